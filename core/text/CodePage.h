@@ -1,0 +1,45 @@
+#pragma once
+// Conversions between the three text kinds Quillon handles:
+//  - byte strings of the configured single-byte code page (std::string),
+//  - wide texts in UTF-16 (std::u16string),
+//  - UTF-8, which appears only at the edges (PAD files, description.dat,
+//    the command line, the UI) and is returned in std::string by functions
+//    whose name says so.
+// All conversions go through iconv. The code page is process-wide and is
+// chosen once at start from the settings; it may be changed at any time.
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+class CodePage {
+public:
+    // "CP1252" (the default) or "CP1251"; any name iconv knows is accepted.
+    // Returns false (and keeps the current one) for a name iconv rejects.
+    static bool Set(const std::string& name);
+    static std::string Current();
+};
+
+// Code page bytes -> UTF-16. Bytes the code page leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D in 1252) map to the C1 control of the same value,
+// so that every byte string survives the round trip.
+std::u16string ToWide(std::string_view text);
+// UTF-16 -> code page bytes; a character the code page lacks becomes '?'.
+std::string FromWide(std::u16string_view text);
+
+// Strict UTF-8 -> UTF-16: a malformed or truncated sequence makes the whole
+// result empty. Four-byte sequences become surrogate pairs.
+std::u16string Utf8ToWide(std::string_view utf8);
+// UTF-16 -> UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string WideToUtf8(std::u16string_view text);
+
+// Code page <-> UTF-8 shortcuts (through UTF-16).
+std::string CodePageToUtf8(std::string_view text);
+std::string Utf8ToCodePage(std::string_view utf8);
+
+// Tolerant UTF-8 -> UTF-16 for outside input: malformed bytes become U+FFFD.
+std::u16string Utf8ToWideLenient(std::string_view utf8);
+// True when the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
+} // namespace quillon

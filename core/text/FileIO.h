@@ -1,0 +1,55 @@
+#pragma once
+// Whole-file reading and writing. Reading never fails (a missing or unreadable
+// file is an empty text or list); writing replaces the file atomically and
+// throws IoError on failure, leaving the former file intact.
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/text/TextHelpers.h"
+
+namespace quillon {
+
+class IoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string LoadFileAsString(const std::filesystem::path& path);
+// Writes to a temporary file in the same folder, flushes it and renames it
+// over the target. When mode is non-zero the file gets exactly those
+// permission bits (0600 for files that hold passwords).
+void SaveFileString(const std::filesystem::path& path, std::string_view text,
+                    unsigned mode = 0);
+void SplitLines(std::string_view text, Lines& lines);
+Lines SplitLines(std::string_view text);
+void LoadLines(const std::filesystem::path& path, Lines& lines);
+Lines LoadLines(const std::filesystem::path& path);
+// Lines joined with CR LF, none after the last.
+std::string JoinLines(const Lines& lines);
+void SaveLines(const std::filesystem::path& path, const Lines& lines, unsigned mode = 0);
+// Appends one line (with CR LF before it when the file is not empty) and
+// flushes it to disk; used by run records.
+void AppendLine(const std::filesystem::path& path, std::string_view line);
+
+long long FileSizeOf(const std::filesystem::path& path);   // -1 when missing
+// Modification time; the epoch when it cannot be read.
+std::chrono::system_clock::time_point FileDateOf(const std::filesystem::path& path);
+void ForceFolders(const std::filesystem::path& path);      // throws IoError
+bool LooksLikePad(const std::filesystem::path& path);
+std::string StripBeforeZip(std::string_view data);
+
+// Looks up relative (a '/'-separated relative name) under base without regard
+// to letter case: every existing component is matched case-insensitively
+// (an exact match is preferred); components that do not exist yet are kept
+// as written. The result is base / the resolved name.
+std::filesystem::path ResolveNoCase(const std::filesystem::path& base,
+                                    std::string_view relative);
+
+// `states.dat` pairs: replacement of name, or name itself.
+std::string StateLookup(const std::filesystem::path& dataFolder, std::string_view name);
+
+} // namespace quillon
