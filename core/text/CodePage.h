@@ -14,8 +14,9 @@ namespace quillon {
 
 class CodePage {
 public:
-    // "CP1252" (the default) or "CP1251"; any name iconv knows is accepted.
-    // Returns false (and keeps the current one) for a name iconv rejects.
+    // "CP1252" (the default) or "CP1251"; any single-byte code page iconv
+    // knows is accepted. Returns false (and keeps the current one) for a
+    // name iconv rejects or a multi-byte encoding.
     static bool Set(const std::string& name);
     static std::string Current();
 };

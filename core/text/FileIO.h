@@ -21,7 +21,9 @@ public:
 std::string LoadFileAsString(const std::filesystem::path& path);
 // Writes to a temporary file in the same folder, flushes it and renames it
 // over the target. When mode is non-zero the file gets exactly those
-// permission bits (0600 for files that hold passwords).
+// permission bits (0600 for files that hold passwords); with mode 0 an
+// existing file keeps its permission bits and a new one gets 0666 less the
+// umask. Throws IoError naming the path and the system error.
 void SaveFileString(const std::filesystem::path& path, std::string_view text,
                     unsigned mode = 0);
 void SplitLines(std::string_view text, Lines& lines);
@@ -45,7 +47,9 @@ std::string StripBeforeZip(std::string_view data);
 // Looks up relative (a '/'-separated relative name) under base without regard
 // to letter case: every existing component is matched case-insensitively
 // (an exact match is preferred); components that do not exist yet are kept
-// as written. The result is base / the resolved name.
+// as written. Both '/' and '\\' separate components; empty, "." and ".."
+// components are dropped, so the result never leaves base. The result is
+// base / the resolved name.
 std::filesystem::path ResolveNoCase(const std::filesystem::path& base,
                                     std::string_view relative);
 

@@ -12,8 +12,17 @@ namespace quillon {
 std::string ReadHttpProxy();
 std::string ReadFtpProxy();
 
+// The "ProxyServer"-style value built from the environment:
+// "http=H;ftp=F" when http_proxy/HTTP_PROXY or ftp_proxy/FTP_PROXY is set
+// (an unset one gives an empty H or F), else the host:port of
+// all_proxy/ALL_PROXY alone, else the empty text.
+std::string ProxyValueFromEnvironment();
+// "http://user:pw@host:3128/" -> "host:3128"; a bare "host:port" is kept.
+std::string ProxyHostPort(std::string_view url);
+
 // The rules on an explicit "ProxyServer"-style value such as
-// "http=h:1;ftp=f:2" or "h:1".
+// "http=h:1;ftp=f:2" or "h:1". A per-protocol list without an http entry
+// (such as "ftp=f:2") gives the empty text for HTTP.
 std::string HttpProxyFromValue(std::string_view value);
 std::string FtpProxyFromValue(std::string_view value);
 

@@ -44,6 +44,8 @@ bool ContainsNoCase(std::string_view text, std::string_view pattern);
 // First 1-based position of pattern; -1 when absent or longer than the text;
 // 0 for an empty pattern.
 int PosNoCase(std::string_view text, std::string_view pattern);
+// Keeps the first n-1 comma-separated items (n = 1 keeps one character);
+// n < 1 gives the empty text.
 std::u16string FirstItems(std::u16string_view text, int n);
 std::string ShiftChars(std::string_view text);
 // The offset ShiftChars adds to every byte.
@@ -68,11 +70,14 @@ std::string ToLocaleDecimal(std::string_view text);
 std::string NormalizeNumber(std::string_view text);
 long long DigitsToInt(std::string_view text);
 std::string BytesToKB(std::string_view text);
+// Two significant digits, always in plain (not exponent) notation, '.' as
+// the separator: "1.5", "10", "120".
 std::string BytesToMB(std::string_view text);
 
 // --- Dates and boundaries ---------------------------------------------------
 // "dd-Mon-yyyy" style texts (English or Windows-1251 Russian month names, or
-// month numbers). Throws ConversionError when the result is not a date.
+// month numbers). Two-digit years below 50 are 20xx, others 19xx.
+// Throws ConversionError when the result is not a date.
 std::chrono::year_month_day ParseDayMonYear(std::string_view text);
 // 29 hyphens followed by the local time as "mmddyyhhnnsszzz".
 std::string MakeBoundary();
