@@ -48,8 +48,8 @@ public:
     //     seeded from the defaults when missing or empty;
     //  2. exeDir, when it holds Prefs.ini or a Sites folder (portable use);
     //  3. xdgDataHome/quillon (xdgDataHome must be absolute, else
-    //     userHome/.local/share is used); created when missing and seeded
-    //     while it holds no Prefs.ini yet (the program was never set up).
+    //     userHome/.local/share is used); created and seeded when missing
+    //     or empty.
     // Seeding copies the defaults' files that do not exist yet and never
     // replaces a file. Throws IoError when the folder cannot be created.
     static DataFolder Resolve(const DataFolderSources& sources);

@@ -1,0 +1,142 @@
+#include "core/Settings.h"
+
+#include <charconv>
+
+namespace quillon {
+
+namespace {
+
+using S = Settings;
+
+constexpr SettingKey Text(std::string_view name, std::string S::*member,
+                          std::string_view def = {}) {
+    return SettingKey{name, SettingKind::Text, def, member, nullptr, nullptr, false};
+}
+constexpr SettingKey Folder(std::string_view name, std::string S::*member) {
+    return SettingKey{name, SettingKind::Text, {}, member, nullptr, nullptr, true};
+}
+constexpr SettingKey Flag(std::string_view name, bool S::*member, bool def) {
+    return SettingKey{name, SettingKind::Flag, def ? "Y" : "N", nullptr, member, nullptr, false};
+}
+constexpr SettingKey Int(std::string_view name, int S::*member, std::string_view def) {
+    return SettingKey{name, SettingKind::Int, def, nullptr, nullptr, member, false};
+}
+
+// In the order Prefs.ini is written.
+const SettingKey kKeys[] = {
+    Flag("Do_Not_Use_SMTP", &S::Do_Not_Use_SMTP, false),
+    Text("SMTP_Server", &S::SMTP_Server),
+    Text("SMTP_Port", &S::SMTP_Port, "25"),
+    Flag("SMTP_Auth", &S::SMTP_Auth, false),
+    Text("SMTP_Login", &S::SMTP_Login),
+    Text("SMTP_Password", &S::SMTP_Password),
+    Text("Proxy_Server", &S::Proxy_Server),
+    Text("Proxy_Port", &S::Proxy_Port, "3128"),
+    Text("Proxy_Type", &S::Proxy_Type),
+    Flag("Proxy_Auth", &S::Proxy_Auth, false),
+    Text("Proxy_User", &S::Proxy_User),
+    Text("Proxy_Password", &S::Proxy_Password),
+    Text("FTPProxy_Server", &S::FTPProxy_Server),
+    Text("FTPProxy_Port", &S::FTPProxy_Port, "3128"),
+    Text("FTPProxy_Type", &S::FTPProxy_Type),
+    Flag("FTPProxy_Auth", &S::FTPProxy_Auth, false),
+    Text("FTPProxy_User", &S::FTPProxy_User),
+    Text("FTPProxy_Password", &S::FTPProxy_Password),
+    Flag("Quick_Tips", &S::Quick_Tips, true),
+    Flag("Popup_Tips", &S::Popup_Tips, true),
+    Int("HTTP_Expire", &S::HTTP_Expire, "60"),
+    Text("Upload_FTP_Host", &S::Upload_FTP_Host),
+    Text("Upload_FTP_Port", &S::Upload_FTP_Port),
+    Text("Upload_FTP_User", &S::Upload_FTP_User),
+    Text("Upload_FTP_Password", &S::Upload_FTP_Password),
+    Flag("Upload_FTP_LowerCase", &S::Upload_FTP_LowerCase, false),
+    Flag("Upload_FTP_Passive", &S::Upload_FTP_Passive, false),
+    Text("Upload_FTP_Dir", &S::Upload_FTP_Dir),
+    Flag("Skip_Update_Report", &S::Skip_Update_Report, false),
+    Flag("Update_On_Start", &S::Update_On_Start, false),
+    Flag("Validate_Links", &S::Validate_Links, true),
+    Flag("Hide_UnSuitable", &S::Hide_UnSuitable, false),
+    Flag("Autocheck", &S::Autocheck, false),
+    Flag("Play_Sound", &S::Play_Sound, false),
+    Folder("XML_Dir", &S::XML_Dir),
+    Folder("Icon_Dir", &S::Icon_Dir),
+    Folder("Shot_Dir", &S::Shot_Dir),
+    Folder("EXE_Dir", &S::EXE_Dir),
+    // Keys added by this port.
+    Text("Code_Page", &S::Code_Page, "CP1252"),
+    Text("Package_Key", &S::Package_Key),
+    Text("Package_Default_Key", &S::Package_Default_Key),
+    Int("Parallel_Sites", &S::Parallel_Sites, "1"),
+};
+
+// Decimal text with an optional sign; blanks around it are allowed.
+bool ParseDecimal(std::string_view text, int& out) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+Settings Settings::Defaults(const std::string& folderPath) {
+    Settings s;
+    s.XML_Dir = s.Icon_Dir = s.Shot_Dir = s.EXE_Dir = folderPath;
+    return s;
+}
+
+std::string SettingKey::Get(const Settings& s) const {
+    switch (kind) {
+    case SettingKind::Text: return s.*text;
+    case SettingKind::Flag: return (s.*flag) ? "Y" : "N";
+    case SettingKind::Int: return std::to_string(s.*number);
+    }
+    return {};
+}
+
+bool SettingKey::Set(Settings& s, std::string_view value) const {
+    switch (kind) {
+    case SettingKind::Text: s.*text = std::string(value); return true;
+    case SettingKind::Flag: s.*flag = (value == "Y"); return true;
+    case SettingKind::Int: return ParseDecimal(value, s.*number);
+    }
+    return false;
+}
+
+std::span<const SettingKey> SettingKeys() { return kKeys; }
+
+const SettingKey* FindSettingKey(std::string_view name) {
+    for (const SettingKey& key : kKeys)
+        if (SameTextNoCase(key.name, name)) return &key;
+    return nullptr;
+}
+
+Lines SettingsToLines(const Settings& settings) {
+    Lines lines;
+    lines.reserve(std::size(kKeys));
+    for (const SettingKey& key : kKeys) {
+        std::string line;
+        line.append("<").append(key.name).append(">");
+        line.append(key.Get(settings));
+        line.append("</").append(key.name).append(">");
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void ApplySettingsLines(const Lines& lines, Settings& settings) {
+    std::string tag;
+    for (const std::string& line : lines) {
+        for (const SettingKey& key : kKeys) {
+            tag.assign("<").append(key.name).append(">");
+            if (ContainsNoCase(line, tag)) key.Set(settings, TagContent(line));
+        }
+    }
+}
+
+} // namespace quillon
