@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "CoreTestSupport.h"
+#include "core/DataFolder.h"
+#include "core/text/FileIO.h"
+
+namespace fs = std::filesystem;
+
+namespace quillon {
+namespace {
+
+using test::EntryExists;
+using test::ReadRaw;
+using test::ScopedEnv;
+using test::TempTree;
+using test::WriteRaw;
+
+class DataFolderSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteRaw(tree / "defaults/states.dat", "TX\r\nTexas");
+        WriteRaw(tree / "defaults/resources/os.txt", "Linux\r\nWin11");
+        WriteRaw(tree / "defaults/Sites/sites.dat", "<Site_Name>Demo</Site_Name>");
+        fs::create_directories(tree / "exe");
+        fs::create_directories(tree / "xdg");
+        sources.exeDir = tree / "exe";
+        sources.xdgDataHome = (tree / "xdg").string();
+        sources.userHome = (tree / "home").string();
+        sources.defaultsDir = tree / "defaults";
+    }
+    TempTree tree;
+    DataFolderSources sources;
+};
+
+TEST_F(DataFolderSearch, FirstMatchWins) {
+    WriteRaw(tree / "exe/Prefs.ini", "");
+    sources.homeArg = (tree / "arg").string();
+    sources.envHome = (tree / "env").string();
+    EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "arg");
+    sources.homeArg.clear();
+    EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "env");
+    sources.envHome.clear();
+    EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "exe");
+    fs::remove(tree / "exe/Prefs.ini");
+    EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "xdg/quillon");
+    sources.xdgDataHome = "relative/path";
+    EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "home/.local/share/quillon");
+}
+
+TEST_F(DataFolderSearch, PortableFolderIsRecognisedInAnyCase) {
+    WriteRaw(tree / "exe/PREFS.INI", "");
+    EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "exe");
+    fs::remove(tree / "exe/PREFS.INI");
+    fs::create_directories(tree / "exe/sites");
+    EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "exe");
+    // A plain file named Sites does not make a portable folder.
+    fs::remove(tree / "exe/sites");
+    WriteRaw(tree / "exe/Sites", "");
+    EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "xdg/quillon");
+    EXPECT_FALSE(EntryExists(tree / "exe/states.dat"));
+}
+
+TEST_F(DataFolderSearch, NewFolderIsCreatedAndSeeded) {
+    DataFolder folder = DataFolder::Resolve(sources);
+    EXPECT_EQ(ReadRaw(folder.Root() / "states.dat"), "TX\r\nTexas");
+    EXPECT_EQ(ReadRaw(folder.Root() / "resources/os.txt"), "Linux\r\nWin11");
+    EXPECT_EQ(ReadRaw(folder.Root() / "Sites/sites.dat"), "<Site_Name>Demo</Site_Name>");
+
+    sources.homeArg = (tree / "fresh/nested").string();
+    EXPECT_EQ(ReadRaw(DataFolder::Resolve(sources).Root() / "states.dat"), "TX\r\nTexas");
+}
+
+TEST_F(DataFolderSearch, FolderInUseIsNotSeeded) {
+    WriteRaw(tree / "mine/Products/Acme/company.dat", "<Company_Name>Acme</Company_Name>");
+    sources.envHome = (tree / "mine").string();
+    DataFolder folder = DataFolder::Resolve(sources);
+    EXPECT_FALSE(EntryExists(folder.Root() / "states.dat"));
+    EXPECT_FALSE(EntryExists(folder.Root() / "Sites"));
+}
+
+TEST_F(DataFolderSearch, EmptyExplicitFolderIsSeeded) {
+    fs::create_directories(tree / "empty");
+    sources.homeArg = (tree / "empty").string();
+    DataFolder folder = DataFolder::Resolve(sources);
+    EXPECT_TRUE(EntryExists(folder.Root() / "states.dat"));
+}
+
+TEST_F(DataFolderSearch, UnusableFolderIsAnError) {
+    WriteRaw(tree / "blocker", "a file where the folder should be");
+    sources.homeArg = (tree / "blocker/data").string();
+    EXPECT_THROW(DataFolder::Resolve(sources), IoError);
+}
+
+TEST(DataFolderSeed, NeverReplacesAFileWhateverItsCase) {
+    TempTree tree;
+    WriteRaw(tree / "defaults/states.dat", "default states");
+    WriteRaw(tree / "defaults/resources/os.txt", "default os");
+    WriteRaw(tree / "defaults/resources/language.txt", "default languages");
+    WriteRaw(tree / "outside/secret.txt", "outside");
+    fs::create_symlink(tree / "outside/secret.txt", tree / "defaults/linked.txt");
+    WriteRaw(tree / "data/STATES.DAT", "user states");
+    WriteRaw(tree / "data/Resources/OS.TXT", "user os");
+
+    EXPECT_EQ(DataFolder::Seed(tree / "data", tree / "defaults"), 1);
+    EXPECT_EQ(ReadRaw(tree / "data/STATES.DAT"), "user states");
+    EXPECT_FALSE(EntryExists(tree / "data/states.dat"));
+    EXPECT_EQ(ReadRaw(tree / "data/Resources/OS.TXT"), "user os");
+    EXPECT_EQ(ReadRaw(tree / "data/Resources/language.txt"), "default languages");
+    EXPECT_FALSE(EntryExists(tree / "data/resources"));
+    EXPECT_FALSE(EntryExists(tree / "data/linked.txt"));
+    EXPECT_EQ(DataFolder::Seed(tree / "data", tree / "missing-defaults"), 0);
+}
+
+TEST(DataFolderEnvironment, VariablesChooseFolderAndDefaults) {
+    TempTree tree;
+    WriteRaw(tree / "defaults/states.dat", "from env defaults");
+    ScopedEnv home("QUILLON_HOME", (tree / "home").c_str());
+    ScopedEnv defaults("QUILLON_DEFAULTS", (tree / "defaults").c_str());
+    DataFolder folder = DataFolder::Locate();
+    EXPECT_EQ(folder.Root(), tree / "home");
+    EXPECT_EQ(ReadRaw(folder.Root() / "states.dat"), "from env defaults");
+    EXPECT_EQ(DataFolder::Locate((tree / "arg").string()).Root(), tree / "arg");
+}
+
+TEST(DataFolderEnvironment, DefaultsSitBesideTheProgram) {
+    ScopedEnv defaults("QUILLON_DEFAULTS", nullptr);
+    ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
+    DataFolderSources s = DataFolderSources::FromEnvironment("--given--");
+    EXPECT_EQ(s.homeArg, "--given--");
+    EXPECT_EQ(s.xdgDataHome, "/srv/data");
+    EXPECT_EQ(fs::canonical(s.exeDir), fs::canonical(fs::read_symlink("/proc/self/exe").parent_path()));
+    EXPECT_EQ(s.defaultsDir, s.exeDir / ".." / "share" / "quillon" / "defaults");
+}
+
+TEST(DataFolderPaths, NamesAreLookedUpWithoutCase) {
+    TempTree tree;
+    WriteRaw(tree / "Products/ACME Corp/product.DAT", "x");
+    DataFolder folder(tree.Root().string() + "/");
+    EXPECT_EQ(folder.Root(), tree.Root());
+    EXPECT_EQ(folder.PathText(), tree.Root().string() + "/");
+    EXPECT_EQ(folder.Path("products/acme corp/PRODUCT.dat"), tree / "Products/ACME Corp/product.DAT");
+    EXPECT_EQ(folder.Path(DataFolder::kProducts), tree / "Products");
+    EXPECT_EQ(folder.Path("PRODUCTS/New Co/company.dat"), tree / "Products/New Co/company.dat");
+    EXPECT_EQ(folder.Path(""), tree.Root());
+    EXPECT_TRUE(folder.Exists("PRODUCTS/acme corp/product.dat"));
+    EXPECT_FALSE(folder.Exists("Products/Other"));
+    // A name from outside cannot climb out of the folder.
+    EXPECT_EQ(folder.Path("../Products/x").parent_path().parent_path(), tree.Root());
+}
+
+} // namespace
+} // namespace quillon

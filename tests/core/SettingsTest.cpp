@@ -1,0 +1,216 @@
+#include <sys/stat.h>
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "CoreTestSupport.h"
+#include "core/AppCore.h"
+#include "core/Settings.h"
+#include "core/text/FileIO.h"
+
+namespace quillon {
+namespace {
+
+using test::ReadRaw;
+using test::TempTree;
+using test::WriteRaw;
+
+std::string Expected(const std::string& folder) {
+    return "<Do_Not_Use_SMTP>N</Do_Not_Use_SMTP>\r\n"
+           "<SMTP_Server></SMTP_Server>\r\n"
+           "<SMTP_Port>25</SMTP_Port>\r\n"
+           "<SMTP_Auth>N</SMTP_Auth>\r\n"
+           "<SMTP_Login></SMTP_Login>\r\n"
+           "<SMTP_Password></SMTP_Password>\r\n"
+           "<Proxy_Server></Proxy_Server>\r\n"
+           "<Proxy_Port>3128</Proxy_Port>\r\n"
+           "<Proxy_Type></Proxy_Type>\r\n"
+           "<Proxy_Auth>N</Proxy_Auth>\r\n"
+           "<Proxy_User></Proxy_User>\r\n"
+           "<Proxy_Password></Proxy_Password>\r\n"
+           "<FTPProxy_Server></FTPProxy_Server>\r\n"
+           "<FTPProxy_Port>3128</FTPProxy_Port>\r\n"
+           "<FTPProxy_Type></FTPProxy_Type>\r\n"
+           "<FTPProxy_Auth>N</FTPProxy_Auth>\r\n"
+           "<FTPProxy_User></FTPProxy_User>\r\n"
+           "<FTPProxy_Password></FTPProxy_Password>\r\n"
+           "<Quick_Tips>Y</Quick_Tips>\r\n"
+           "<Popup_Tips>Y</Popup_Tips>\r\n"
+           "<HTTP_Expire>60</HTTP_Expire>\r\n"
+           "<Upload_FTP_Host></Upload_FTP_Host>\r\n"
+           "<Upload_FTP_Port></Upload_FTP_Port>\r\n"
+           "<Upload_FTP_User></Upload_FTP_User>\r\n"
+           "<Upload_FTP_Password></Upload_FTP_Password>\r\n"
+           "<Upload_FTP_LowerCase>N</Upload_FTP_LowerCase>\r\n"
+           "<Upload_FTP_Passive>N</Upload_FTP_Passive>\r\n"
+           "<Upload_FTP_Dir></Upload_FTP_Dir>\r\n"
+           "<Skip_Update_Report>N</Skip_Update_Report>\r\n"
+           "<Update_On_Start>N</Update_On_Start>\r\n"
+           "<Validate_Links>Y</Validate_Links>\r\n"
+           "<Hide_UnSuitable>N</Hide_UnSuitable>\r\n"
+           "<Autocheck>N</Autocheck>\r\n"
+           "<Play_Sound>N</Play_Sound>\r\n"
+           "<XML_Dir>" + folder + "</XML_Dir>\r\n"
+           "<Icon_Dir>" + folder + "</Icon_Dir>\r\n"
+           "<Shot_Dir>" + folder + "</Shot_Dir>\r\n"
+           "<EXE_Dir>" + folder + "</EXE_Dir>\r\n"
+           "<Code_Page>CP1252</Code_Page>\r\n"
+           "<Package_Key></Package_Key>\r\n"
+           "<Package_Default_Key></Package_Default_Key>\r\n"
+           "<Parallel_Sites>1</Parallel_Sites>";
+}
+
+TEST(SettingsFile, DefaultsAreWrittenInTableOrderByteForByte) {
+    TempTree tree;
+    AppCore core{DataFolder(tree.Root())};
+    core.SaveINI();
+    const std::string folder = tree.Root().string() + "/";
+    EXPECT_EQ(ReadRaw(tree / "Prefs.ini"), Expected(folder));
+    EXPECT_EQ(ReadRaw(tree / "blacklist.ini"), "");
+}
+
+TEST(SettingsFile, PrefsIsPrivateToTheUser) {
+    TempTree tree;
+    AppCore core{DataFolder(tree.Root())};
+    core.Prefs().SMTP_Password = "secret";
+    core.SaveINI();
+    struct stat st {};
+    ASSERT_EQ(::stat((tree / "Prefs.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(SettingsFile, WriteFailureReachesTheCaller) {
+    TempTree tree;
+    std::filesystem::create_directories(tree / "Prefs.ini" / "inside");
+    AppCore core{DataFolder(tree.Root())};
+    EXPECT_THROW(core.SaveINI(), IoError);
+}
+
+// A value for every key that differs from its default.
+void SetEveryKey(Settings& s) {
+    int n = 0;
+    for (const SettingKey& key : SettingKeys()) {
+        ++n;
+        switch (key.kind) {
+        case SettingKind::Text: key.Set(s, "value " + std::to_string(n) + " of " + std::string(key.name)); break;
+        case SettingKind::Flag: key.Set(s, key.defaultText == "Y" ? "N" : "Y"); break;
+        case SettingKind::Int: key.Set(s, std::to_string(700 + n)); break;
+        }
+    }
+}
+
+TEST(SettingsFile, EveryKeySurvivesSaveAndLoad) {
+    TempTree tree;
+    const std::string folder = tree.Root().string() + "/";
+    Lines written;
+    {
+        AppCore core{DataFolder(tree.Root())};
+        SetEveryKey(core.Prefs());
+        core.Blacklist() = {"Site One", "Site Two"};
+        core.SaveINI();
+        written = SettingsToLines(core.Prefs());
+    }
+    AppCore reread{DataFolder(tree.Root())};
+    reread.LoadINI();
+    const Settings defaults = Settings::Defaults(folder);
+    for (const SettingKey& key : SettingKeys()) {
+        SCOPED_TRACE(std::string(key.name));
+        EXPECT_NE(key.Get(reread.Prefs()), key.Get(defaults));
+    }
+    EXPECT_EQ(SettingsToLines(reread.Prefs()), written);
+    EXPECT_TRUE(reread.Prefs().Upload_FTP_LowerCase);
+    EXPECT_TRUE(reread.Prefs().Upload_FTP_Passive);
+    EXPECT_EQ(reread.Blacklist(), (Lines{"Site One", "Site Two"}));
+}
+
+TEST(SettingsTable, KeysAreUniqueAndDefaultsMatchTheRecord) {
+    const Settings defaults = Settings::Defaults("/data/");
+    std::set<std::string> seen;
+    for (const SettingKey& key : SettingKeys()) {
+        SCOPED_TRACE(std::string(key.name));
+        EXPECT_TRUE(seen.insert(UpperCase(key.name)).second);
+        EXPECT_EQ(key.Get(defaults), key.defaultIsFolder ? "/data/" : std::string(key.defaultText));
+        EXPECT_EQ(FindSettingKey(LowerCase(key.name)), &key);
+    }
+    EXPECT_EQ(FindSettingKey("No_Such_Key"), nullptr);
+}
+
+struct ReadCase {
+    const char* line;
+    const char* key;
+    const char* expected;   // as SettingKey::Get gives it
+};
+
+TEST(SettingsReading, TagIsFoundAnywhereInAnyCase) {
+    const ReadCase cases[] = {
+        {" <SMTP_Server>mail.example.com</SMTP_Server>", "SMTP_Server", "mail.example.com"},
+        {"<smtp_login>me</smtp_login>", "SMTP_Login", "me"},
+        {"junk <Proxy_Port>8080</Proxy_Port> junk", "Proxy_Port", "8080"},
+        {"<Proxy_Type>Socks 5", "Proxy_Type", "Socks 5"},
+        {"<SMTP_Auth>Y</SMTP_Auth>", "SMTP_Auth", "Y"},
+        {"<Quick_Tips>y</Quick_Tips>", "Quick_Tips", "N"},
+        {"<Validate_Links>Yes</Validate_Links>", "Validate_Links", "N"},
+        {"<Popup_Tips></Popup_Tips>", "Popup_Tips", "N"},
+        {"<http_expire>120</http_expire>", "HTTP_Expire", "120"},
+        {"<FTPProxy_Port>21</FTPProxy_Port>", "Proxy_Port", "3128"},
+        {"<XML_Dir>/home/me/pads</XML_Dir>", "XML_Dir", "/home/me/pads"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        Settings s = Settings::Defaults("/d/");
+        ApplySettingsLines({c.line}, s);
+        const SettingKey* key = FindSettingKey(c.key);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->Get(s), c.expected);
+    }
+}
+
+TEST(SettingsReading, LastLineWinsAndOtherLinesAreIgnored) {
+    Settings s = Settings::Defaults("/d/");
+    ApplySettingsLines({"<SMTP_Port>2525</SMTP_Port>", "no tag here", "<Unknown>x</Unknown>",
+                        "<SMTP_Port>587</SMTP_Port>", "<Autocheck>Y</Autocheck>",
+                        "<Autocheck>N</Autocheck>"},
+                       s);
+    EXPECT_EQ(s.SMTP_Port, "587");
+    EXPECT_FALSE(s.Autocheck);
+    Settings untouched = Settings::Defaults("/d/");
+    untouched.SMTP_Port = "587";
+    EXPECT_EQ(SettingsToLines(s), SettingsToLines(untouched));
+}
+
+TEST(SettingsReading, BadExpiryKeepsItsValueAndTheRestIsRead) {
+    TempTree tree;
+    WriteRaw(tree / "Prefs.ini",
+             "<SMTP_Server>before</SMTP_Server>\r\n"
+             "<HTTP_Expire>sixty</HTTP_Expire>\r\n"
+             "<Proxy_Server>after</Proxy_Server>\r\n"
+             "<Parallel_Sites>4x</Parallel_Sites>");
+    AppCore core{DataFolder(tree.Root())};
+    core.LoadINI();
+    EXPECT_EQ(core.Prefs().SMTP_Server, "before");
+    EXPECT_EQ(core.Prefs().Proxy_Server, "after");
+    EXPECT_EQ(core.Prefs().HTTP_Expire, 60);
+    EXPECT_EQ(core.Prefs().Parallel_Sites, 1);
+
+    Settings s = Settings::Defaults("/d/");
+    ApplySettingsLines({"<HTTP_Expire>90</HTTP_Expire>", "<HTTP_Expire></HTTP_Expire>"}, s);
+    EXPECT_EQ(s.HTTP_Expire, 90);
+}
+
+TEST(SettingsReading, BlacklistIsReplacedOnLoad) {
+    TempTree tree;
+    WriteRaw(tree / "prefs.INI", "<SMTP_Port>26</SMTP_Port>");
+    AppCore core{DataFolder(tree.Root())};
+    core.Blacklist() = {"stale"};
+    core.LoadINI();
+    EXPECT_EQ(core.Prefs().SMTP_Port, "26");
+    EXPECT_TRUE(core.Blacklist().empty());
+
+    WriteRaw(tree / "BlackList.ini", "Alpha Downloads\r\nBeta Soft\r\n");
+    core.LoadINI();
+    EXPECT_EQ(core.Blacklist(), (Lines{"Alpha Downloads", "Beta Soft"}));
+}
+
+} // namespace
+} // namespace quillon

@@ -1,0 +1,131 @@
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "CoreTestSupport.h"
+#include "core/StartupValues.h"
+
+namespace quillon {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempTree;
+using test::WriteRaw;
+
+constexpr auto kDay = 24h;
+
+struct ReferenceCase {
+    const char* name;
+    Clock::duration clockAfterBound;   // every reading of the clock
+    bool keepsBound;
+};
+
+TEST(ReferenceDate, FiveMarginsRule) {
+    const Clock::time_point bound = Clock::time_point{} + std::chrono::seconds(1700000000);
+    const ReferenceCase cases[] = {
+        {"clock set back before the bound", -3h, true},
+        {"half a day after", 12h, true},
+        {"exactly one day after", kDay, true},
+        {"just over one day after", kDay + 1s, false},
+        {"three days after", 3 * kDay, false},
+        {"a year after", 365 * kDay, false},
+    };
+    for (const ReferenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Clock::time_point now = bound + c.clockAfterBound;
+        int readings = 0;
+        Clock::time_point got = ComputeReferenceDate(bound, [&] { ++readings; return now; });
+        EXPECT_EQ(got, c.keepsBound ? bound : now);
+        EXPECT_EQ(readings, 5);
+    }
+    // No stored bound: the current date applies.
+    const Clock::time_point now = bound + 1h;
+    EXPECT_EQ(ComputeReferenceDate(Clock::time_point{}, [&] { return now; }), now);
+}
+
+TEST(ReferenceDate, MarginsAreTriedTwoDaysFirstThenOne) {
+    const Clock::time_point bound = Clock::time_point{} + std::chrono::seconds(1700000000);
+    // Readings 1.5 days, then 1.2 days after the bound, then the clock stays.
+    const Clock::duration readings[] = {36h, 29h, 29h, 29h, 29h};
+    int i = 0;
+    Clock::time_point got = ComputeReferenceDate(bound, [&] { return bound + readings[i++]; });
+    EXPECT_EQ(got, bound + 29h);
+}
+
+TEST(ReferenceDate, LastRunFileRoundTrip) {
+    TempTree tree;
+    const auto file = tree / "lastrun.dat";
+    EXPECT_EQ(ReadLastRun(file), Clock::time_point{});
+    const Clock::time_point when = Clock::time_point{} + std::chrono::seconds(1712345678);
+    WriteLastRun(file, when + 250ms);
+    EXPECT_EQ(ReadLastRun(file), when);
+    for (const char* bad : {"", "yesterday", "12ab", "-5"}) {
+        SCOPED_TRACE(bad);
+        WriteRaw(file, bad);
+        EXPECT_EQ(ReadLastRun(file), Clock::time_point{});
+    }
+}
+
+TEST(InstanceNumber, FiveIndependentUniformDigits) {
+    std::mt19937 generator(12345);
+    std::set<char> seenAt[5];
+    std::set<std::string> numbers;
+    for (int draw = 0; draw < 400; ++draw) {
+        std::string number = DrawInstanceNumber(generator);
+        ASSERT_EQ(number.size(), 5u);
+        for (int pos = 0; pos < 5; ++pos) {
+            ASSERT_TRUE(number[pos] >= '0' && number[pos] <= '9') << number;
+            seenAt[pos].insert(number[pos]);
+        }
+        numbers.insert(number);
+    }
+    for (const auto& digits : seenAt) EXPECT_EQ(digits.size(), 10u);
+    EXPECT_GT(numbers.size(), 390u);
+}
+
+TEST(InstanceNumber, SeededGeneratorsDiffer) {
+    std::mt19937 a = SeededGenerator();
+    std::mt19937 b = SeededGenerator();
+    EXPECT_NE(DrawInstanceNumber(a) + DrawInstanceNumber(a), DrawInstanceNumber(b) + DrawInstanceNumber(b));
+}
+
+struct AddressCase {
+    const char* name;
+    Lines reported;
+    Lines expected;
+};
+
+TEST(LocalAddresses, RemovalAndMoveRules) {
+    const AddressCase cases[] = {
+        {"router address removed, .0.1 moved behind",
+         {"10.0.0.5", "192.168.0.1", "10.1.0.1", "172.16.5.9"},
+         {"10.0.0.5", "172.16.5.9", "10.1.0.1"}},
+        {"several .0.1 addresses end up reversed behind the others",
+         {"10.1.0.1", "10.2.0.1", "8.8.4.4"},
+         {"8.8.4.4", "10.2.0.1", "10.1.0.1"}},
+        {"only the last two parts count",
+         {"10.0.1.5", "192.168.10.1", "172.0.1.2"},
+         {"10.0.1.5", "192.168.10.1", "172.0.1.2"}},
+        {"router address alone", {"192.168.0.1"}, {}},
+        {"nothing reported", {}, {}},
+    };
+    for (const AddressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ApplyLocalIPRules(c.reported), c.expected);
+    }
+}
+
+TEST(LocalAddresses, MachineAddressesAreIPv4WithoutLoopback) {
+    for (const std::string& address : GetLocalIP()) {
+        SCOPED_TRACE(address);
+        in_addr parsed{};
+        EXPECT_EQ(inet_pton(AF_INET, address.c_str(), &parsed), 1);
+        EXPECT_NE(address.rfind("127.", 0), 0u);
+        EXPECT_NE(address, "192.168.0.1");
+    }
+}
+
+} // namespace
+} // namespace quillon
