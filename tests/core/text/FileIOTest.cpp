@@ -1,0 +1,269 @@
+#include "core/text/FileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+using namespace quillon;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileIOTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "quillon-text-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Writes bytes directly, bypassing the code under test.
+    void Put(const fs::path& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::set<std::string> Listing(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+        return names;
+    }
+    static unsigned ModeOf(const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    }
+
+    fs::path dir_;
+};
+
+std::string Binary(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return s;
+}
+
+} // namespace
+
+TEST_F(FileIOTest, LoadFileAsStringReadsEverythingOrNothing) {
+    EXPECT_EQ(LoadFileAsString(dir_ / "missing.txt"), "");
+    EXPECT_EQ(LoadFileAsString(dir_), "");
+    Put(dir_ / "empty", "");
+    EXPECT_EQ(LoadFileAsString(dir_ / "empty"), "");
+    const std::string data = Binary(3 * 4096 + 17);
+    Put(dir_ / "data.bin", data);
+    EXPECT_EQ(LoadFileAsString(dir_ / "data.bin"), data);
+}
+
+TEST_F(FileIOTest, SaveFileStringWritesBytesExactly) {
+    const std::string data = Binary(10000) + std::string("\0\r\n", 3);
+    SaveFileString(dir_ / "out.bin", data);
+    EXPECT_EQ(LoadFileAsString(dir_ / "out.bin"), data);
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"out.bin"}));
+}
+
+TEST_F(FileIOTest, SaveOverAnExistingFileReplacesItWhole) {
+    const fs::path target = dir_ / "product.dat";
+    Put(target, std::string(5000, 'x'));
+    SaveFileString(target, "short");
+    EXPECT_EQ(LoadFileAsString(target), "short");
+    EXPECT_EQ(FileSizeOf(target), 5);
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"product.dat"}));
+}
+
+TEST_F(FileIOTest, SaveFailuresThrowNameThePathAndLeaveNoTemporaryFile) {
+    Put(dir_ / "afile", "old");
+    // The parent is a file.
+    const fs::path underFile = dir_ / "afile" / "x.dat";
+    try {
+        SaveFileString(underFile, "new");
+        ADD_FAILURE() << "no IoError";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find(underFile.string()), std::string::npos) << e.what();
+    }
+    // The parent does not exist; it is not created.
+    EXPECT_THROW(SaveFileString(dir_ / "nofolder" / "x.dat", "new"), IoError);
+    EXPECT_FALSE(fs::exists(dir_ / "nofolder"));
+    // The target is a folder that is not empty: the rename fails after the
+    // data was written, and the temporary file must go.
+    fs::create_directory(dir_ / "busy");
+    Put(dir_ / "busy" / "inside", "keep");
+    EXPECT_THROW(SaveFileString(dir_ / "busy", "new"), IoError);
+    EXPECT_EQ(LoadFileAsString(dir_ / "busy" / "inside"), "keep");
+    EXPECT_EQ(LoadFileAsString(dir_ / "afile"), "old");
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"afile", "busy"}));
+    EXPECT_THROW(SaveLines(dir_ / "afile" / "y", {"a"}), IoError);
+}
+
+TEST_F(FileIOTest, PermissionBits) {
+    const mode_t oldMask = ::umask(022);
+    const fs::path secret = dir_ / "password.dat";
+    SaveFileString(secret, "login\r\npw", 0600);
+    EXPECT_EQ(ModeOf(secret), 0600u);
+    // A plain save keeps the bits of the file it replaces.
+    SaveFileString(secret, "login\r\npw2");
+    EXPECT_EQ(ModeOf(secret), 0600u);
+    ASSERT_EQ(::chmod(secret.c_str(), 0640), 0);
+    SaveFileString(secret, "x");
+    EXPECT_EQ(ModeOf(secret), 0640u);
+    // A new file gets the umask's default.
+    SaveFileString(dir_ / "new.txt", "x");
+    EXPECT_EQ(ModeOf(dir_ / "new.txt"), 0644u);
+    ::umask(027);
+    SaveFileString(dir_ / "new2.txt", "x");
+    EXPECT_EQ(ModeOf(dir_ / "new2.txt"), 0640u);
+    ::umask(oldMask);
+}
+
+TEST(SplitLines, LineBreakRules) {
+    struct C {
+        std::string in;
+        Lines out;
+    };
+    const std::vector<C> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\rb\r\n", {"ab"}},          // a lone CR is dropped
+        {"a\nb\r\nc", {"a\nb", "c"}},  // a lone LF stays in the line
+        {"a\r", {"a"}},
+        {"\r", {}},
+        {"a\r\r\nb", {"a", "b"}},
+        {std::string("x\0y", 3), {std::string("x\0y", 3)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.in), c.out) << testing::PrintToString(c.in);
+    Lines reused = {"old"};
+    SplitLines("new", reused);
+    EXPECT_EQ(reused, Lines{"new"});
+}
+
+TEST_F(FileIOTest, SaveAndLoadLines) {
+    const fs::path p = dir_ / "list.dat";
+    SaveLines(p, {});
+    EXPECT_TRUE(fs::exists(p));
+    EXPECT_EQ(FileSizeOf(p), 0);
+    EXPECT_TRUE(LoadLines(p).empty());
+
+    const Lines lines = {"<Program_Name>Foo</Program_Name>", "", "second \xE4"};
+    SaveLines(p, lines);
+    EXPECT_EQ(LoadFileAsString(p), "<Program_Name>Foo</Program_Name>\r\n\r\nsecond \xE4");
+    EXPECT_EQ(LoadLines(p), lines);
+    EXPECT_EQ(JoinLines({"a", "b"}), "a\r\nb");
+
+    Put(p, "one\r\ntwo\r\n");
+    Lines loaded = {"stale"};
+    LoadLines(p, loaded);
+    EXPECT_EQ(loaded, (Lines{"one", "two"}));
+    LoadLines(dir_ / "missing", loaded);
+    EXPECT_TRUE(loaded.empty());
+}
+
+TEST_F(FileIOTest, AppendLine) {
+    const fs::path p = dir_ / "Result.txt";
+    AppendLine(p, "first");
+    EXPECT_EQ(LoadFileAsString(p), "first");
+    AppendLine(p, "second");
+    AppendLine(p, "");
+    AppendLine(p, "fourth");
+    EXPECT_EQ(LoadFileAsString(p), "first\r\nsecond\r\n\r\nfourth");
+    EXPECT_EQ(LoadLines(p), (Lines{"first", "second", "", "fourth"}));
+    EXPECT_THROW(AppendLine(dir_ / "missing" / "r.txt", "x"), IoError);
+    EXPECT_THROW(AppendLine(dir_, "x"), IoError);
+}
+
+TEST_F(FileIOTest, SizeAndDate) {
+    EXPECT_EQ(FileSizeOf(dir_ / "missing"), -1);
+    EXPECT_EQ(FileSizeOf(dir_), -1);
+    Put(dir_ / "f", "12345");
+    EXPECT_EQ(FileSizeOf(dir_ / "f"), 5);
+
+    EXPECT_EQ(FileDateOf(dir_ / "missing"), std::chrono::system_clock::time_point{});
+    struct timespec times[2] = {{1262304000, 500000000}, {1262304000, 500000000}};   // 2010-01-01 00:00:00.5 UTC
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "f").c_str(), times, 0), 0);
+    auto expected = std::chrono::system_clock::time_point(std::chrono::seconds(1262304000)) +
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds(500));
+    EXPECT_EQ(FileDateOf(dir_ / "f"), expected);
+}
+
+TEST_F(FileIOTest, ForceFolders) {
+    const fs::path deep = dir_ / "Products" / "Acme" / "Resume";
+    ForceFolders(deep);
+    EXPECT_TRUE(fs::is_directory(deep));
+    ForceFolders(deep);   // existing folders are fine
+    ForceFolders(deep.string() + "/");
+    Put(dir_ / "file", "x");
+    EXPECT_THROW(ForceFolders(dir_ / "file"), IoError);
+    EXPECT_THROW(ForceFolders(dir_ / "file" / "sub"), IoError);
+}
+
+TEST_F(FileIOTest, LooksLikePad) {
+    const fs::path pad = dir_ / "pad.xml";
+    Put(pad, "<?xml version=\"1.0\"?>\r\n<XML_DIZ_INFO>\r\n<company_info><company_name>A</company_name>\r\n"
+             "<Program_Info><PROGRAM_NAME>P</PROGRAM_NAME><Program_Version>1</Program_Version>\n"
+             "<Primary_Download_URL>http://x</Primary_Download_URL></XML_DIZ_INFO>");
+    EXPECT_TRUE(LooksLikePad(pad));
+    // A tag name broken by a line break still counts: lines are joined.
+    Put(pad, "XML_DIZ_INFO Company_Name Program_Name Program_Ver\r\nsion Primary_Download_URL");
+    EXPECT_TRUE(LooksLikePad(pad));
+    Put(pad, "XML_DIZ_INFO Company_Name Program_Name Program_Version");
+    EXPECT_FALSE(LooksLikePad(pad));
+    EXPECT_FALSE(LooksLikePad(dir_ / "missing.xml"));
+}
+
+TEST(StripBeforeZip, CutsAheadOfTheSignature) {
+    const std::string zip = std::string("PK\x03\x04", 4) + std::string("\0\x14rest", 6);
+    EXPECT_EQ(StripBeforeZip("Warning: something\r\n" + zip), zip);
+    EXPECT_EQ(StripBeforeZip(zip), zip);
+    EXPECT_EQ(StripBeforeZip("PK\x03 no zip PK"), "");
+    EXPECT_EQ(StripBeforeZip(""), "");
+}
+
+TEST_F(FileIOTest, ResolveNoCase) {
+    fs::create_directories(dir_ / "Products" / "Acme");
+    Put(dir_ / "Products" / "Acme" / "Product.DAT", "x");
+    fs::create_directories(dir_ / "Sites");
+    fs::create_directories(dir_ / "sites");
+
+    struct C {
+        std::string rel;
+        fs::path out;
+    };
+    const std::vector<C> cases = {
+        {"products/ACME/product.dat", dir_ / "Products" / "Acme" / "Product.DAT"},
+        {"Products/Acme/Product.DAT", dir_ / "Products" / "Acme" / "Product.DAT"},
+        {"PRODUCTS/NewCo/New.dat", dir_ / "Products" / "NewCo" / "New.dat"},
+        {"products\\acme\\PRODUCT.dat", dir_ / "Products" / "Acme" / "Product.DAT"},
+        {"Sites", dir_ / "Sites"},                 // the exact name wins
+        {"sites", dir_ / "sites"},
+        {"SITES", dir_ / "Sites"},                 // the smaller of two candidates
+        {"./products//acme/", dir_ / "Products" / "Acme"},
+        {"../../etc/passwd", dir_ / "etc" / "passwd"},
+        {"", dir_},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolveNoCase(dir_, c.rel), c.out) << c.rel;
+}
+
+TEST_F(FileIOTest, StateLookup) {
+    EXPECT_EQ(StateLookup(dir_, "Texas"), "Texas");   // no file
+    Put(dir_ / "States.DAT", "Texas\r\nTX\r\nnew york\r\nNY\r\nOrphan");
+    struct C {
+        std::string in, out;
+    };
+    const std::vector<C> cases = {
+        {"Texas", "TX"}, {"TEXAS", "TX"}, {"New York", "NY"}, {"Ohio", "Ohio"}, {"Orphan", "Orphan"}, {"TX", "TX"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StateLookup(dir_, c.in), c.out) << c.in;
+}
