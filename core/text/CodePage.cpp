@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -55,7 +56,10 @@ bool DecodeByte(iconv_t cd, unsigned char byte, char16_t& out, bool& undefined) 
 }
 
 std::unique_ptr<Table> BuildTable(const std::string& name) {
-    iconv_t cd = iconv_open("UTF-16LE", name.c_str());
+    // UTF-16 in the machine's own byte order, so the units can be read as
+    // char16_t directly.
+    const char* wide = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+    iconv_t cd = iconv_open(wide, name.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
     auto table = std::make_unique<Table>();
     table->name = name;

@@ -321,10 +321,20 @@ std::string SpacesToPercent20(std::string_view text) {
 }
 
 std::string CutScheme(std::string_view url) {
-    std::string head = UpperCase(url.substr(0, 3));
-    if (head == "HTT") return url.size() > 7 ? std::string(url.substr(7)) : std::string();
-    if (head == "FTP") return url.size() > 6 ? std::string(url.substr(6)) : std::string();
-    return {};
+    const std::string head = UpperCase(url.substr(0, 8));
+    size_t cut = 0;
+    // The secure forms carry one more letter before "://".
+    if (head.rfind("HTTPS://", 0) == 0)
+        cut = 8;
+    else if (head.rfind("HTT", 0) == 0)
+        cut = 7;
+    else if (head.rfind("FTPS://", 0) == 0)
+        cut = 7;
+    else if (head.rfind("FTP", 0) == 0)
+        cut = 6;
+    else
+        return {};
+    return url.size() > cut ? std::string(url.substr(cut)) : std::string();
 }
 
 std::string UrlDecode(std::string_view text) {

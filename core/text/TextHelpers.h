@@ -54,6 +54,9 @@ constexpr int kShiftCharsOffset = 3;
 // --- URL encoding -----------------------------------------------------------
 std::string UrlEncode(std::string_view text, bool blanksAsPercent);
 std::string SpacesToPercent20(std::string_view text);
+// Cuts "http://" or "ftp://" (the first seven, respectively six, characters
+// of a text starting with HTT or FTP in any case; "https://" and "ftps://"
+// go whole). Any other text gives the empty text.
 std::string CutScheme(std::string_view url);
 // Percent-decoding (%XX -> byte; '+' is kept). Used on redirect locations.
 std::string UrlDecode(std::string_view text);

@@ -191,7 +191,10 @@ TEST(Url, SpacesAndScheme) {
                   {"HTTP://A.B", "A.B"},
                   {"ftp://files.example.com", "files.example.com"},
                   {"Ftp://f", "f"},
-                  {"https://secure", "/secure"},   // seven characters go, whatever they are
+                  {"https://secure.example.com/pad.xml", "secure.example.com/pad.xml"},
+                  {"HTTPS://S", "S"},
+                  {"ftps://f.example.com", "f.example.com"},
+                  {"http:/x/yz", "/yz"},           // seven characters go, whatever they are
                   {"www.example.com", ""},
                   {"htt", ""},
                   {"", ""},
