@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <set>
 
@@ -102,6 +105,29 @@ TEST_F(FileIOTest, SaveFailuresThrowNameThePathAndLeaveNoTemporaryFile) {
     EXPECT_EQ(LoadFileAsString(dir_ / "afile"), "old");
     EXPECT_EQ(Listing(dir_), (std::set<std::string>{"afile", "busy"}));
     EXPECT_THROW(SaveLines(dir_ / "afile" / "y", {"a"}), IoError);
+}
+
+TEST_F(FileIOTest, ConcurrentSavesLeaveOneWholeVersion) {
+    const fs::path target = dir_ / "sites.dat";
+    std::vector<std::string> versions;
+    for (int t = 0; t < 4; ++t) versions.push_back(std::string(20000 + t * 1000, static_cast<char>('a' + t)));
+    std::vector<std::thread> threads;
+    std::atomic<int> errors{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                try {
+                    SaveFileString(target, versions[t]);
+                } catch (const IoError&) {
+                    ++errors;
+                }
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(errors.load(), 0);
+    const std::string result = LoadFileAsString(target);
+    EXPECT_NE(std::find(versions.begin(), versions.end(), result), versions.end());
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"sites.dat"}));
 }
 
 TEST_F(FileIOTest, PermissionBits) {
