@@ -60,6 +60,13 @@ bool StartsWithTemp(const std::string& name) {
     return name.size() >= 4 && SameTextNoCase(std::string_view(name).substr(0, 4), "Temp");
 }
 
+// "link/" would name the link's target; the entry itself is wanted.
+fs::path WithoutTrailingSeparator(fs::path path) {
+    while (!path.has_filename() && path.has_parent_path() && path != path.root_path())
+        path = path.parent_path();
+    return path;
+}
+
 bool SameFolder(const fs::path& a, const fs::path& b) {
     if (a.empty() || b.empty()) return false;
     std::error_code ec;
@@ -69,7 +76,8 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 } // namespace
 
-bool ClearTemp(const fs::path& tempFolder) {
+bool ClearTemp(const fs::path& folder) {
+    const fs::path tempFolder = WithoutTrailingSeparator(folder);
     if (!fs::is_directory(EntryStatus(tempFolder))) return !fs::exists(EntryStatus(tempFolder));
     bool ok = true;
     for (const fs::path& entry : ListFolder(tempFolder))
@@ -77,7 +85,8 @@ bool ClearTemp(const fs::path& tempFolder) {
     return ok;
 }
 
-bool DeleteFolder(const fs::path& folder) {
+bool DeleteFolder(const fs::path& given) {
+    const fs::path folder = WithoutTrailingSeparator(given);
     fs::file_status st = EntryStatus(folder);
     if (!fs::exists(st)) return true;
     if (!fs::is_directory(st)) return fs::is_symlink(st) ? RemoveEntry(folder) : false;

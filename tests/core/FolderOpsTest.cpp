@@ -64,8 +64,14 @@ TEST_F(CleanUp, DeleteFolderRemovesAFolderOfFiles) {
 TEST_F(CleanUp, DeleteFolderOnALinkRemovesOnlyTheLink) {
     fs::create_directories(tree / "data");
     fs::create_symlink(tree / "outside/dir", tree / "data/Linked");
+    fs::create_symlink(tree / "outside/dir", tree / "data/Temp12345");
     EXPECT_TRUE(DeleteFolder(tree / "data/Linked"));
     EXPECT_FALSE(EntryExists(tree / "data/Linked"));
+    fs::create_symlink(tree / "outside/dir", tree / "data/Linked");
+    EXPECT_TRUE(DeleteFolder((tree / "data/Linked").string() + "/"));
+    EXPECT_FALSE(EntryExists(tree / "data/Linked"));
+    ClearTemp((tree / "data/Temp12345").string() + "/");
+    EXPECT_TRUE(fs::is_symlink(tree / "data/Temp12345"));
     ExpectOutsideIntact();
 }
 
