@@ -1,0 +1,450 @@
+#include "catalogue/ProductFiles.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "catalogue/ProductEncodings.h"
+#include "catalogue/ProductFields.h"
+#include "core/FolderOps.h"
+#include "core/text/CodePage.h"
+#include "core/text/FileIO.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::string_view kUtf8Marker = "UTF-8";
+
+std::string Open(std::string_view tag) { return "<" + std::string(tag) + ">"; }
+std::string Close(std::string_view tag) { return "</" + std::string(tag) + ">"; }
+
+// Reads the tagged lines and value blocks of fields from lines; the last
+// occurrence of a tag wins. Gives the language names appended to the list.
+Lines ReadTagged(ProductRecord& record, const Lines& lines, std::span<const ProductField> fields) {
+    Lines added;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const ProductField* block = nullptr;
+        for (const auto& f : fields) {
+            if (f.kind == FieldKind::Block && ContainsNoCase(line, Open(f.tag))) {
+                block = &f;
+                break;
+            }
+        }
+        if (block) {
+            // The lines after the opening one, up to the closing tag or the
+            // end of the file.
+            const std::string close = Close(block->tag);
+            Lines value;
+            for (++i; i < lines.size() && !ContainsNoCase(lines[i], close); ++i)
+                value.push_back(lines[i]);
+            record.*block->block = std::move(value);
+            continue;
+        }
+        for (const auto& f : fields) {
+            if (f.kind == FieldKind::Block || !ContainsNoCase(line, Open(f.tag))) continue;
+            Lines more = ApplyStoredValue(record, f, TagContent(line));
+            added.insert(added.end(), more.begin(), more.end());
+        }
+    }
+    return added;
+}
+
+void AppendTagged(Lines& out, const ProductRecord& record, std::span<const ProductField> fields) {
+    for (const auto& f : fields) {
+        if (f.kind == FieldKind::Block)
+            AppendBlock(out, f.tag, record.*f.block);
+        else
+            out.push_back(TaggedLine(f.tag, FieldText(record, f)));
+    }
+}
+
+// The lines of an editor text ('\n' between lines); none for an empty text.
+std::vector<std::u16string> TextLines(const std::u16string& text) {
+    std::vector<std::u16string> out;
+    if (text.empty()) return out;
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find(u'\n', start);
+        std::u16string line = text.substr(start, nl == std::u16string::npos ? nl : nl - start);
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        out.push_back(std::move(line));
+        if (nl == std::u16string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+// Trailing CR, LF and blanks go (and with them trailing empty lines).
+void TrimTrailingBreaks(std::u16string& text) {
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
+        text.pop_back();
+}
+
+void AppendDescriptionSection(Lines& out, const DescriptionSet& set, bool english) {
+    auto enc = [english](std::u16string_view text) {
+        return english ? FromWide(text) : WideToUtf8(text);
+    };
+    auto block = [&](std::string_view tag, const std::u16string& text, bool trailingEmpty) {
+        Lines lines;
+        auto textLines = TextLines(text);
+        if (trailingEmpty && !textLines.empty() && textLines.back().empty()) textLines.pop_back();
+        for (const auto& l : textLines) lines.push_back(enc(l));
+        if (trailingEmpty && !text.empty()) lines.emplace_back();
+        AppendBlock(out, tag, lines);
+    };
+    out.push_back(Open(set.language));
+    out.push_back(TaggedLine("Keywords", enc(set.Keywords)));
+    out.push_back(TaggedLine("Char_Desc_45", enc(set.Char_Desc_45)));
+    out.push_back(TaggedLine("Char_Desc_80", enc(set.Char_Desc_80)));
+    block("Char_Desc_250", set.Char_Desc_250, false);
+    block("Char_Desc_450", set.Char_Desc_450, english);
+    block("Char_Desc_2000", set.Char_Desc_2000, false);
+    out.push_back(Close(set.language));
+}
+
+// Reads one section from lines[i] on, up to the line holding close.
+void ReadDescriptionSection(DescriptionSet& set, const Lines& lines, size_t& i,
+                            bool english, bool utf8) {
+    auto dec = [english, utf8](std::string_view text) {
+        return (!english && utf8) ? Utf8ToWide(text) : ToWide(text);
+    };
+    const std::string close = Close(set.language);
+    while (i < lines.size()) {
+        const std::string& line = lines[i++];
+        if (ContainsNoCase(line, close)) return;
+        bool isBlock = false;
+        for (std::string_view tag : {"Char_Desc_250", "Char_Desc_450", "Char_Desc_2000"}) {
+            if (!ContainsNoCase(line, Open(tag))) continue;
+            isBlock = true;
+            const std::string blockClose = Close(tag);
+            const bool perLine = english && tag == "Char_Desc_250";
+            std::u16string text;
+            bool first = true;
+            for (; i < lines.size() && !ContainsNoCase(lines[i], blockClose); ++i) {
+                if (perLine ? !text.empty() : !first) text += u'\n';
+                first = false;
+                text += dec(lines[i]);
+                // Empty lines of this description disappear line by line.
+                if (perLine) TrimTrailingBreaks(text);
+            }
+            if (i < lines.size()) ++i;   // the closing tag's line
+            TrimTrailingBreaks(text);
+            set.*DescriptionMember(tag) = std::move(text);
+            break;
+        }
+        if (isBlock) continue;
+        if (ContainsNoCase(line, "<Keywords>")) set.Keywords = dec(TagContent(line));
+        if (ContainsNoCase(line, "<Char_Desc_45>")) {
+            set.Char_Desc_45 = dec(TagContent(line));
+            if (english && set.Char_Desc_45.size() > 45) set.Char_Desc_45.resize(45);
+        }
+        if (ContainsNoCase(line, "<Char_Desc_80>")) {
+            set.Char_Desc_80 = dec(TagContent(line));
+            if (english && set.Char_Desc_80.size() > 80) set.Char_Desc_80.resize(80);
+        }
+    }
+}
+
+} // namespace
+
+ProductFiles::ProductFiles(DataFolder folder) : today(&ProductFiles::TodayText), folder_(std::move(folder)) {}
+
+std::string ProductFiles::TodayText() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    return buf;
+}
+
+std::filesystem::path ProductFiles::CompanyFolder(std::string_view company) const {
+    return folder_.Path(std::string(DataFolder::kProducts) + RIS(company));
+}
+
+std::filesystem::path ProductFiles::ProductFolder(std::string_view company,
+                                                  std::string_view product) const {
+    return folder_.Path(std::string(DataFolder::kProducts) + RIS(company) + "/" + RIS(product));
+}
+
+std::filesystem::path ProductFiles::ProductFile(std::string_view name) const {
+    return folder_.Path(std::string(DataFolder::kProducts) + RIS(currentCompany) + "/" +
+                        RIS(currentProduct) + "/" + std::string(name));
+}
+
+std::filesystem::path ProductFiles::CompanyFile(std::string_view name) const {
+    return folder_.Path(std::string(DataFolder::kProducts) + RIS(currentCompany) + "/" +
+                        std::string(name));
+}
+
+// --- Writing -------------------------------------------------------------------
+
+Lines ProductFiles::ProductDatLines(const ProductRecord& record, std::string_view editDate) {
+    Lines out;
+    for (const auto& f : ProductDatFields()) {
+        if (f.kind == FieldKind::PadImported) {
+            if (!record.padImported) out.push_back(TaggedLine(f.tag, "NO"));
+        } else if (f.tag == "Edit_Date") {
+            out.push_back(TaggedLine(f.tag, editDate));
+        } else if (f.kind == FieldKind::Block) {
+            AppendBlock(out, f.tag, record.*f.block);
+        } else {
+            out.push_back(TaggedLine(f.tag, FieldText(record, f)));
+        }
+    }
+    return out;
+}
+
+Lines ProductFiles::AwardsDatLines(const ProductRecord& record) {
+    Lines out;
+    AppendBlock(out, "Program_Awards", record.Program_Awards);
+    return out;
+}
+
+Lines ProductFiles::DescriptionDatLines(const ProductRecord& record) {
+    Lines out{std::string(kUtf8Marker)};
+    AppendDescriptionSection(out, record.English, true);
+    for (const auto& set : record.furtherLanguages) AppendDescriptionSection(out, set, false);
+    return out;
+}
+
+Lines ProductFiles::CompanyDatLines(const ProductRecord& record) {
+    Lines out;
+    AppendTagged(out, record, CompanyDatFields());
+    return out;
+}
+
+Lines ProductFiles::CompanyFolderDatLines(const ProductRecord& record) {
+    Lines out = CompanyDatLines(record);
+    out.push_back(TaggedLine("ESellerateCompanyAff", record.ESellerateCompanyAff));
+    out.push_back(TaggedLine("ShareItCompanyAff", record.ShareItCompanyAff));
+    return out;
+}
+
+Lines ProductFiles::AffiliateDatLines(const ProductRecord& record) {
+    Lines out;
+    AppendTagged(out, record, AffiliateDatFields());
+    return out;
+}
+
+Lines ProductFiles::RegKeyDatLines(const ProductRecord& record) {
+    Lines out;
+    AppendTagged(out, record, RegKeyDatFields());
+    return out;
+}
+
+Lines ProductFiles::CategoryDatLines(const ProductRecord& record) {
+    Lines out;
+    for (const auto& f : CategoryDatFields()) {
+        if (f.kind == FieldKind::FastCategory && record.importSave) continue;
+        out.push_back(TaggedLine(f.tag, FieldText(record, f)));
+    }
+    return out;
+}
+
+Lines ProductFiles::FastCatDatLines(const ProductRecord& record) {
+    return {TaggedLine("Fast_Category", record.Fast_Category)};
+}
+
+Lines ProductFiles::UrlsDatLines(const ProductRecord& record) {
+    Lines out;
+    AppendTagged(out, record, UrlsDatFields());
+    return out;
+}
+
+void ProductFiles::AddToProductsList(std::string_view company, std::string_view name) const {
+    const auto file = folder_.Path(std::string(DataFolder::kProducts) + RIS(company) +
+                                   "/products.dat");
+    if (!std::filesystem::exists(file)) SaveLines(file, {});
+    Lines lines = LoadLines(file);
+    for (const auto& line : lines)
+        if (SameTextNoCase(line, name)) return;
+    lines.emplace_back(name);
+    SaveLines(file, lines);
+}
+
+std::string ProductFiles::Save(ProductRecord& record) {
+    // A name that RIS reduces to nothing would name the company folder itself.
+    if (record.Program_Name.empty() || record.Program_Version.empty() ||
+        RIS(record.Program_Name).empty())
+        return std::string(kEnterNameAndVersion);
+    // 1.
+    if (hooks.requestSelectedProduct) hooks.requestSelectedProduct();
+    if (RIS(currentCompany).empty()) return std::string(kCompanyFirst);
+    // 2. Renaming.
+    if (RIS(record.Program_Name) != RIS(currentProduct)) {
+        const auto oldFolder = ProductFolder(currentCompany, currentProduct);
+        const auto newFolder = ProductFolder(currentCompany, record.Program_Name);
+        // Names that differ only in letter case share one folder: keep it.
+        if (!RIS(currentProduct).empty() && oldFolder != newFolder &&
+            std::filesystem::is_directory(oldFolder))
+            DeleteFolder(oldFolder);
+        currentProduct = record.Program_Name;
+        if (hooks.captionChanged) hooks.captionChanged(currentProduct);
+    }
+    // 3.
+    ForceFolders(CompanyFolder(currentCompany));
+    ForceFolders(ProductFolder(currentCompany, currentProduct));
+    // 4.
+    AddToProductsList(currentCompany, currentProduct);
+    // 5.
+    const std::string date = today ? today() : TodayText();
+    SaveLines(ProductFile("product.dat"), ProductDatLines(record, date));
+    record.Edit_Date = date;
+    // 6.
+    if (!record.importSave) {
+        SaveLines(ProductFile("awards.dat"), AwardsDatLines(record));
+        SaveLines(ProductFile("fastcat.dat"), FastCatDatLines(record));
+    }
+    // 7.
+    SaveLines(ProductFile("description.dat"), DescriptionDatLines(record));
+    // 8.
+    NormaliseCountry(record.Country, record.State_Province, folder_.Root());
+    // 9.
+    SaveLines(ProductFile("company.dat"), CompanyDatLines(record));
+    SaveLines(ProductFile("affiliate.dat"), AffiliateDatLines(record));
+    SaveLines(ProductFile("regkey.dat"), RegKeyDatLines(record));
+    // 10.
+    SaveLines(CompanyFile("company.dat"), CompanyFolderDatLines(record));
+    // 11.
+    if (!record.importSave && accountSaveEnabled) {
+        if (hooks.saveProductAccounts) hooks.saveProductAccounts();
+        if (hooks.saveCompanyAccounts) hooks.saveCompanyAccounts();
+    }
+    // 12.
+    SaveLines(ProductFile("category.dat"), CategoryDatLines(record));
+    SaveLines(ProductFile("urls.dat"), UrlsDatLines(record));
+    // 13.
+    if (!record.importSave && hooks.saveSites) hooks.saveSites();
+    // 14.
+    record.changed = false;
+    return {};
+}
+
+void ProductFiles::SaveProgramInfo(const ProductRecord& record) {
+    ForceFolders(ProductFolder(currentCompany, currentProduct));
+    AddToProductsList(currentCompany, currentProduct);
+    const std::string date = today ? today() : TodayText();
+    SaveLines(ProductFile("product.dat"), {TaggedLine("Program_Name", record.Program_Name),
+                                           TaggedLine("Program_Version", record.Program_Version),
+                                           TaggedLine("Edit_Date", date)});
+}
+
+// --- Reading -------------------------------------------------------------------
+
+Lines ProductFiles::ReadProductDat(ProductRecord& record, const Lines& lines) {
+    record.padImported = true;
+    for (const auto& line : lines) {
+        if (ContainsNoCase(line, "<PAD_Imported>")) record.padImported = TagContent(line) != "NO";
+        if (ContainsNoCase(line, "<Edit_Date>")) record.Edit_Date = TagContent(line);
+    }
+    return ReadTagged(record, lines, ProductDatFields());
+}
+
+void ProductFiles::ReadAwardsDat(ProductRecord& record, const Lines& lines) {
+    record.Program_Awards.clear();
+    static const ProductField awards{.tag = "Program_Awards", .kind = FieldKind::Block,
+                                     .block = &ProductRecord::Program_Awards};
+    ReadTagged(record, lines, std::span<const ProductField>(&awards, 1));
+}
+
+void ProductFiles::ReadDescriptionDat(ProductRecord& record, const Lines& lines) {
+    size_t i = 0;
+    bool utf8 = false;
+    if (!lines.empty() && lines[0] == kUtf8Marker) {
+        utf8 = true;
+        i = 1;
+    }
+    while (i < lines.size()) {
+        const std::string& header = lines[i++];
+        // A section header is "<name>"; anything else between sections is
+        // skipped rather than taken for a language.
+        if (header.size() < 3 || header.front() != '<' || header.back() != '>' || header[1] == '/')
+            continue;
+        const std::string name = header.substr(1, header.size() - 2);
+        const bool english = name == ProductRecord::kEnglish;
+        DescriptionSet* set = nullptr;
+        if (english) {
+            set = &record.English;
+        } else {
+            // A language read twice fills the same set; the later values win.
+            for (auto& s : record.furtherLanguages)
+                if (s.language == name) set = &s;
+            if (!set) {
+                DescriptionSet added;
+                added.language = name;
+                record.furtherLanguages.push_back(std::move(added));
+                set = &record.furtherLanguages.back();
+            }
+        }
+        ReadDescriptionSection(*set, lines, i, english, utf8);
+    }
+}
+
+void ProductFiles::ReadCompanyDat(ProductRecord& record, const Lines& lines) {
+    ReadTagged(record, lines, CompanyDatFields());
+    static const ProductField ids[] = {
+        {.tag = "ESellerateCompanyAff", .kind = FieldKind::Text,
+         .text = &ProductRecord::ESellerateCompanyAff},
+        {.tag = "ShareItCompanyAff", .kind = FieldKind::Text,
+         .text = &ProductRecord::ShareItCompanyAff},
+    };
+    ReadTagged(record, lines, ids);
+}
+
+void ProductFiles::ReadAffiliateDat(ProductRecord& record, const Lines& lines) {
+    ReadTagged(record, lines, AffiliateDatFields());
+}
+
+void ProductFiles::ReadRegKeyDat(ProductRecord& record, const Lines& lines) {
+    ReadTagged(record, lines, RegKeyDatFields());
+}
+
+void ProductFiles::ReadCategoryDat(ProductRecord& record, const Lines& lines) {
+    ReadTagged(record, lines, CategoryDatFields());
+}
+
+void ProductFiles::ReadUrlsDat(ProductRecord& record, const Lines& lines) {
+    ReadTagged(record, lines, UrlsDatFields());
+}
+
+void ProductFiles::OpenProgramData(ProductRecord& record) {
+    // 1.
+    if (hooks.requestSelectedProduct) hooks.requestSelectedProduct();
+    if (hooks.clearRunLogs) hooks.clearRunLogs();
+    record.versionChanged = false;
+    auto load = [this](std::string_view name, auto&& reader) {
+        const auto path = ProductFile(name);
+        if (std::filesystem::is_regular_file(path)) reader(LoadLines(path));
+    };
+    // 2.
+    load("product.dat", [&](const Lines& lines) {
+        for (const auto& added : ReadProductDat(record, lines))
+            if (hooks.languageAdded) hooks.languageAdded(added);
+    });
+    // 3.
+    load("awards.dat", [&](const Lines& lines) { ReadAwardsDat(record, lines); });
+    // 4.
+    load("description.dat", [&](const Lines& lines) { ReadDescriptionDat(record, lines); });
+    // 5.
+    load("company.dat", [&](const Lines& lines) { ReadCompanyDat(record, lines); });
+    // 6.
+    if (hooks.loadAccounts) hooks.loadAccounts();
+    // 7.
+    load("fastcat.dat", [&](const Lines& lines) { ReadCategoryDat(record, lines); });
+    load("category.dat", [&](const Lines& lines) { ReadCategoryDat(record, lines); });
+    // 8.
+    if (hooks.clearSites) hooks.clearSites();
+    if (hooks.loadSites) hooks.loadSites();
+    // 9.
+    load("affiliate.dat", [&](const Lines& lines) { ReadAffiliateDat(record, lines); });
+    load("regkey.dat", [&](const Lines& lines) { ReadRegKeyDat(record, lines); });
+    load("urls.dat", [&](const Lines& lines) { ReadUrlsDat(record, lines); });
+    // 10.
+    if (hooks.refreshSiteList) hooks.refreshSiteList();
+    if (hooks.applyFastCategory) hooks.applyFastCategory();
+    if (hooks.clearKeywordGrid) hooks.clearKeywordGrid();
+}
+
+} // namespace quillon

@@ -1,0 +1,89 @@
+#pragma once
+// The product's files on disk: saving the whole record, creating a minimal
+// product, and opening a product into the record. Paths are built from the
+// current company and product names through RIS and looked up without
+// regard to letter case under the data folder.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "catalogue/ProductHooks.h"
+#include "catalogue/ProductRecord.h"
+#include "core/DataFolder.h"
+#include "core/text/TextHelpers.h"
+
+namespace quillon {
+
+class ProductFiles {
+public:
+    static constexpr std::string_view kEnterNameAndVersion = "Enter program name and version.";
+    static constexpr std::string_view kCompanyFirst = "Company must be created first.";
+
+    explicit ProductFiles(DataFolder folder);
+
+    const DataFolder& Folder() const { return folder_; }
+
+    ProductHooks hooks;
+    // Today as "dd-mm-yyyy" (local time); replaceable for reproducible files.
+    std::function<std::string()> today;
+
+    // The current company and product (set by RequestSelectedProduct).
+    std::string currentCompany;
+    std::string currentProduct;
+    // Account files are saved only after a product has been opened for
+    // editing since start-up.
+    bool accountSaveEnabled = false;
+
+    std::filesystem::path CompanyFolder(std::string_view company) const;
+    std::filesystem::path ProductFolder(std::string_view company, std::string_view product) const;
+    // A file of the current product's folder.
+    std::filesystem::path ProductFile(std::string_view name) const;
+    // A file of the current company's folder.
+    std::filesystem::path CompanyFile(std::string_view name) const;
+
+    // Writes the whole record. Gives the message to show when nothing could
+    // be written (empty name or version, no company), else the empty text.
+    // A file that cannot be written throws IoError; what was written stays.
+    std::string Save(ProductRecord& record);
+    // Creates the product folder, its products.dat line and a three-line
+    // product.dat from the record's name and version.
+    void SaveProgramInfo(const ProductRecord& record);
+    // Reads the current product's files into the record (cleared by the
+    // caller); missing files are skipped.
+    void OpenProgramData(ProductRecord& record);
+
+    // Adds name to the company's products.dat unless a line equal to it
+    // without regard to case is there; creates the file when missing.
+    void AddToProductsList(std::string_view company, std::string_view name) const;
+
+    // The file contents as written.
+    static Lines ProductDatLines(const ProductRecord& record, std::string_view editDate);
+    static Lines AwardsDatLines(const ProductRecord& record);
+    static Lines DescriptionDatLines(const ProductRecord& record);
+    static Lines CompanyDatLines(const ProductRecord& record);
+    static Lines CompanyFolderDatLines(const ProductRecord& record);
+    static Lines AffiliateDatLines(const ProductRecord& record);
+    static Lines RegKeyDatLines(const ProductRecord& record);
+    static Lines CategoryDatLines(const ProductRecord& record);
+    static Lines FastCatDatLines(const ProductRecord& record);
+    static Lines UrlsDatLines(const ProductRecord& record);
+
+    // The readers; each gives the language names appended to the list.
+    static Lines ReadProductDat(ProductRecord& record, const Lines& lines);
+    static void ReadAwardsDat(ProductRecord& record, const Lines& lines);
+    static void ReadDescriptionDat(ProductRecord& record, const Lines& lines);
+    static void ReadCompanyDat(ProductRecord& record, const Lines& lines);
+    static void ReadAffiliateDat(ProductRecord& record, const Lines& lines);
+    static void ReadRegKeyDat(ProductRecord& record, const Lines& lines);
+    static void ReadCategoryDat(ProductRecord& record, const Lines& lines);
+    static void ReadUrlsDat(ProductRecord& record, const Lines& lines);
+
+    // Today's local date as "dd-mm-yyyy".
+    static std::string TodayText();
+
+private:
+    DataFolder folder_;
+};
+
+} // namespace quillon
