@@ -2,7 +2,7 @@
 // proxies of the proxy fixture).
 #include "core/net/FtpClient.h"
 
-#include "support/TestServers.h"
+#include "tests/support/TestServers.h"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +416,16 @@ TEST_F(FtpClientTest, ThroughProxies) {
         ASSERT_TRUE(c.Download()) << c.ErrorText();
         EXPECT_EQ(ReadAll(local_ / "back.bin"), data);
         c.Quit();
+
+        // The setting is really used: with nobody at the proxy's address the
+        // session cannot be opened.
+        FtpClient off;
+        Configure(off);
+        off.ProxyKind = c.ProxyKind;
+        off.ProxyHost = "127.0.0.1";
+        off.ProxyPort = ClosedPort();
+        EXPECT_FALSE(off.Open());
+        EXPECT_NE(off.ErrorCode(), 0);
     }
     if (ran == 0) GTEST_SKIP() << "the proxy fixture provided no proxy ports";
 }
