@@ -33,7 +33,7 @@ const std::vector<MemberKind>& MemberKinds();
 // The kind of an extension (with or without the leading dot; letter case is
 // ignored). "sub" is page 0; an extension made only of digits names the page
 // of that number when 0 to 200 (pages outside the loader's list are still
-// read through ReadMember). nullopt for anything else.
+// read through ReadMember; their ext is empty). nullopt for anything else.
 std::optional<MemberKind> FindMemberKind(std::string_view ext);
 
 // True for the kinds stored as plain text: cat, ca0, caa, cod.
