@@ -476,6 +476,7 @@ bool HttpClient::RunHop(Transfer& t) {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!t.config.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, t.config.caFile.c_str());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);

@@ -55,6 +55,9 @@ struct HttpClientConfig {
     // Time-out of one request in seconds (the HTTP_Expire setting), counted
     // over all its redirect hops; 0 = none. A request may override it.
     int expireSeconds = 0;
+    // Extra certificate authorities (PEM file) trusted for https besides
+    // the system's; empty: the system's only. Certificates are always checked.
+    std::string caFile;
 };
 
 enum class HttpMethod { Get, Post, Head };

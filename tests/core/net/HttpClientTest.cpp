@@ -83,19 +83,29 @@ TEST(HttpClientUrl, PlainHostsGetHttpAndSchemesStay) {
     for (auto [in, out] : cases) EXPECT_EQ(HttpClient::NormalizeUrl(in), out) << in;
 }
 
-TEST_F(HttpClientTest, OwnSchemeIsUsedAsWritten) {
-    // https against the plain server: the TLS handshake must fail, proving the
-    // scheme was not rewritten; other schemes are refused outright.
+TEST_F(HttpClientTest, HttpsIsUsedAsWrittenWithCertificateChecks) {
+    const std::string secure = "https://127.0.0.1:" + test::TestServer("HTTPS_PORT") + "/page";
+    // The test server's certificate is self-signed: refused unless trusted.
     HttpClient client;
-    HttpRequest req;
-    req.url = "https://127.0.0.1:" + test::TestServer("HTTP_PORT") + "/page";
-    HttpResult r = client.Perform(req);
+    HttpResult r = client.Perform(HttpRequest::Get(secure));
     EXPECT_EQ(r.outcome, HttpOutcome::Failed);
     EXPECT_FALSE(r.success);
     EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(r.body.empty());
 
-    req.url = "file:///etc/passwd";
-    r = client.Perform(req);
+    HttpClientConfig trusted;
+    trusted.caFile = test::TestServer("HTTPS_CERT");
+    client.Recreate(trusted);
+    r = client.Perform(HttpRequest::Get(secure));
+    ASSERT_TRUE(r.success) << r.error;
+    EXPECT_EQ(r.url, secure);
+    EXPECT_NE(r.body.find("Hello from the test server."), std::string::npos);
+
+    // https against the plain server: the handshake fails, the scheme was
+    // not rewritten; schemes other than http and https are refused.
+    r = client.Perform(HttpRequest::Get("https://127.0.0.1:" + test::TestServer("HTTP_PORT") + "/page"));
+    EXPECT_EQ(r.outcome, HttpOutcome::Failed);
+    r = client.Perform(HttpRequest::Get("file:///etc/passwd"));
     EXPECT_EQ(r.outcome, HttpOutcome::Failed);
     EXPECT_TRUE(r.body.empty());
 }
@@ -382,6 +392,12 @@ TEST_F(HttpClientTest, LargeAnswerGoesToThePageFile) {
     ev.onDocumentBegin = [&](int status, const std::string&) { ++begins; EXPECT_EQ(status, 200); };
     ev.onDocumentData = [&](std::string_view, std::int64_t total) { lastTotal = total; };
     ev.onDocumentEnd = [&] { ++ends; };
+    std::int64_t progressed = 0;
+    bool backwards = false;
+    ev.onProgress = [&](std::int64_t, std::int64_t received) {
+        if (received < progressed) backwards = true;
+        progressed = received;
+    };
     client.SetEvents(ev);
 
     HttpRequest req;
@@ -392,6 +408,9 @@ TEST_F(HttpClientTest, LargeAnswerGoesToThePageFile) {
     const std::int64_t size = 8 << 20;
     EXPECT_EQ(r.bytesReceived, size);
     EXPECT_EQ(lastTotal, size);
+    EXPECT_GT(progressed, 0);
+    EXPECT_LE(progressed, size);
+    EXPECT_FALSE(backwards);
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(r.body.empty());
@@ -539,7 +558,9 @@ TEST_F(HttpClientTest, TimeOutEndsStalledRequests) {
         EXPECT_FALSE(r.error.empty());
     }
     // A slow answer inside the time-out is fine.
-    HttpClient client(HttpClientConfig{{}, 10});
+    HttpClientConfig patient;
+    patient.expireSeconds = 10;
+    HttpClient client(patient);
     EXPECT_TRUE(Get(client, "/slow/0.3").success);
 }
 
