@@ -18,9 +18,11 @@
 // returns when it has ended; Start() runs it on a thread of the client's own
 // and Wait() sleeps until it has ended. Abort() may be called from any thread
 // at any time and ends the running request at once (HttpOutcome::Aborted);
-// the time-out ends it as HttpOutcome::TimedOut. Events are called on the
-// thread that carries the request; they must not start requests on the same
-// client.
+// the time-out ends it as HttpOutcome::TimedOut. Both wake the waiting side
+// at once (the transfer sleeps in curl_multi_poll and is woken, not polled).
+// Events are called on the thread that carries the request; they may call
+// Abort(), CookieText() and SetCookieText(), but not Perform, Start, Wait or
+// Recreate on the same client.
 //
 // No address is used with a proxy that the settings did not name: the
 // environment's proxy variables are ignored. Passwords never appear in error
