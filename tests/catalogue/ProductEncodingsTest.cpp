@@ -1,0 +1,93 @@
+// The stored forms of the chosen systems and languages, and the value lists.
+#include <gtest/gtest.h>
+
+#include "CatalogueTestSupport.h"
+#include "catalogue/ProductEncodings.h"
+#include "catalogue/ValueLists.h"
+
+namespace quillon::test {
+namespace {
+
+TEST(OsSupport, EachEntryGivesItsToken) {
+    struct Case {
+        const char* entry;
+        const char* token;
+    };
+    for (const Case& c : {Case{"Windows 3.1x", "Win 3.1x"}, Case{"Windows 95", "Win95"},
+                          Case{"Windows 98", "Win98"}, Case{"Windows 98 SE", "Win98"},
+                          Case{"Windows ME", "WinME"}, Case{"Windows NT 3.x", "WinNT 3.x"},
+                          Case{"Windows NT 4.x", "WinNT 4.x"}, Case{"Windows 2000", "Windows2000"},
+                          Case{"Windows XP", "WinXP"}, Case{"windows xp", "WinXP"},
+                          Case{"Windows 2003", "Windows2003"}, Case{"Windows CE", "Windows CE"},
+                          Case{"Windows Mobile", "Windows Mobile"}, Case{"Linux", "Linux"}}) {
+        EXPECT_EQ(OsToken(c.entry), c.token) << c.entry;
+    }
+}
+
+TEST(OsSupport, ReadingChoosesMatchingEntriesAndWritesBackTheSameValue) {
+    ChoiceList systems(DefaultOsList());
+    ApplyOsSupportText(systems, "Win95,WinXP");
+    EXPECT_EQ(systems.ChosenTexts(), (Lines{"Windows 95", "Windows XP"}));
+    EXPECT_EQ(OsSupportToText(systems), "Win95,WinXP");
+
+    // Entries whose whole text occurs in the value are chosen too; nothing is
+    // ever unchosen by reading.
+    ApplyOsSupportText(systems, "Linux Gnome");
+    EXPECT_EQ(systems.ChosenTexts(), (Lines{"Windows 95", "Windows XP", "Linux", "Linux Gnome"}));
+    EXPECT_EQ(OsSupportToText(systems), "Win95,WinXP,Linux,Linux Gnome");
+
+    ChoiceList none(DefaultOsList());
+    ApplyOsSupportText(none, "");
+    EXPECT_TRUE(none.ChosenTexts().empty());
+    EXPECT_EQ(OsSupportToText(none), "");
+}
+
+TEST(Languages, ReadingRules) {
+    struct Case {
+        const char* value;
+        Lines chosen;
+        Lines added;
+    };
+    const std::vector<Case> cases{
+        {"English, German", {"English", "German"}, {}},
+        {"English,", {}, {}},
+        {"", {}, {}},
+        {"ENGLISH", {"English"}, {}},
+        {" English ,  German", {"English", " German"}, {" German"}},
+        {"Elvish,English", {"English", "Elvish"}, {"Elvish"}},
+        {"English,,German", {"English", "German"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ChoiceList languages(DefaultLanguageList());
+        EXPECT_EQ(ApplyLanguagesText(languages, c.value), c.added);
+        EXPECT_EQ(languages.ChosenTexts(), c.chosen);
+    }
+    ChoiceList languages(DefaultLanguageList());
+    ApplyLanguagesText(languages, "German,English");
+    EXPECT_EQ(LanguagesToText(languages), "English,German");
+}
+
+TEST(ValueLists, HoldTheirEntries) {
+    EXPECT_EQ(CurrencyList().size(), 163u);
+    EXPECT_EQ(CurrencyList().front(), "AED");
+    EXPECT_EQ(CurrencyList()[48], "GBP");
+    EXPECT_EQ(CurrencyList().back(), "ZWD");
+    EXPECT_EQ(DayList().size(), 32u);
+    EXPECT_EQ(DayList()[1], "01");
+    EXPECT_EQ(DayList()[31], "31");
+    EXPECT_EQ(MonthList()[12], "December");
+    EXPECT_EQ(YearList(), (Lines{"Year", "2010", "2009", "2008", "2007", "2006", "2005", "2004",
+                                 "2003", "2002", "2001", "2000", "1999", "1998", "1997"}));
+    EXPECT_EQ(ProgramTypeList().back(), "Data Only");
+    EXPECT_EQ(ReleaseStatusList().back(), "Media Only");
+    EXPECT_EQ(InstallSupportList().size(), 4u);
+    EXPECT_EQ(ExpiryUnitList(), (Lines{"Days", "Uses", "Either/Or"}));
+    EXPECT_EQ(PadSpecificCategoryList().size(), 11u);
+    EXPECT_EQ(DescriptionLanguageNames().size(), 139u);
+    EXPECT_EQ(DescriptionLanguageNames().back(), "Zulu");
+    EXPECT_EQ(StateSuggestions().size(), 49u);
+}
+
+} // namespace
+} // namespace quillon::test
