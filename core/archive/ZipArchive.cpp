@@ -251,8 +251,8 @@ bool ZipArchive::ReadMember(const fs::path& archive, std::string_view name, std:
     ZipPtr z = OpenForReading(archive, error);
     if (!z) return false;
     bool refused = false;
-    auto members = name == "*.*" ? decltype(Select(z.get(), name, nullptr, refused)){}
-                                 : Select(z.get(), name, nullptr, refused);
+    std::vector<std::pair<zip_uint64_t, std::string>> members;
+    if (name != "*.*") members = Select(z.get(), name, nullptr, refused);  // one member only
     if (members.empty()) {
         SetError(error, "no member named \"" + std::string(name) + "\"");
         return false;
