@@ -64,7 +64,7 @@ const SettingKey kKeys[] = {
     Folder("EXE_Dir", &S::EXE_Dir),
     // Keys added by this port.
     Text("Code_Page", &S::Code_Page, "CP1252"),
-    Text("Package_Key", &S::Package_Key, "Qn7Rk2Wp9Lx4Vb6"),
+    Text("Package_Key", &S::Package_Key, "Qn7Rk2Wp9Lx4Vb6H"),
     Text("Package_Default_Key", &S::Package_Default_Key, "QnDef07"),
     Int("Parallel_Sites", &S::Parallel_Sites, "1"),
 };

@@ -51,7 +51,7 @@ struct Settings {
     std::string EXE_Dir;
     // Keys of this port, written after the ones above.
     std::string Code_Page = "CP1252";    // applied with CodePage::Set at start
-    std::string Package_Key = "Qn7Rk2Wp9Lx4Vb6";
+    std::string Package_Key = "Qn7Rk2Wp9Lx4Vb6H";
     std::string Package_Default_Key = "QnDef07";
     int Parallel_Sites = 1;
 

@@ -51,7 +51,7 @@ bool SplitMemberFileName(std::string_view memberFile, std::string& siteName, std
 
 // --- Package cipher -------------------------------------------------------
 // The built-in values of the Package_Key and Package_Default_Key settings.
-inline constexpr std::string_view kBuiltInPackageKey = "Qn7Rk2Wp9Lx4Vb6";
+inline constexpr std::string_view kBuiltInPackageKey = "Qn7Rk2Wp9Lx4Vb6H";
 inline constexpr std::string_view kBuiltInDefaultKey = "QnDef07";
 
 // The key members are read with: packageKey, or defaultKey when packageKey

@@ -31,9 +31,9 @@ std::string OwnExtension(std::string_view name, std::string_view siteName) {
     if (!SameTextNoCase(name.substr(0, siteName.size()), siteName)) return {};
     std::string_view ext = name.substr(siteName.size() + 1);
     auto kind = FindMemberKind(ext);
-    if (!kind) return {};
-    if (!kind->ext.empty()) return std::string(kind->ext);
-    return std::to_string(kind->page);
+    // Only the kinds the loader takes are package members.
+    if (!kind || kind->ext.empty()) return {};
+    return std::string(kind->ext);
 }
 
 bool ReadEntry(zip_t* za, zip_uint64_t index, zip_uint64_t size, std::string& bytes) {

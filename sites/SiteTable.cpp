@@ -283,6 +283,7 @@ void SiteTable::UnpackSiteFile(std::string_view siteName, std::string_view membe
     if (!IsPlainFileName(siteName)) return;
     std::string ext;
     if (!memberFile.empty()) {
+        if (!IsPlainFileName(memberFile)) return;
         std::string site;
         if (!SplitMemberFileName(memberFile, site, ext) || !SameTextNoCase(site, siteName)) return;
         if (ext.empty()) return;

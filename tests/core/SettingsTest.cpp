@@ -56,7 +56,7 @@ std::string Expected(const std::string& folder) {
            "<Shot_Dir>" + folder + "</Shot_Dir>\r\n"
            "<EXE_Dir>" + folder + "</EXE_Dir>\r\n"
            "<Code_Page>CP1252</Code_Page>\r\n"
-           "<Package_Key>Qn7Rk2Wp9Lx4Vb6</Package_Key>\r\n"
+           "<Package_Key>Qn7Rk2Wp9Lx4Vb6H</Package_Key>\r\n"
            "<Package_Default_Key>QnDef07</Package_Default_Key>\r\n"
            "<Parallel_Sites>1</Parallel_Sites>";
 }

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include "SitesTestSupport.h"
+#include "core/text/FileIO.h"
+#include "sites/PackageMembers.h"
+#include "sites/SiteTable.h"
+
+namespace quillon {
+namespace {
+
+using test::Record;
+using test::TempTree;
+using test::WritePackage;
+using test::WriteRaw;
+
+const std::string kKey(kBuiltInPackageKey);
+
+class PackageFixture : public ::testing::Test {
+protected:
+    TempTree tree;
+    std::filesystem::path temp = tree / "Temp12345";
+    SiteTable table{DataFolder(tree.Root()), temp};
+
+    void Index(const std::string& records) {
+        WriteRaw(tree / "Sites/sites.dat", records);
+        table.LoadSites();
+        table.SetPackageKey(kKey, "unused");
+    }
+    std::filesystem::path Sites() const { return tree / "Sites"; }
+};
+
+// Every member text of a record, in loader order, for comparisons.
+std::vector<std::string> Texts(const SitesR& s) {
+    std::vector<std::string> texts;
+    for (const MemberKind& kind : MemberKinds())
+        if (const std::string* t = MemberText(s, kind)) texts.push_back(*t);
+    return texts;
+}
+
+TEST_F(PackageFixture, PackageWithOnlySssAndCatLeavesEverythingElseEmpty) {
+    Index(Record("Solo"));
+    WritePackage(Sites(), "Solo", {{"sss", "a\r\nb\r\nc\r\nd"}, {"cat", "Games\r\n12"}}, kKey);
+    table[0].HasPrb = true;   // from an earlier load: cleared by a whole load
+    table.LoadSitePackage(0);
+    const SitesR& s = table[0];
+    EXPECT_TRUE(s.PackageLoaded);
+    EXPECT_FALSE(s.HasPrb);
+    EXPECT_EQ(s.Cat, "Games\r\n12");
+    EXPECT_EQ(s.Sss.size(), std::string("a\r\nb\r\nc\r\nd").size() + 1);   // stored, enciphered
+    EXPECT_EQ(DecipherMember(s.Sss, kKey), "a\r\nb\r\nc\r\nd");
+    for (const std::string& page : s.Pages) EXPECT_TRUE(page.empty());
+    int nonEmpty = 0;
+    for (const std::string& t : Texts(s)) nonEmpty += !t.empty();
+    EXPECT_EQ(nonEmpty, 2);
+}
+
+TEST_F(PackageFixture, MembersReachTheirSlotsAndBothLoadRoutesAgree) {
+    Index(Record("Wide") + Record("Twin"));
+    std::map<std::string, std::string> members = {
+        {"sub", "page zero"}, {"1", "page one"}, {"30", "page thirty"}, {"98", "p98"}, {"99", "p99"},
+        {"150", "p150"}, {"159", "p159"}, {"zam", "zam"}, {"ref", "ref"}, {"cod", "<a href=x>back</a>"},
+        {"cat", "Cat A\r\n1\r\nCat B\r\n2"}, {"ca0", "Cat A\r\nsub1"}, {"caa", "extra"}, {"err", "e1\r\ne2\r\ne3"},
+        {"bet", "beta"}, {"lng", "English\r\nen"}, {"prb", "x"}, {"31", "not a loader page"}, {"txt", "ignored"}};
+    WritePackage(Sites(), "Wide", members, kKey);
+    WritePackage(Sites(), "Twin", members, kKey);
+
+    table.LoadSitePackage(0);            // straight from the archive
+    table.UnpackSite("Twin");            // through the temporary folder
+    table.LoadTheSite(1);
+
+    const SitesR& a = table[0];
+    const SitesR& b = table[1];
+    EXPECT_TRUE(a.PackageLoaded && b.PackageLoaded);
+    EXPECT_TRUE(a.HasPrb && b.HasPrb);
+    EXPECT_EQ(Texts(a), Texts(b));
+    EXPECT_EQ(a.Pages, b.Pages);
+    EXPECT_EQ(DecipherMember(a.Pages[0], kKey), "page zero");
+    EXPECT_EQ(DecipherMember(a.Pages[1], kKey), "page one");
+    EXPECT_EQ(DecipherMember(a.Pages[30], kKey), "page thirty");
+    EXPECT_EQ(DecipherMember(a.Pages[98], kKey), "p98");
+    EXPECT_EQ(DecipherMember(a.Pages[99], kKey), "p99");
+    EXPECT_EQ(DecipherMember(a.Pages[150], kKey), "p150");
+    EXPECT_EQ(DecipherMember(a.Pages[159], kKey), "p159");
+    EXPECT_TRUE(a.Pages[31].empty());    // not a kind the loader takes
+    EXPECT_EQ(a.Cod, "<a href=x>back</a>");
+    EXPECT_EQ(a.Caa, "extra");
+    EXPECT_EQ(DecipherMember(a.Bet, kKey), "beta");
+    EXPECT_TRUE(a.Exp.empty());
+}
+
+TEST_F(PackageFixture, AbsentMembersKeepTheirTextAndCategoryLoadTakesOnlyCat) {
+    Index(Record("Keep"));
+    WritePackage(Sites(), "Keep", {{"cat", "New\r\n1"}, {"sub", "fresh"}}, kKey);
+    table[0].Zam = "earlier";
+    table.LoadSiteCategories(0);
+    EXPECT_EQ(table[0].Cat, "New\r\n1");
+    EXPECT_TRUE(table[0].Pages[0].empty());
+    EXPECT_FALSE(table[0].PackageLoaded);
+    table.LoadSitePackage(0);
+    EXPECT_EQ(table[0].Zam, "earlier");
+    EXPECT_EQ(DecipherMember(table[0].Pages[0], kKey), "fresh");
+
+    // The temporary-folder route for one member.
+    table[0].Cat.clear();
+    table.UnpackSiteFile("Keep", "Keep.cat");
+    EXPECT_TRUE(std::filesystem::exists(temp / "Keep.cat"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "Keep.sub"));
+    table.LoadTheCategory(0);
+    EXPECT_EQ(table[0].Cat, "New\r\n1");
+}
+
+TEST_F(PackageFixture, MemberReaderKinds) {
+    Index(Record("Reader") + Record("Other"));
+    const std::string same = "Line one\r\nLine two";
+    WritePackage(Sites(), "Reader",
+                 {{"SUB", "zero\r\npage"}, {"7", "seven"}, {"cat", same}, {"ca0", "A\r\nB"}, {"cod", "code"},
+                  {"zam", "k1\r\nv1\r\n"}},
+                 kKey);
+    table.LoadSitePackage(0);
+    // A .sss member holding the very bytes of the .cat list reads deciphered.
+    table[0].Sss = table[0].Cat;
+
+    EXPECT_EQ(table.ReadMember("Reader.sub"), (Lines{"zero", "page"}));
+    EXPECT_EQ(table.ReadMember("Reader.SUB"), (Lines{"zero", "page"}));
+    EXPECT_EQ(table.ReadMember("/any/folder/Reader.Sub"), (Lines{"zero", "page"}));
+    EXPECT_EQ(table.ReadMember("Reader.7"), (Lines{"seven"}));
+    EXPECT_EQ(table.ReadMember("Reader.007"), (Lines{"seven"}));
+    EXPECT_EQ(table.ReadMember("Reader.cat"), (Lines{"Line one", "Line two"}));
+    EXPECT_EQ(table.ReadMember("Reader.ca0"), (Lines{"A", "B"}));
+    EXPECT_EQ(table.ReadMember("Reader.cod"), (Lines{"code"}));
+    EXPECT_EQ(table.ReadMember("Reader.sss"), SplitLines(DecipherMember(same, kKey)));
+    EXPECT_NE(table.ReadMember("Reader.sss"), table.ReadMember("Reader.cat"));
+    EXPECT_EQ(table.ReadMember("Reader.zam"), (Lines{"k1", "v1"}));
+    // A wrong key gives other text.
+    EXPECT_NE(table.ReadMember("Reader.sub", "WrongKey"), (Lines{"zero", "page"}));
+
+    EXPECT_TRUE(table.ReadMember("reader.sub").empty());    // site names are exact
+    EXPECT_TRUE(table.ReadMember("Nobody.sub").empty());
+    EXPECT_TRUE(table.ReadMember("Reader.xyz").empty());
+    EXPECT_TRUE(table.ReadMember("Reader.201").empty());
+    EXPECT_TRUE(table.ReadMember("Reader.prb").empty());
+    EXPECT_TRUE(table.ReadMember("Reader").empty());
+    EXPECT_TRUE(table.ReadMember("Other.sub").empty());     // package never loaded
+}
+
+TEST_F(PackageFixture, SiteNamesWithDotsSplitAtTheLastDot) {
+    Index(Record("soft.example.com"));
+    WritePackage(Sites(), "soft.example.com", {{"sub", "dotted"}}, kKey);
+    table.LoadCurrentSite("soft.example.com");
+    EXPECT_EQ(table.ReadMember("soft.example.com.sub"), (Lines{"dotted"}));
+}
+
+TEST_F(PackageFixture, HostileMemberNamesContributeNothing) {
+    Index(Record("Alpha") + Record("Beta"));
+    std::filesystem::create_directories(temp);
+    WritePackage(Sites(), "Alpha",
+                 {{"=../Alpha.1", "escape"},
+                  {"=../../Beta.sub", "escape further"},
+                  {"=sub/Alpha.2", "folder"},
+                  {"=/abs/Alpha.3", "absolute"},
+                  {"=Beta.sub", "other site"},
+                  {"=Alpha.x.4", "double extension"},
+                  {"=AlphaBeta.5", "longer name"},
+                  {"=Alpha.exe", "unknown kind"},
+                  {"=Alpha.sub", "own page"}},
+                 kKey);
+
+    table.UnpackSite("Alpha");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.Root())) {
+        if (!entry.is_regular_file()) continue;
+        files.push_back(std::filesystem::relative(entry.path(), tree.Root()).string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Sites/Alpha.dat", "Sites/sites.dat", "Temp12345/Alpha.sub"}));
+
+    table.LoadTheSite(0);
+    const std::vector<std::string> viaTemp = Texts(table[0]);
+    const auto pagesViaTemp = table[0].Pages;
+    table[0].ClearPackage();
+    table.LoadSitePackage(0);
+    EXPECT_EQ(Texts(table[0]), viaTemp);
+    EXPECT_EQ(table[0].Pages, pagesViaTemp);
+    EXPECT_EQ(table.ReadMember("Alpha.sub"), (Lines{"own page"}));
+    for (int page = 1; page <= 5; ++page) EXPECT_TRUE(table[0].Pages[page].empty()) << page;
+    EXPECT_TRUE(table[1].Pages[0].empty());
+    EXPECT_FALSE(table[1].PackageLoaded);
+}
+
+TEST_F(PackageFixture, UnpackIgnoresNamesThatAreNotPlain) {
+    Index(Record("Alpha"));
+    WritePackage(Sites(), "Alpha", {{"sub", "x"}}, kKey);
+    table.UnpackSite("../Sites/Alpha");
+    table.UnpackSiteFile("Alpha", "../Alpha.sub");
+    table.UnpackSiteFile("Alpha", "Beta.sub");
+    EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+TEST_F(PackageFixture, LoadCurrentSiteLoadsOnceAndEmptiesTheTemporaryFolder) {
+    Index(Record("Once"));
+    WritePackage(Sites(), "Once", {{"sub", "first"}}, kKey);
+    WriteRaw(temp / "leftover.txt", "x");
+    table.LoadCurrentSite("Once");
+    EXPECT_TRUE(table[0].PackageLoaded);
+    EXPECT_EQ(table.ReadMember("Once.sub"), (Lines{"first"}));
+    EXPECT_FALSE(std::filesystem::exists(temp / "leftover.txt"));
+
+    WritePackage(Sites(), "Once", {{"sub", "second"}}, kKey);
+    table.LoadCurrentSite("Once");
+    EXPECT_EQ(table.ReadMember("Once.sub"), (Lines{"first"}));
+    table.LoadSites();   // a rebuilt table reads packages again
+    table.LoadCurrentSite("Once");
+    EXPECT_EQ(table.ReadMember("Once.sub"), (Lines{"second"}));
+    table.LoadCurrentSite("Nobody");   // unknown names do nothing
+}
+
+TEST_F(PackageFixture, MissingOrDamagedPackageLoadsNothing) {
+    Index(Record("Missing") + Record("Broken"));
+    WriteRaw(Sites() / "Broken.dat", "PK\x03\x04 not really");
+    table.LoadSitePackage(0);
+    table.LoadSitePackage(1);
+    table.LoadSiteCategories(1);
+    table.LoadSitePackage(7);    // out of range
+    table.LoadTheSite(-1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(table[i].PackageLoaded);
+        for (const std::string& t : Texts(table[i])) EXPECT_TRUE(t.empty());
+    }
+}
+
+TEST_F(PackageFixture, PackageWriterRoundTripsBytes) {
+    std::string binary;
+    for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
+    std::filesystem::create_directories(Sites());
+    std::vector<PackageMember> out = {{"Bin.sub", "", binary}, {"Bin.cat", "", "a\r\nb"}};
+    std::string error;
+    ASSERT_TRUE(SitePackage::Write(Sites() / "Bin.dat", out, &error)) << error;
+    std::vector<PackageMember> in;
+    ASSERT_TRUE(SitePackage::ReadMembers(Sites() / "Bin.dat", "Bin", in));
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(in[0].ext, "sub");
+    EXPECT_EQ(in[0].bytes, binary);
+    EXPECT_EQ(in[1].ext, "cat");
+    ASSERT_TRUE(SitePackage::ReadMembers(Sites() / "Bin.dat", "Bin", in, "CAT"));
+    ASSERT_EQ(in.size(), 1u);
+    EXPECT_EQ(in[0].bytes, "a\r\nb");
+    EXPECT_FALSE(SitePackage::ReadMembers(Sites() / "None.dat", "None", in));
+    EXPECT_FALSE(SitePackage::Write(Sites() / "Empty.dat", {}, &error));
+    EXPECT_FALSE(std::filesystem::exists(Sites() / "Empty.dat"));
+}
+
+} // namespace
+} // namespace quillon
