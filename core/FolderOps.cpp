@@ -56,8 +56,11 @@ bool RemoveIfEmpty(const fs::path& folder) {
     return RemoveEntry(folder);
 }
 
+// Instance temporary folders are "Temp" and digits; a user's folder such as
+// "Templates" must never be emptied.
 bool StartsWithTemp(const std::string& name) {
-    return name.size() >= 4 && SameTextNoCase(std::string_view(name).substr(0, 4), "Temp");
+    return name.size() > 4 && SameTextNoCase(std::string_view(name).substr(0, 4), "Temp") &&
+           AllCharsIn(std::string_view(name).substr(4), "0123456789");
 }
 
 // "link/" would name the link's target; the entry itself is wanted.

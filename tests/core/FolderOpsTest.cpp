@@ -96,35 +96,37 @@ TEST_F(CleanUp, UnnecessaryTempFoldersAreRemoved) {
     WriteRaw(data / "Temp11111/a.txt", "a");
     WriteRaw(data / "temp22222/b.txt", "b");
     WriteRaw(data / "Temp33333/sub/c.txt", "c");
-    WriteRaw(data / "TempOwn/d.txt", "d");
-    WriteRaw(data / "TempBusy/e.txt", "e");
+    WriteRaw(data / "Temp00001/d.txt", "d");
+    WriteRaw(data / "Temp00002/e.txt", "e");
     WriteRaw(data / "Temp.txt", "a file, not a folder");
     WriteRaw(data / "Products/Acme/company.dat", "x");
+    WriteRaw(data / "Templates/letter.txt", "user data");   // not a temp folder
     LinkOutside("data/Temp44444");   // links named Temp* stay, targets too
     fs::create_directories(data / "Temp55555");
     LinkOutside("data/Temp55555/link");
 
     FolderLock own, other;
-    ASSERT_TRUE(own.Acquire(data / "TempOwn"));
-    ASSERT_TRUE(other.Acquire(data / "TempBusy"));
+    ASSERT_TRUE(own.Acquire(data / "Temp00001"));
+    ASSERT_TRUE(other.Acquire(data / "Temp00002"));
 
-    FindUnnecessaryFiles(data, data / "TempOwn");
+    FindUnnecessaryFiles(data, data / "Temp00001");
 
     EXPECT_FALSE(EntryExists(data / "Temp11111"));
     EXPECT_FALSE(EntryExists(data / "temp22222"));
-    EXPECT_FALSE(EntryExists(data / "TempOwn"));
+    EXPECT_FALSE(EntryExists(data / "Temp00001"));
     EXPECT_FALSE(EntryExists(data / "Temp55555"));
     EXPECT_TRUE(fs::is_directory(data / "Temp33333/sub"));
     EXPECT_FALSE(EntryExists(data / "Temp33333/sub/c.txt"));
-    EXPECT_EQ(ReadRaw(data / "TempBusy/e.txt"), "e");
+    EXPECT_EQ(ReadRaw(data / "Temp00002/e.txt"), "e");
     EXPECT_EQ(ReadRaw(data / "Temp.txt"), "a file, not a folder");
     EXPECT_EQ(ReadRaw(data / "Products/Acme/company.dat"), "x");
+    EXPECT_EQ(ReadRaw(data / "Templates/letter.txt"), "user data");
     EXPECT_TRUE(fs::is_symlink(data / "Temp44444-dir"));
     ExpectOutsideIntact();
 
     other.Release();
     FindUnnecessaryFiles(data);
-    EXPECT_FALSE(EntryExists(data / "TempBusy"));
+    EXPECT_FALSE(EntryExists(data / "Temp00002"));
 }
 
 TEST_F(CleanUp, FolderLockIsExclusiveAndReleasable) {
