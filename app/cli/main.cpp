@@ -1,5 +1,85 @@
+// quillon-cli: the catalogue and the other engines without a window.
 #include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/Commands.h"
+#include "core/text/FileIO.h"
+
+namespace quillon::cli {
+
+std::span<const CommandGroup> CommandGroups() {
+    static const CommandGroup groups[] = {
+        {"company", "list, add and delete companies", RunCompanyCommand},
+        {"product", "list, create, read and change products", RunProductCommand},
+        {"package", "build site packages and read their members", RunPackageCommand},
+        {"sites", "list the site table and read site package members", RunSitesCommand},
+    };
+    return groups;
+}
+
+namespace {
+
+void PrintHelp() {
+    std::cout << "Usage: quillon-cli [--home DIR] COMMAND ...\n"
+                 "\n"
+                 "  --home DIR   the data folder (else QUILLON_HOME, the program's folder or\n"
+                 "               $XDG_DATA_HOME/quillon)\n"
+                 "\n"
+                 "Commands:\n";
+    for (const auto& group : CommandGroups())
+        std::cout << "  " << group.name << std::string(10 - group.name.size(), ' ')
+                  << group.summary << "\n";
+    std::cout << "\n'quillon-cli COMMAND --help' describes a command.\n";
+}
+
+int Run(const std::vector<std::string>& args) {
+    GlobalOptions options;
+    size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp();
+            return 0;
+        }
+        if (arg == "--home") {
+            if (i + 1 >= args.size()) throw UsageError("--home needs a value");
+            options.home = args[++i];
+        } else if (arg.rfind("--home=", 0) == 0) {
+            options.home = arg.substr(7);
+        } else if (arg.rfind("-", 0) == 0) {
+            throw UsageError("unknown option " + arg);
+        } else {
+            break;
+        }
+    }
+    if (i >= args.size()) throw UsageError("no command (see --help)");
+    const std::string& name = args[i];
+    const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+    for (const auto& group : CommandGroups())
+        if (group.name == name) return group.run(rest, options);
+    throw UsageError("unknown command: " + name);
+}
+
+} // namespace
+} // namespace quillon::cli
+
 int main(int argc, char** argv) {
-    std::cerr << "quillon-cli: no command\n";
-    return 2;
+    using namespace quillon::cli;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        return Run(args);
+    } catch (const UsageError& e) {
+        std::cerr << "quillon-cli: " << e.what() << "\n";
+        return 2;
+    } catch (const Refused& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    } catch (const quillon::IoError& e) {
+        std::cerr << "quillon-cli: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "quillon-cli: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -1,0 +1,129 @@
+#include "app/cli/CliSupport.h"
+
+#include "core/text/CodePage.h"
+#include "core/text/FileIO.h"
+
+namespace quillon::cli {
+
+const std::string& ParsedArgs::Required(const std::string& name) const {
+    auto range = options.equal_range(name);
+    if (range.first == range.second) throw UsageError("missing --" + name);
+    if (std::next(range.first) != range.second) throw UsageError("--" + name + " given twice");
+    return range.first->second;
+}
+
+std::vector<std::string> ParsedArgs::All(const std::string& name) const {
+    std::vector<std::string> out;
+    auto range = options.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it) out.push_back(it->second);
+    return out;
+}
+
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<std::string>& allowed) {
+    ParsedArgs parsed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        std::string name = arg.substr(2);
+        std::string value;
+        bool hasValue = false;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            hasValue = true;
+        }
+        bool known = false;
+        for (const auto& a : allowed) known = known || a == name;
+        if (!known) throw UsageError("unknown option --" + name);
+        if (!hasValue) {
+            if (i + 1 >= args.size()) throw UsageError("--" + name + " needs a value");
+            value = args[++i];
+        }
+        parsed.options.emplace(name, value);
+    }
+    return parsed;
+}
+
+std::string Escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 >= text.size()) throw UsageError("a value ends with a lone backslash");
+        const char next = text[++i];
+        if (next == 'n')
+            out += '\n';
+        else if (next == '\\')
+            out += '\\';
+        else
+            throw UsageError(std::string("unknown escape \\") + next + " in a value");
+    }
+    return out;
+}
+
+std::string ToCodePage(std::string_view utf8, std::string_view what) {
+    if (!IsValidUtf8(utf8)) throw UsageError(std::string(what) + " is not UTF-8");
+    std::string bytes = Utf8ToCodePage(utf8);
+    if (CodePageToUtf8(bytes) != utf8)
+        throw UsageError(std::string(what) + " holds characters the code page " +
+                         CodePage::Current() + " lacks");
+    return bytes;
+}
+
+std::u16string ToWideChecked(std::string_view utf8, std::string_view what) {
+    if (!IsValidUtf8(utf8)) throw UsageError(std::string(what) + " is not UTF-8");
+    return Utf8ToWide(utf8);
+}
+
+std::string ToUtf8(std::string_view codePage) { return CodePageToUtf8(codePage); }
+
+Session::Session(const GlobalOptions& options)
+    : app(DataFolder::Locate(options.home)), files(app.Folder()), catalogue(files, record) {
+    if (app.Folder().Exists(DataFolder::kPrefs)) app.LoadINI();
+    CodePage::Set(app.Prefs().Code_Page);
+    app.OsList() = SplitLines(LoadFileAsString(app.Path(DataFolder::kOsList)));
+    app.LanguageList() = SplitLines(LoadFileAsString(app.Path(DataFolder::kLanguageList)));
+    record = ProductRecord(app.OsList(), app.LanguageList());
+    files.hooks.languageAdded = [this](const std::string& name) {
+        app.LanguageList().push_back(name);
+    };
+    catalogue.ShowProductTab();
+}
+
+void Session::SelectCompany(const std::string& utf8Name) {
+    const int index = catalogue.FindCompany(ToCodePage(utf8Name, "the company name"));
+    if (index < 0) throw UsageError("unknown company: " + utf8Name);
+    catalogue.SelectCompany(index);
+}
+
+void Session::SelectProduct(const std::string& utf8Name) {
+    const int index = catalogue.FindProduct(ToCodePage(utf8Name, "the product name"));
+    if (index < 0) throw UsageError("unknown product: " + utf8Name);
+    catalogue.SelectProduct(index);
+}
+
+} // namespace quillon::cli

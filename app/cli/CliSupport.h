@@ -1,0 +1,84 @@
+#pragma once
+// What every command group of quillon-cli shares: the failures and their
+// exit codes, the value escapes, argument parsing and the session that
+// opens the data folder.
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/Catalogue.h"
+#include "catalogue/ProductFiles.h"
+#include "catalogue/ProductRecord.h"
+#include "core/AppCore.h"
+
+namespace quillon::cli {
+
+// Bad command, unknown company, product or field: exit code 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An action the catalogue refused with its own message: exit code 1.
+class Refused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct GlobalOptions {
+    std::string home;   // --home DIR; empty for the usual search
+};
+
+// Options and positional arguments of one command. Options take one value
+// ("--name VALUE" or "--name=VALUE"); they may repeat.
+struct ParsedArgs {
+    std::multimap<std::string, std::string> options;
+    std::vector<std::string> positional;
+    bool help = false;
+
+    // The single value of a required option; UsageError when missing.
+    const std::string& Required(const std::string& name) const;
+    std::vector<std::string> All(const std::string& name) const;
+};
+
+// allowed lists the option names (without "--") the command accepts.
+ParsedArgs ParseArgs(const std::vector<std::string>& args,
+                     const std::vector<std::string>& allowed);
+
+// Values on the command line: "\n" is a line break and "\\" a backslash.
+std::string Escape(std::string_view text);
+std::string Unescape(std::string_view text);   // UsageError on a bad escape
+
+// UTF-8 from the command line to the code page; UsageError when the text is
+// not UTF-8 or holds characters the code page lacks.
+std::string ToCodePage(std::string_view utf8, std::string_view what);
+std::u16string ToWideChecked(std::string_view utf8, std::string_view what);
+std::string ToUtf8(std::string_view codePage);
+
+// The data folder, the settings' code page, the resource lists, the open
+// product and the catalogue, as the program has them after start-up.
+class Session {
+public:
+    explicit Session(const GlobalOptions& options);
+
+    AppCore app;
+    ProductRecord record;
+    ProductFiles files;
+    Catalogue catalogue;
+
+    // Selects the company with this (UTF-8) name; UsageError when unknown.
+    void SelectCompany(const std::string& utf8Name);
+    // Selects the product of the selected company; UsageError when unknown.
+    void SelectProduct(const std::string& utf8Name);
+};
+
+// A command group: "company", "product", ...
+struct CommandGroup {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(const std::vector<std::string>& args, const GlobalOptions& options);
+};
+
+} // namespace quillon::cli

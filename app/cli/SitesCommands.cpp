@@ -1,0 +1,81 @@
+// quillon-cli sites list | member SITE EXT
+#include <iostream>
+
+#include "app/cli/Commands.h"
+#include "sites/PackageMembers.h"
+#include "sites/SiteTable.h"
+
+namespace quillon::cli {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: quillon-cli [--home DIR] sites SUBCOMMAND\n"
+    "\n"
+    "  list             one line per site of the site table, in table order:\n"
+    "                   name, accepts, account kind, categories (YES/NO),\n"
+    "                   language and URL, separated by tabs\n"
+    "  member SITE EXT  the plain lines of a member of the site's package, read\n"
+    "                   with the package key of the settings\n";
+
+// The site table as start-up leaves it: the index, less the sites whose
+// package is missing or empty. Packages are read straight from the archive.
+SiteTable LoadTable(Session& session) {
+    SiteTable table(session.app.Folder(), {});
+    table.SetPackageKey(session.app.Prefs());
+    table.LoadSites();
+    table.CheckSites();
+    return table;
+}
+
+int List(const std::vector<std::string>& args, const GlobalOptions& options) {
+    const ParsedArgs parsed = ParseArgs(args, {});
+    if (parsed.help) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (!parsed.positional.empty()) throw UsageError("sites list takes no arguments");
+    Session session(options);
+    const SiteTable table = LoadTable(session);
+    for (const SitesR& site : table.Sites()) {
+        std::cout << ToUtf8(site.SiteName) << '\t' << ToUtf8(site.Accepts) << '\t' << ToUtf8(site.AccountKind)
+                  << '\t' << (site.HasCategories ? "YES" : "NO") << '\t' << ToUtf8(site.Language) << '\t'
+                  << ToUtf8(site.Url) << '\n';
+    }
+    return 0;
+}
+
+int Member(const std::vector<std::string>& args, const GlobalOptions& options) {
+    const ParsedArgs parsed = ParseArgs(args, {});
+    if (parsed.help) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (parsed.positional.size() != 2) throw UsageError("sites member takes SITE and EXT");
+    std::string ext = parsed.positional[1];
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    if (!FindMemberKind(ext)) throw UsageError("not a member kind: " + ext);
+    Session session(options);
+    SiteTable table = LoadTable(session);
+    const std::string name = ToCodePage(parsed.positional[0], "the site name");
+    if (table.FindDBIndex(name) < 0) throw UsageError("unknown site: " + parsed.positional[0]);
+    table.LoadCurrentSite(name);
+    for (const std::string& line : table.ReadMember(MemberFileName(name, ext))) std::cout << ToUtf8(line) << '\n';
+    return 0;
+}
+
+} // namespace
+
+int RunSitesCommand(const std::vector<std::string>& args, const GlobalOptions& options) {
+    if (args.empty()) throw UsageError("sites needs a subcommand (see sites --help)");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << kHelp;
+        return 0;
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "list") return List(rest, options);
+    if (args[0] == "member") return Member(rest, options);
+    throw UsageError("unknown sites subcommand: " + args[0]);
+}
+
+} // namespace quillon::cli
