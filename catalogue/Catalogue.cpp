@@ -256,7 +256,9 @@ Outcome Catalogue::DeleteProduct(const Ask& ask) {
 }
 
 Outcome Catalogue::AddLanguage(const std::string& name) {
-    if (name.empty()) return {};
+    // The name heads a section of description.dat: it cannot hold a line
+    // break or an angle bracket.
+    if (name.empty() || name.find_first_of("\r\n<>") != std::string::npos) return {};
     if (record_.FindLanguage(name)) return {false, name + std::string(kDescriptionExistsSuffix)};
     DescriptionSet set;
     set.language = name;

@@ -233,6 +233,8 @@ void SetDescription(Session& session, const FieldName& name, const std::string& 
     DescriptionSet* set = session.record.FindLanguage(name.language);
     if (!set) {
         const Outcome added = session.catalogue.AddLanguage(name.language);
+        if (!added.done && added.message.empty())
+            throw UsageError("not a language name: " + ToUtf8(name.language));
         if (!added.done) throw Refused(ToUtf8(added.message));
         set = session.record.FindLanguage(name.language);
     }

@@ -288,6 +288,7 @@ TEST_F(CatalogueTest, DescriptionLanguages) {
         {"german", false, "german description is already created."},
         {"ENGLISH", false, "ENGLISH description is already created."},
         {"", false, ""},
+        {"Bad<Name>", false, ""},
     };
     for (const Case& c : adds) {
         SCOPED_TRACE(c.name);

@@ -262,6 +262,7 @@ TEST_F(CliTest, BadInputExitsWithTwoAndWritesNothing) {
         with({"product", "set"}, {"English.Keywords=\u4e00"}),
         with({"product", "set"}, {"Country=UK", "Program_Release_Day=32"}),
         with({"product", "set"}, {"--delete-language", "Klingon"}),
+        with({"product", "set"}, {"Bad<Lang>.Keywords=x"}),
         with({"product", "set"}, {"--colour", "red"}),
     };
     for (const auto& args : cases) {
