@@ -280,7 +280,7 @@ void SiteTable::UnpackSite(std::string_view siteName) {
 }
 
 void SiteTable::UnpackSiteFile(std::string_view siteName, std::string_view memberFile) {
-    if (!IsPlainFileName(siteName)) return;
+    if (tempFolder_.empty() || !IsPlainFileName(siteName)) return;
     std::string ext;
     if (!memberFile.empty()) {
         if (!IsPlainFileName(memberFile)) return;
@@ -300,7 +300,7 @@ void SiteTable::UnpackSiteFile(std::string_view siteName, std::string_view membe
 }
 
 void SiteTable::LoadTheSite(int index) {
-    if (index < 0 || index >= Count()) return;
+    if (index < 0 || index >= Count() || tempFolder_.empty()) return;
     SitesR& site = sites_[static_cast<std::size_t>(index)];
     for (const MemberKind& kind : MemberKinds()) {
         const std::filesystem::path file = ResolveNoCase(tempFolder_, MemberFileName(site.SiteName, kind.ext));
@@ -317,7 +317,7 @@ void SiteTable::LoadTheSite(int index) {
 }
 
 void SiteTable::LoadTheCategory(int index) {
-    if (index < 0 || index >= Count()) return;
+    if (index < 0 || index >= Count() || tempFolder_.empty()) return;
     SitesR& site = sites_[static_cast<std::size_t>(index)];
     const std::filesystem::path file = ResolveNoCase(tempFolder_, MemberFileName(site.SiteName, "cat"));
     std::error_code ec;
@@ -345,7 +345,7 @@ void SiteTable::LoadCurrentSite(std::string_view siteName) {
     const int index = FindDBIndex(siteName);
     if (index < 0 || sites_[static_cast<std::size_t>(index)].PackageLoaded) return;
     LoadSitePackage(index);
-    ClearTemp(tempFolder_);
+    if (!tempFolder_.empty()) ClearTemp(tempFolder_);
 }
 
 std::string SiteTable::ReadMemberText(std::string_view memberFile, std::string_view key) const {

@@ -47,7 +47,9 @@ public:
     static constexpr std::string_view kNotAvailable = "--== Not Available ==--";
 
     // folder: the data folder; tempFolder: the instance temporary folder
-    // (created when first needed).
+    // (created when first needed). With an empty tempFolder the temporary
+    // folder route (UnpackSite, LoadTheSite, ...) does nothing and packages
+    // are read only straight from the archive.
     SiteTable(DataFolder folder, std::filesystem::path tempFolder);
 
     SiteListLink list;

@@ -1,0 +1,4 @@
+Windows
+win
+Mac
+mac
