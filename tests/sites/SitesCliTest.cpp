@@ -1,0 +1,202 @@
+// quillon-cli package and sites commands, run as the built program against
+// a temporary data folder.
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "SitesTestSupport.h"
+#include "core/text/FileIO.h"
+#include "sites/PackageMembers.h"
+#include "sites/SitePackage.h"
+#include "sites/SiteTable.h"
+
+namespace quillon {
+namespace {
+
+using test::ReadRaw;
+using test::Record;
+using test::ServerEncipher;
+using test::TempTree;
+using test::WriteRaw;
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+std::string Quote(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Result Cli(const std::vector<std::string>& args) {
+    std::string command = Quote(std::string(QUILLON_BIN_DIR) + "/quillon-cli");
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " 2>/dev/null";
+    Result result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class CliFixture : public ::testing::Test {
+protected:
+    TempTree tree;
+    std::filesystem::path home = tree / "home";
+
+    void Prefs(const std::string& key, const std::string& defaultKey) {
+        WriteRaw(home / "Prefs.ini", "<Code_Page>CP1252</Code_Page>\r\n<Package_Key>" + key +
+                                         "</Package_Key>\r\n<Package_Default_Key>" + defaultKey +
+                                         "</Package_Default_Key>");
+    }
+    // A package enciphered by the test's own cipher.
+    void ServerPackage(const std::string& site, const std::string& ext, const std::string& plain,
+                       const std::string& key, int first) {
+        std::vector<PackageMember> members = {
+            {site + "." + ext, ext, ServerEncipher(plain, key, first)}, {site + ".cat", "cat", "A\r\n1"}};
+        ASSERT_TRUE(SitePackage::Write(home / "Sites" / (site + ".dat"), members));
+    }
+    Result Member(const std::string& site, const std::string& ext) {
+        return Cli({"--home", home.string(), "sites", "member", site, ext});
+    }
+};
+
+const std::string kScript = "First line\r\n|ProgramName| \xE9t\xE9\r\n\r\nHTTP\r\n127.0.0.1\r\n@\r\n-2";
+const std::string kScriptUtf8 = "First line\n|ProgramName| \xC3\xA9t\xC3\xA9\n\nHTTP\n127.0.0.1\n@\n-2\n";
+
+TEST_F(CliFixture, ServerEncipheredPackagesReadBackExactlyWithThePackageKey) {
+    Prefs(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
+    std::string index;
+    const std::vector<int> firsts = {0, 1, 77, 128, 254, 255};
+    for (int first : firsts) index += Record("Server" + std::to_string(first));
+    WriteRaw(home / "Sites/sites.dat", index);
+    for (int first : firsts)
+        ServerPackage("Server" + std::to_string(first), "sub", kScript, std::string(kBuiltInPackageKey), first);
+    for (int first : firsts) {
+        SCOPED_TRACE(first);
+        const Result r = Member("Server" + std::to_string(first), "sub");
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, kScriptUtf8);
+    }
+}
+
+TEST_F(CliFixture, WithoutAPackageKeyTheDefaultKeyReads) {
+    Prefs("", std::string(kBuiltInDefaultKey));
+    WriteRaw(home / "Sites/sites.dat", Record("Fallback"));
+    ServerPackage("Fallback", "12", kScript, std::string(kBuiltInDefaultKey), 200);
+    const Result r = Member("Fallback", "12");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, kScriptUtf8);
+    // The same package read with the 16-character key is other text.
+    Prefs(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
+    EXPECT_NE(Member("Fallback", "12").out, kScriptUtf8);
+}
+
+TEST_F(CliFixture, BuildCatAndMemberRoundTrip) {
+    Prefs("MyOwnKey12345678", "Other07");
+    const auto src = tree / "src";
+    WriteRaw(src / "Round.sub", kScriptUtf8);
+    WriteRaw(src / "ROUND.SSS", "a\nb\nc\nd");                  // any letter case, no final line end
+    WriteRaw(src / "Round.cat", "Caf\xC3\xA9\r\n1\r\nTools\r\n2\r\n");
+    WriteRaw(src / "Round.cod", "<a href=\"x\">y</a>\n");
+    WriteRaw(src / "Round.txt", "not a member\n");
+    WriteRaw(src / "Other.sub", "another site\n");
+    WriteRaw(home / "Sites/sites.dat", Record("Round", "<CATEGORIES>YES</CATEGORIES>\r\n"));
+    const std::string package = (home / "Sites/Round.dat").string();
+    ASSERT_EQ(Cli({"--home", home.string(), "package", "build", "--site", "Round", "--out", package, src.string()}).code, 0);
+
+    std::vector<PackageMember> stored;
+    ASSERT_TRUE(SitePackage::ReadMembers(package, "Round", stored));
+    std::map<std::string, std::string> byExt;
+    for (const auto& m : stored) byExt[m.ext] = m.bytes;
+    ASSERT_EQ(byExt.size(), 4u);
+    EXPECT_EQ(byExt["cat"], "Caf\xE9\r\n1\r\nTools\r\n2");             // plain, code page, CR LF
+    EXPECT_EQ(byExt["cod"], "<a href=\"x\">y</a>");
+    EXPECT_EQ(DecipherMember(byExt["sub"], "MyOwnKey12345678"), kScript);
+    EXPECT_EQ(DecipherMember(byExt["sss"], "MyOwnKey12345678"), "a\r\nb\r\nc\r\nd");
+
+    const Result cat = Cli({"--home", home.string(), "package", "cat", package, "sub"});
+    EXPECT_EQ(cat.code, 0);
+    EXPECT_EQ(cat.out, kScriptUtf8);
+    EXPECT_EQ(Cli({"package", "cat", package, "cat", "--key", "irrelevant"}).out, "Caf\xC3\xA9\n1\nTools\n2\n");
+    EXPECT_NE(Cli({"package", "cat", package, "sub", "--key", "WrongKey"}).out, kScriptUtf8);
+    EXPECT_EQ(Member("Round", "SUB").out, kScriptUtf8);
+    EXPECT_EQ(Member("Round", "sss").out, "a\nb\nc\nd\n");
+    EXPECT_EQ(Member("Round", "cat").out, "Caf\xC3\xA9\n1\nTools\n2\n");
+    EXPECT_EQ(Member("Round", "zam").out, "");                       // absent member: empty
+
+    // An explicit key on both ends.
+    const std::string second = (tree / "elsewhere/Round.dat").string();
+    std::filesystem::create_directories(tree / "elsewhere");
+    ASSERT_EQ(Cli({"package", "build", "--site", "Round", "--out", second, "--key", "K", src.string()}).code, 0);
+    EXPECT_EQ(Cli({"package", "cat", second, "sss", "--key", "K"}).out, "a\nb\nc\nd\n");
+}
+
+TEST_F(CliFixture, SitesListFollowsTheTable) {
+    Prefs(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
+    WriteRaw(home / "Sites/sites.dat",
+             Record("First", "<ACCEPTS>Games only</ACCEPTS>\r\n<PASSWORD>MAILPASSWORD</PASSWORD>\r\n"
+                             "<CATEGORIES>YES</CATEGORIES>\r\n<LANGUAGE>Fran\xE7" "ais</LANGUAGE>\r\n"
+                             "<URL>http://first/</URL>\r\n") +
+                 Record("NoPackage") + Record("Last"));
+    ServerPackage("First", "sub", "x", std::string(kBuiltInPackageKey), 1);
+    ServerPackage("Last", "sub", "x", std::string(kBuiltInPackageKey), 1);
+    const Result r = Cli({"--home", home.string(), "sites", "list"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out,
+              "First\tGames only\tMAILPASSWORD\tYES\tFran\xC3\xA7" "ais\thttp://first/\n"
+              "Last\tAll\tn/a\tNO\tEnglish\t\n");
+}
+
+TEST_F(CliFixture, FailuresExitWithTheirCodes) {
+    Prefs(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
+    WriteRaw(home / "Sites/sites.dat", Record("Only"));
+    ServerPackage("Only", "sub", "x", std::string(kBuiltInPackageKey), 1);
+    EXPECT_EQ(Member("Nobody", "sub").code, 2);
+    EXPECT_EQ(Member("Only", "exe").code, 2);
+    EXPECT_EQ(Cli({"package", "cat", (home / "Sites/Only.dat").string(), "zam", "--key", "k"}).code, 1);
+    EXPECT_EQ(Cli({"package", "cat", (tree / "missing.dat").string(), "sub", "--key", "k"}).code, 1);
+    const auto empty = tree / "empty";
+    std::filesystem::create_directories(empty);
+    EXPECT_EQ(Cli({"package", "build", "--site", "X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 1);
+    EXPECT_FALSE(std::filesystem::exists(tree / "x.dat"));
+    EXPECT_EQ(Cli({"package", "build", "--site", "../X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 2);
+    WriteRaw(empty / "X.sub", std::string("nul\0byte", 8));
+    EXPECT_EQ(Cli({"package", "build", "--site", "X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 1);
+}
+
+TEST(DemoSites, EveryDemoSiteLoadsWithTheDefaultKey) {
+    const std::filesystem::path defaults = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
+    SiteTable table(DataFolder(defaults), {});
+    table.SetPackageKey(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
+    table.LoadSites();
+    const int indexed = table.Count();
+    EXPECT_GE(indexed, 5);
+    table.CheckSites();
+    EXPECT_EQ(table.Count(), indexed);
+    for (int i = 0; i < table.Count(); ++i) {
+        const std::string name = table[i].SiteName;
+        SCOPED_TRACE(name);
+        table.LoadCurrentSite(name);
+        const Lines page = table.ReadMember(name + ".sub");
+        ASSERT_GT(page.size(), 8u);
+        EXPECT_EQ(page[3], "HTTP");
+        if (table[i].HasCategories) {
+            const Lines names = table.CategoryNames(i);
+            EXPECT_GE(names.size(), 3u);
+            EXPECT_EQ(table.ReadMember(name + ".cat").size(), 2 * names.size());
+        }
+        for (const std::string& line : table.ReadMember(name + ".err")) EXPECT_FALSE(line.empty());
+    }
+}
+
+} // namespace
+} // namespace quillon
