@@ -102,15 +102,14 @@ std::u16string ToWideChecked(std::string_view utf8, std::string_view what) {
 std::string ToUtf8(std::string_view codePage) { return CodePageToUtf8(codePage); }
 
 Session::Session(const GlobalOptions& options)
-    : app(DataFolder::Locate(options.home)), files(app.Folder()), catalogue(files, record) {
-    if (app.Folder().Exists(DataFolder::kPrefs)) app.LoadINI();
-    CodePage::Set(app.Prefs().Code_Page);
-    app.OsList() = SplitLines(LoadFileAsString(app.Path(DataFolder::kOsList)));
-    app.LanguageList() = SplitLines(LoadFileAsString(app.Path(DataFolder::kLanguageList)));
-    record = ProductRecord(app.OsList(), app.LanguageList());
-    files.hooks.languageAdded = [this](const std::string& name) {
-        app.LanguageList().push_back(name);
-    };
+    : application(DataFolder::Locate(options.home), Application::Mode::Headless),
+      app(application.core),
+      record(application.record),
+      files(application.files),
+      catalogue(application.catalogue) {
+    // The site table must hold the database before a product is opened:
+    // saving the product writes its state at every site.
+    application.RunStartup();
     catalogue.ShowProductTab();
 }
 

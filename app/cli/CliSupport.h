@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/Application.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ProductFiles.h"
 #include "catalogue/ProductRecord.h"
@@ -57,16 +58,17 @@ std::string ToCodePage(std::string_view utf8, std::string_view what);
 std::u16string ToWideChecked(std::string_view utf8, std::string_view what);
 std::string ToUtf8(std::string_view codePage);
 
-// The data folder, the settings' code page, the resource lists, the open
-// product and the catalogue, as the program has them after start-up.
+// The application as the program has it after start-up (settings, code
+// page, resource lists, site table, accounts), without a window.
 class Session {
 public:
     explicit Session(const GlobalOptions& options);
 
-    AppCore app;
-    ProductRecord record;
-    ProductFiles files;
-    Catalogue catalogue;
+    Application application;
+    AppCore& app;
+    ProductRecord& record;
+    ProductFiles& files;
+    Catalogue& catalogue;
 
     // Selects the company with this (UTF-8) name; UsageError when unknown.
     void SelectCompany(const std::string& utf8Name);

@@ -20,12 +20,8 @@ constexpr const char* kHelp =
 
 // The site table as start-up leaves it: the index, less the sites whose
 // package is missing or empty. Packages are read straight from the archive.
-SiteTable LoadTable(Session& session) {
-    SiteTable table(session.app.Folder(), {});
-    table.SetPackageKey(session.app.Prefs());
-    table.LoadSites();
-    table.CheckSites();
-    return table;
+SiteTable& LoadTable(Session& session) {
+    return session.application.sites;
 }
 
 int List(const std::vector<std::string>& args, const GlobalOptions& options) {
@@ -36,7 +32,7 @@ int List(const std::vector<std::string>& args, const GlobalOptions& options) {
     }
     if (!parsed.positional.empty()) throw UsageError("sites list takes no arguments");
     Session session(options);
-    const SiteTable table = LoadTable(session);
+    const SiteTable& table = LoadTable(session);
     for (const SitesR& site : table.Sites()) {
         std::cout << ToUtf8(site.SiteName) << '\t' << ToUtf8(site.Accepts) << '\t' << ToUtf8(site.AccountKind)
                   << '\t' << (site.HasCategories ? "YES" : "NO") << '\t' << ToUtf8(site.Language) << '\t'
@@ -56,7 +52,7 @@ int Member(const std::vector<std::string>& args, const GlobalOptions& options) {
     if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
     if (!FindMemberKind(ext)) throw UsageError("not a member kind: " + ext);
     Session session(options);
-    SiteTable table = LoadTable(session);
+    SiteTable& table = LoadTable(session);
     const std::string name = ToCodePage(parsed.positional[0], "the site name");
     if (table.FindDBIndex(name) < 0) throw UsageError("unknown site: " + parsed.positional[0]);
     table.LoadCurrentSite(name);

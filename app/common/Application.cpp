@@ -1,0 +1,104 @@
+#include "app/common/Application.h"
+
+#include "accounts/AccountHooks.h"
+#include "categories/CategoryHooks.h"
+#include "core/text/CodePage.h"
+#include "core/text/FileIO.h"
+#include "sites/SiteHooks.h"
+
+namespace quillon {
+
+namespace {
+
+// Start-up part one, before the site table exists: the desktop program does
+// all of it; quillon-cli only reads the settings and lists, so that a
+// command leaves nothing behind in the data folder. Gives the temporary
+// folder the site table unpacks into (none for quillon-cli).
+std::filesystem::path StartCore(AppCore& core, Application::Mode mode) {
+    if (mode == Application::Mode::Desktop) {
+        core.StartupPartOne();
+        return core.TempFolder();
+    }
+    if (core.Folder().Exists(DataFolder::kPrefs)) core.LoadINI();
+    CodePage::Set(core.Prefs().Code_Page);
+    core.OsList() = SplitLines(LoadFileAsString(core.Path(DataFolder::kOsList)));
+    core.LanguageList() = SplitLines(LoadFileAsString(core.Path(DataFolder::kLanguageList)));
+    return {};
+}
+
+} // namespace
+
+Application::Application(DataFolder folder, Mode m)
+    : mode(m),
+      core(std::move(folder)),
+      sites(core.Folder(), StartCore(core, m)),
+      record(core.OsList(), core.LanguageList()),
+      files(core.Folder()),
+      catalogue(files, record) {
+    record.padCategoryClassList = SplitLines(LoadFileAsString(core.Path(kPadClassList)));
+    sites.SetPackageKey(core.Prefs());
+
+    // A language read from a product joins the list for the rest of the run.
+    files.hooks.languageAdded = [this](const std::string& name) {
+        core.LanguageList().push_back(name);
+    };
+    files.hooks.requestSelectedProduct = [this] {
+        core.selectedCompany = files.currentCompany;
+        core.selectedProduct = files.currentProduct;
+    };
+    ConnectProductHooks(sites, files.hooks, [this] { return ProductFolder(); });
+    ConnectAccountHooks(accounts, files, record);
+    ConnectCategoryProductHooks(files.hooks, fastCategories, record, nullptr);
+
+    sites.ConnectStartup(startupHooks);
+    ConnectAccountStartup(startupHooks, accounts, sites);
+    ConnectCategoryStartup(startupHooks, fastCategories);
+}
+
+Application::~Application() {
+    Close();
+}
+
+namespace {
+class SilentReporter : public StartupReporter {
+public:
+    void Status(const std::string&) override {}
+    void Count(const std::string&) override {}
+    void Percent(int) override {}
+};
+} // namespace
+
+bool Application::RunStartup(StartupReporter& reporter) {
+    return core.RunStartup(reporter, startupHooks);
+}
+
+bool Application::RunStartup() {
+    SilentReporter silent;
+    return RunStartup(silent);
+}
+
+void Application::Close(const CloseHooks& extra) {
+    if (closed_) return;
+    closed_ = true;
+    if (mode == Mode::Headless) return;   // nothing was created at start
+    CloseHooks hooks = extra;
+    if (!hooks.productModified) hooks.productModified = [this] { return record.changed; };
+    if (!hooks.productHasNameAndVersion)
+        hooks.productHasNameAndVersion = [this] {
+            return !record.Program_Name.empty() && !record.Program_Version.empty();
+        };
+    if (!hooks.saveProduct) hooks.saveProduct = [this] { files.Save(record); };
+    core.Close(hooks);
+}
+
+void Application::SettingsChanged() {
+    CodePage::Set(core.Prefs().Code_Page);
+    sites.SetPackageKey(core.Prefs());
+}
+
+std::filesystem::path Application::ProductFolder() const {
+    if (files.currentCompany.empty() || files.currentProduct.empty()) return {};
+    return files.ProductFolder(files.currentCompany, files.currentProduct);
+}
+
+} // namespace quillon
