@@ -111,17 +111,17 @@ RunSnapshot GetValues(ProductRecord& r, const SnapshotOptions& options) {
     s.programFile = FileOr(r.Upload_File_Location, RunSnapshot::kEmptyBinary);
 
     s.regNowId = r.RegNowAff;
-    s.regNowOrderLink = r.RegNowAff.empty() ? "" : std::string(kRegNowOrderPage) + r.RegNowAff;
+    s.regNowOrderLink = r.RegNowAff.empty() ? "" : options.regNowOrderHost + std::string(kRegNowOrderPage) + r.RegNowAff;
     s.regSoftId = r.RegSoftAff;
-    s.regSoftOrderLink = r.RegSoftAff.empty() ? "" : std::string(kRegSoftOrderPage) + r.RegSoftAff;
+    s.regSoftOrderLink = r.RegSoftAff.empty() ? "" : options.regSoftOrderHost + std::string(kRegSoftOrderPage) + r.RegSoftAff;
     s.eSellerateId = r.ESellerateAff;
     s.eSellerateCompanyId = r.ESellerateCompanyAff;
     s.eSellerateOrderLink = r.ESellerateAff.empty()
                                 ? ""
-                                : std::string(kESellerateOrderPage) + r.ESellerateCompanyAff +
+                                : options.eSellerateOrderHost + std::string(kESellerateOrderPage) + r.ESellerateCompanyAff +
                                       "&Cmd=BUY&SkuIDC=" + r.ESellerateAff + "&pc=";
     s.shareItId = r.ShareItAff;
-    s.shareItOrderLink = r.ShareItAff.empty() ? "" : std::string(kShareItOrderPage) + r.ShareItAff;
+    s.shareItOrderLink = r.ShareItAff.empty() ? "" : options.shareItOrderHost + std::string(kShareItOrderPage) + r.ShareItAff;
     s.shareItCompanyId = r.ShareItCompanyAff;
     // Without a "-" the whole identifier is taken as the vendor number.
     s.regNowVendor = r.RegNowAff.substr(0, r.RegNowAff.find('-'));

@@ -145,13 +145,19 @@ struct SnapshotOptions {
     std::filesystem::path dataFolder;   // for states.dat
     int keywordLimit = 12;              // the keyword item limit
     bool forPadGeneration = false;      // leaves "Windows Mobile" out
+    // Hosts of the four order pages (configuration, see EngineConfig).
+    std::string regNowOrderHost;
+    std::string regSoftOrderHost;
+    std::string eSellerateOrderHost;
+    std::string shareItOrderHost;
 };
 
-// The web addresses of the four order pages.
-inline constexpr std::string_view kRegNowOrderPage = "https://www.regnow.com/softsell/nph-softsell.cgi?item=";
-inline constexpr std::string_view kRegSoftOrderPage = "http://www.regsoft.net/purchase.php3?productid=";
-inline constexpr std::string_view kESellerateOrderPage = "http://store.esellerate.net/store/cart.aspx?s=";
-inline constexpr std::string_view kShareItOrderPage = "http://www.shareit.com/product.html?productid=";
+// The paths and query keys of the four order pages; the hosts come with
+// the options (scheme and host, such as "https://host", no trailing '/').
+inline constexpr std::string_view kRegNowOrderPage = "/softsell/nph-softsell.cgi?item=";
+inline constexpr std::string_view kRegSoftOrderPage = "/purchase.php3?productid=";
+inline constexpr std::string_view kESellerateOrderPage = "/store/cart.aspx?s=";
+inline constexpr std::string_view kShareItOrderPage = "/product.html?productid=";
 
 // Builds the snapshot. Also sets the expiry unit to "Days" when none is
 // chosen and applies the USA rule to the record's country and state.

@@ -19,7 +19,12 @@ TEST(RunSnapshot, ValuesOfAFullProduct) {
     r.Distribution_Permissions = {"Free ", "to", "", "copy "};
     r.English.Char_Desc_250 = u"Short text ";
     r.English.Keywords = u"a,b,c,d,e,f,g,h,i,j,k,l,m,n";
-    const RunSnapshot s = GetValues(r, {.dataFolder = home.Root(), .keywordLimit = 12});
+    const RunSnapshot s = GetValues(r, {.dataFolder = home.Root(),
+                                          .keywordLimit = 12,
+                                          .regNowOrderHost = "https://www.regnow.com",
+                                          .regSoftOrderHost = "http://www.regsoft.net",
+                                          .eSellerateOrderHost = "http://store.esellerate.net",
+                                          .shareItOrderHost = "http://www.shareit.com"});
 
     // The record side effects.
     EXPECT_EQ(r.Expire_Based_On, "Days");
