@@ -14,7 +14,7 @@ namespace quillon {
 namespace {
 
 // The version search looks at this much of the text after each occurrence.
-constexpr std::size_t kVersionValueLimit = 1024;
+constexpr std::size_t kVersionValueLimit = 256;
 
 char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 bool SameFolded(char a, char b) { return Fold(a) == Fold(b); }
@@ -103,6 +103,7 @@ std::optional<std::size_t> MatchVisible(std::string_view page, const TagMap& tag
     std::size_t p = start;
     std::size_t j = 0;
     std::size_t end = start;
+    bool afterBlank = false;   // the last matched character was a blank
     while (j < text.size()) {
         if (p >= page.size()) return std::nullopt;
         const char c = page[p];
@@ -112,12 +113,15 @@ std::optional<std::size_t> MatchVisible(std::string_view page, const TagMap& tag
             p = close + 1;
             continue;
         }
+        if (afterBlank && (c == ' ' || c == '\r')) {
+            ++p;
+            continue;
+        }
         if (!SameFolded(c, text[j])) return std::nullopt;
         ++p;
         ++j;
         end = p;
-        if (c == ' ')
-            while (p < page.size() && (page[p] == ' ' || page[p] == '\r')) ++p;
+        afterBlank = c == ' ';
     }
     return end;
 }
@@ -135,14 +139,11 @@ std::string ValueAfter(std::string_view page, std::size_t from, std::size_t maxL
     std::string_view rest = page.substr(from);
     const char first = rest.front();
     if (first == '"' || first == '\'') {
-        rest.remove_prefix(1);
-        std::size_t close = rest.find(first);
-        if (close == std::string_view::npos) close = rest.size();
-        return std::string(rest.substr(0, std::min(close, maxLength)));
+        rest = rest.substr(1, maxLength);
+        return std::string(rest.substr(0, rest.find(first)));
     }
-    std::size_t stop = rest.find_first_of("<>\"'");
-    if (stop == std::string_view::npos) stop = rest.size();
-    return std::string(rest.substr(0, std::min(stop, maxLength)));
+    rest = rest.substr(0, maxLength);
+    return std::string(rest.substr(0, rest.find_first_of("<>\"'")));
 }
 
 std::string CleanValue(std::string_view value) {
