@@ -1,0 +1,90 @@
+#include "engine/RecordFileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "core/text/FileIO.h"
+
+namespace quillon {
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int Close() {
+        int r = fd_ >= 0 ? ::close(fd_) : 0;
+        fd_ = -1;
+        return r;
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void Fail(const char* what, const std::filesystem::path& path, int err) {
+    throw IoError(std::string(what) + " " + path.string() + ": " + std::strerror(err));
+}
+
+bool WriteWhole(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string TempName(const std::filesystem::path& path) {
+    static std::atomic<unsigned long> counter{0};
+    return "." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+} // namespace
+
+void AppendRecordText(const std::filesystem::path& path, std::string_view text, RecordSync sync) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (fd.get() < 0) Fail("Cannot append to", path, errno);
+    if (!WriteWhole(fd.get(), text)) Fail("Cannot append to", path, errno);
+    if (sync == RecordSync::Disk && ::fdatasync(fd.get()) != 0) Fail("Cannot append to", path, errno);
+    if (fd.Close() != 0) Fail("Cannot append to", path, errno);
+}
+
+void ReplaceRecordFile(const std::filesystem::path& path, std::string_view text, RecordSync sync) {
+    const auto folder = path.parent_path();
+    const auto temp = folder / TempName(path);
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) Fail("Cannot write", path, errno);
+    auto abandon = [&](int err) {
+        fd.Close();
+        ::unlink(temp.c_str());
+        Fail("Cannot write", path, err);
+    };
+    if (!WriteWhole(fd.get(), text)) abandon(errno);
+    if (sync == RecordSync::Disk && ::fsync(fd.get()) != 0) abandon(errno);
+    if (fd.Close() != 0) abandon(errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) abandon(errno);
+    if (sync == RecordSync::Disk) SyncFolder(folder);
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+} // namespace quillon

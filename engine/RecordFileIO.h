@@ -1,0 +1,29 @@
+#pragma once
+// Writing the files of a run: record lines appended one at a time and whole
+// files replaced by rename. How far each write is carried is chosen by the
+// caller: to the disk (fsync: the data survives a power loss) or to the
+// operating system only (the data survives the program being killed, which
+// is enough for tests and for runs that trade durability for speed).
+#include <filesystem>
+#include <string_view>
+
+namespace quillon {
+
+enum class RecordSync {
+    Disk,     // every write is flushed to the disk before the call returns
+    System,   // every write is handed to the operating system before the call returns
+};
+
+// Appends text to path in one write call (creating the file when missing).
+// Throws IoError when the file cannot be opened or written.
+void AppendRecordText(const std::filesystem::path& path, std::string_view text, RecordSync sync);
+
+// Replaces path by a new file holding text: a temporary file in the same
+// folder, renamed over the target. With RecordSync::Disk the temporary file
+// and the folder are flushed. Throws IoError; the former file then stays.
+void ReplaceRecordFile(const std::filesystem::path& path, std::string_view text, RecordSync sync);
+
+// Flushes a folder's entries (new and renamed names) to the disk.
+void SyncFolder(const std::filesystem::path& folder);
+
+} // namespace quillon

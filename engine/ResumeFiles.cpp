@@ -1,0 +1,233 @@
+#include "engine/ResumeFiles.h"
+
+#include <array>
+#include <charconv>
+#include <climits>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include "categories/SiteListCells.h"
+#include "core/text/FileIO.h"
+
+namespace quillon {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The six files in the order a save writes them.
+constexpr std::array<std::string_view, 6> kFiles{
+    ResumeData::kLogFile,     ResumeData::kDetailsFile, ResumeData::kSitesFile,
+    ResumeData::kResumeFile,  ResumeData::kPendingFile, ResumeData::kHttpErrorsFile,
+};
+
+constexpr std::string_view kSnapshotHeader = "resume snapshot 1\n";
+constexpr std::string_view kSnapshotEnd = "end\n";
+
+using Contents = std::map<std::string, std::string, std::less<>>;
+
+// snapshot.dat: the header, then per file "<name> <byte count>\n", the
+// bytes and "\n", then "end\n".
+std::string MakeSnapshot(const std::array<std::string, 6>& texts) {
+    std::string out(kSnapshotHeader);
+    for (size_t i = 0; i < kFiles.size(); ++i) {
+        out.append(kFiles[i]).append(" ").append(std::to_string(texts[i].size())).append("\n");
+        out.append(texts[i]).append("\n");
+    }
+    out.append(kSnapshotEnd);
+    return out;
+}
+
+std::optional<Contents> ParseSnapshot(std::string_view text) {
+    if (!text.starts_with(kSnapshotHeader)) return std::nullopt;
+    text.remove_prefix(kSnapshotHeader.size());
+    Contents contents;
+    for (std::string_view name : kFiles) {
+        if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != ' ')
+            return std::nullopt;
+        text.remove_prefix(name.size() + 1);
+        size_t eol = text.find('\n');
+        if (eol == std::string_view::npos) return std::nullopt;
+        size_t length = 0;
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + eol, length);
+        if (ec != std::errc() || ptr != text.data() + eol) return std::nullopt;
+        text.remove_prefix(eol + 1);
+        if (text.size() < length + 1 || text[length] != '\n') return std::nullopt;
+        contents.emplace(std::string(name), std::string(text.substr(0, length)));
+        text.remove_prefix(length + 1);
+    }
+    if (text != kSnapshotEnd) return std::nullopt;
+    return contents;
+}
+
+// A whole number as a resume.dat line holds it: optional blanks around an
+// optionally signed run of decimal digits.
+std::optional<long long> WholeNumber(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (!line.empty() && line.front() == '+') line.remove_prefix(1);
+    if (line.empty()) return std::nullopt;
+    long long value = 0;
+    auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
+    if (ec != std::errc() || ptr != line.data() + line.size()) return std::nullopt;
+    return value;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+} // namespace
+
+ResumeFiles::ResumeFiles(fs::path folder, RecordSync sync) : folder_(std::move(folder)), sync_(sync) {}
+
+void ResumeFiles::SaveResumeInfo(const ResumeData& data) {
+    const std::array<std::string, 6> texts{
+        JoinLines(data.LogLines()),    JoinLines(data.DetailLines()),  JoinLines(data.SiteLines()),
+        JoinLines(data.ResumeLines()), JoinLines(data.PendingLines()), JoinLines(data.HttpErrorLines()),
+    };
+    std::string snapshot = MakeSnapshot(texts);
+
+    std::lock_guard lock(mutex_);
+    const fs::path snapshotPath = ResolveNoCase(folder_, kSnapshotFile);
+    if (snapshot == lastSnapshot_ && Exists(snapshotPath)) return;
+    std::error_code ec;
+    if (!fs::is_directory(folder_, ec)) ForceFolders(folder_);
+
+    // The snapshot is the commit point: once it is in place the new state
+    // is what a reader gets, whatever happens to the six files below.
+    ReplaceRecordFile(snapshotPath, snapshot, sync_);
+    lastSnapshot_.clear();
+    bool created = false;
+    for (size_t i = 0; i < kFiles.size(); ++i) {
+        const fs::path path = ResolveNoCase(folder_, kFiles[i]);
+        if (!Exists(path)) created = true;
+        ReplaceRecordFile(path, texts[i], RecordSync::System);
+    }
+    // New names must reach the disk for the resume offer after a power loss.
+    if (created && sync_ == RecordSync::Disk) SyncFolder(folder_);
+    lastSnapshot_ = std::move(snapshot);
+}
+
+ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, ResumeData& data,
+                                                    SiteListCells* list) {
+    // The contents: from the snapshot when there is a sound one, else from
+    // the six files (written by hand or by an older program). A snapshot
+    // that differs from the files belongs to an interrupted save, which
+    // is completed here.
+    std::optional<Contents> contents = ParseSnapshot(LoadFileAsString(ResolveNoCase(folder, kSnapshotFile)));
+    std::map<std::string, bool, std::less<>> present;
+    if (contents) {
+        for (std::string_view name : kFiles) {
+            const fs::path path = ResolveNoCase(folder, name);
+            present[std::string(name)] = true;
+            const std::string& text = (*contents)[std::string(name)];
+            if (!Exists(path) || LoadFileAsString(path) != text) {
+                try {
+                    ReplaceRecordFile(path, text, RecordSync::Disk);
+                } catch (const IoError&) {
+                    // Reading goes on from the snapshot's copy.
+                }
+            }
+        }
+    } else {
+        contents.emplace();
+        for (std::string_view name : kFiles) {
+            const fs::path path = ResolveNoCase(folder, name);
+            present[std::string(name)] = Exists(path);
+            (*contents)[std::string(name)] = LoadFileAsString(path);
+        }
+    }
+    auto lines = [&](std::string_view name) -> std::optional<Lines> {
+        if (!present[std::string(name)]) return std::nullopt;
+        return SplitLines((*contents)[std::string(name)]);
+    };
+
+    // 1.
+    data.resuming = true;
+    data.queue.clear();
+    data.httpErrors.clear();
+    data.pending.clear();
+    // 2.
+    if (auto pending = lines(ResumeData::kPendingFile)) data.pending = std::move(*pending);
+    // 3.
+    if (list) {
+        for (int row = 0; row < list->RowCount(); ++row) list->SetChecked(row, false);
+    }
+    if (auto sites = lines(ResumeData::kSitesFile)) {
+        for (std::string& site : *sites) {
+            if (!list) {
+                data.queue.push_back(std::move(site));
+                continue;
+            }
+            bool found = false;
+            for (int row = 0; row < list->RowCount(); ++row) {
+                if (list->RowName(row) == site) {
+                    list->SetChecked(row, true);
+                    found = true;
+                }
+            }
+            if (found) data.queue.push_back(std::move(site));
+        }
+    }
+    // 4.
+    const Lines resume = lines(ResumeData::kResumeFile).value_or(Lines{});
+    size_t at = 0;
+    auto next = [&]() -> std::string { return at < resume.size() ? resume[at++] : std::string(); };
+    const auto stage = WholeNumber(next());
+    if (!stage || *stage < INT_MIN || *stage > INT_MAX) return {false, std::string(kUnreadableMessage)};
+    data.stage = static_cast<int>(*stage);
+    if (data.stage == ResumeData::kMainSubmit || data.stage == ResumeData::kFinalSubmit) {
+        StagePage& page = data.CurrentPage();
+        page.left = next();
+        page.processed = next();
+        page.successful = next();
+        const auto progress = WholeNumber(next());
+        if (!progress || *progress < INT_MIN || *progress > INT_MAX)
+            return {false, std::string(kUnreadableMessage)};
+        page.progress = static_cast<int>(*progress);
+        for (auto& value : data.statistics.values) {
+            if (at >= resume.size()) break;
+            if (auto number = WholeNumber(next())) value = *number;
+        }
+    }
+    // 5. The lists that receive the saved rows are emptied first (at stage
+    // 2 the main-submit ones), so a resume never doubles rows already
+    // shown; at stages other than 1 the final-submit lists are emptied too.
+    StagePage& target = data.CurrentPage();
+    target.log.clear();
+    target.details.clear();
+    if (data.stage != ResumeData::kMainSubmit) {
+        data.finalSubmit.log.clear();
+        data.finalSubmit.details.clear();
+    }
+    // 6. Rows are appended at the bottom, in file order; an incomplete row
+    // at the end of a file is dropped.
+    if (auto log = lines(ResumeData::kLogFile)) {
+        for (size_t i = 0; i + 3 <= log->size(); i += 3)
+            target.log.push_back(LogRow{(*log)[i], (*log)[i + 1], (*log)[i + 2]});
+    }
+    // 7.
+    if (auto details = lines(ResumeData::kDetailsFile)) {
+        for (size_t i = 0; i + 4 <= details->size(); i += 4)
+            target.details.push_back(
+                DetailRow{(*details)[i], (*details)[i + 1], (*details)[i + 2], (*details)[i + 3]});
+    }
+    // 8.
+    if (auto errors = lines(ResumeData::kHttpErrorsFile)) data.httpErrors = std::move(*errors);
+    return {};
+}
+
+void ResumeFiles::DeleteResumeInfo(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code ignored;
+        // Symbolic links are removed as links; nothing outside is touched.
+        if (!entry.is_directory(ignored) || entry.is_symlink(ignored)) fs::remove(entry.path(), ignored);
+    }
+    fs::remove(folder, ec);
+}
+
+} // namespace quillon
