@@ -22,6 +22,14 @@ namespace {
 using test::Echo;
 using test::ParseEcho;
 
+// Returns once the client carries a request (or after a few seconds, so that
+// a broken composer fails the test instead of hanging it).
+void WaitUntilBusy(const HttpClient& client) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!client.Busy() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 const std::string kDelimiter = "-----------------------------123119235959999";
 
 class ComposerTest : public ::testing::Test {
@@ -286,7 +294,7 @@ TEST_F(ComposerTest, ExpireTimeAbortsFormRequestsButNotUploads) {
 TEST_F(ComposerTest, PausedTimerDoesNotExpire) {
     composer.SetExpireSeconds(1);
     std::thread pauser([&] {
-        while (!client.Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntilBusy(client);
         composer.PauseTimer();
     });
     PageRequest r = Request("GET", "/slow/1.5");
@@ -300,7 +308,7 @@ TEST_F(ComposerTest, PausedTimerDoesNotExpire) {
 TEST_F(ComposerTest, AbortFromAnotherThread) {
     composer.SetExpireSeconds(0);
     std::thread skipper([&] {
-        while (!client.Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntilBusy(client);
         composer.Abort();
     });
     PageRequest r = Request("GET", "/stall");
