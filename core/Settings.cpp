@@ -67,6 +67,8 @@ const SettingKey kKeys[] = {
     Text("Package_Key", &S::Package_Key, "Qn7Rk2Wp9Lx4Vb6H"),
     Text("Package_Default_Key", &S::Package_Default_Key, "QnDef07"),
     Int("Parallel_Sites", &S::Parallel_Sites, "1"),
+    Text("PAD_Editor_URL", &S::PAD_Editor_URL, "http://www.padgen.org"),
+    Text("PAD_Info_URL", &S::PAD_Info_URL, "http://www.asp-shareware.org/pad"),
 };
 
 // Decimal text with an optional sign; blanks around it are allowed.

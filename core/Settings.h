@@ -54,6 +54,10 @@ struct Settings {
     std::string Package_Key = "Qn7Rk2Wp9Lx4Vb6H";
     std::string Package_Default_Key = "QnDef07";
     int Parallel_Sites = 1;
+    // The PAD editor's and the PAD specification's web addresses written
+    // into generated PAD files.
+    std::string PAD_Editor_URL = "http://www.padgen.org";
+    std::string PAD_Info_URL = "http://www.asp-shareware.org/pad";
 
     // The defaults, with the four *_Dir folders set to folderPath (the data
     // folder path with its trailing '/').

@@ -58,7 +58,9 @@ std::string Expected(const std::string& folder) {
            "<Code_Page>CP1252</Code_Page>\r\n"
            "<Package_Key>Qn7Rk2Wp9Lx4Vb6H</Package_Key>\r\n"
            "<Package_Default_Key>QnDef07</Package_Default_Key>\r\n"
-           "<Parallel_Sites>1</Parallel_Sites>";
+           "<Parallel_Sites>1</Parallel_Sites>\r\n"
+           "<PAD_Editor_URL>http://www.padgen.org</PAD_Editor_URL>\r\n"
+           "<PAD_Info_URL>http://www.asp-shareware.org/pad</PAD_Info_URL>";
 }
 
 TEST(SettingsFile, DefaultsAreWrittenInTableOrderByteForByte) {

@@ -1,0 +1,220 @@
+#include "catalogue/PadImport.h"
+
+#include "catalogue/PadReader.h"
+#include "core/text/FileIO.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::string_view kSubmissionFile = "submission.tmp";
+constexpr std::string_view kPasswordFile = "password.dat";
+
+bool IsRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string PathText(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec) absolute = file;
+    return absolute.lexically_normal().string();
+}
+
+// Restores a flag of the record or the files when the scope ends, also when
+// a write fails.
+class FlagGuard {
+public:
+    FlagGuard(bool& flag, bool value, bool restore) : flag_(flag), restore_(restore) { flag_ = value; }
+    ~FlagGuard() { flag_ = restore_; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& flag_;
+    bool restore_;
+};
+
+} // namespace
+
+std::string PadImport::OverwriteQuestion(std::string_view currentVersion, std::string_view newVersion) {
+    std::string q = "A product with the same name already exists. Would you like to overwrite it?";
+    q += "\n\nCurrent Version: ";
+    q += currentVersion;
+    q += "\nNew Version: ";
+    q += newVersion;
+    return q;
+}
+
+std::string PadImport::XmlDirOf(const std::filesystem::path& file) {
+    std::string folder = std::filesystem::path(PathText(file)).parent_path().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+PadImport::PadImport(ProductFiles& files, ProductRecord& record, Catalogue& catalogue)
+    : files_(files), record_(record), catalogue_(catalogue) {}
+
+int PadImport::LastCompanyNoCase(std::string_view name) const {
+    int found = -1;
+    const auto& companies = catalogue_.Companies();
+    for (size_t i = 0; i < companies.size(); ++i)
+        if (SameTextNoCase(companies[i], name)) found = static_cast<int>(i);
+    return found;
+}
+
+int PadImport::LastProductNoCase(std::string_view name) const {
+    int found = -1;
+    const auto& products = catalogue_.Products();
+    for (size_t i = 0; i < products.size(); ++i)
+        if (SameTextNoCase(products[i].name, name)) found = static_cast<int>(i);
+    return found;
+}
+
+bool PadImport::Prepare(const std::filesystem::path& file, PadImportOutcome& outcome) {
+    if (!IsRegularFile(file)) return false;
+    if (!LooksLikePadText(PadFileBytes(LoadFileAsString(file)))) {
+        outcome.message = std::string(kNotPad);
+        return false;
+    }
+    record_.ClearProgramData();
+    if (files_.hooks.clearSites) files_.hooks.clearSites();
+    return true;
+}
+
+void PadImport::ReopenProduct() {
+    record_.ClearProgramData();
+    files_.OpenProgramData(record_);
+}
+
+PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const Ask& ask) {
+    PadImportOutcome outcome;
+    if (!Prepare(file, outcome)) return outcome;
+    const PadText pad = ReadPadFile(file);
+    const std::string location = PathText(file);
+    record_.Upload_PAD_Location = location;
+
+    // An existing product of the file's company is the base: its local file
+    // paths, affiliate data and registration codes stay.
+    const PadNames names = PrescanPad(pad);
+    const int knownCompany = LastCompanyNoCase(names.companyName);
+    if (knownCompany >= 0) {
+        catalogue_.SelectCompany(knownCompany);
+        const int knownProduct = LastProductNoCase(names.programName);
+        if (knownProduct >= 0) {
+            catalogue_.SelectProduct(knownProduct);
+            catalogue_.RequestSelectedProduct();
+            files_.OpenProgramData(record_);
+            record_.ClearSomeProgramData();
+            record_.Upload_PAD_Location = location;
+        }
+    }
+
+    for (const std::string& name : ApplyPadText(record_, pad))
+        if (files_.hooks.languageAdded) files_.hooks.languageAdded(name);
+    record_.versionChanged = false;
+
+    if (record_.Program_Name.empty() || record_.Program_Version.empty() ||
+        RIS(record_.Program_Name).empty()) {
+        outcome.message = std::string(ProductFiles::kEnterNameAndVersion);
+        return outcome;
+    }
+    if (RIS(record_.Company_Name).empty()) {
+        outcome.message = std::string(kNoCompanyName);
+        return outcome;
+    }
+
+    // The company: selected when known, else created as by New company.
+    const int company = LastCompanyNoCase(record_.Company_Name);
+    if (company >= 0) {
+        catalogue_.SelectCompany(company);
+    } else {
+        const Outcome created = catalogue_.NewCompany(record_.Company_Name);
+        if (!created.done) {
+            outcome.message = created.message.empty() ? std::string(kNoCompanyName) : created.message;
+            return outcome;
+        }
+        outcome.companyCreated = true;
+    }
+    outcome.company = catalogue_.Companies()[static_cast<size_t>(catalogue_.SelectedCompany())];
+    record_.Version_Submitted.clear();
+
+    // An existing product: overwritten only on Yes.
+    const int existing = LastProductNoCase(record_.Program_Name);
+    if (existing >= 0) {
+        const ProductRow row = catalogue_.Products()[static_cast<size_t>(existing)];
+        const bool yes = ask && ask(OverwriteQuestion(row.version, record_.Program_Version));
+        catalogue_.SelectProduct(existing);
+        record_.Version_Submitted = row.versionSubmitted;
+        outcome.product = row.name;
+        if (!yes) return outcome;
+        record_.padImported = true;
+        {
+            FlagGuard importSave(record_.importSave, true, false);
+            outcome.message = files_.Save(record_);
+        }
+        if (!outcome.message.empty()) return outcome;
+        catalogue_.ShowListOfProducts();
+        catalogue_.SelectProduct(LastProductNoCase(record_.Program_Name));
+        outcome.done = true;
+        outcome.product = record_.Program_Name;
+        outcome.status = std::string(kImported);
+        return outcome;
+    }
+
+    // A new product.
+    record_.padImported = true;
+    files_.currentCompany = outcome.company;
+    files_.currentProduct = record_.Program_Name;
+    files_.SaveProgramInfo(record_);
+    catalogue_.ShowListOfProducts();
+    catalogue_.SelectProduct(LastProductNoCase(record_.Program_Name));
+    catalogue_.RequestSelectedProduct();
+    const auto productPasswords = files_.ProductFile(kPasswordFile);
+    const auto companyPasswords = files_.CompanyFile(kPasswordFile);
+    if (!IsRegularFile(productPasswords) && IsRegularFile(companyPasswords))
+        SaveFileString(productPasswords, LoadFileAsString(companyPasswords), 0600);
+    {
+        // Every file except the account files.
+        FlagGuard noAccounts(files_.accountSaveEnabled, false, true);
+        outcome.message = files_.Save(record_);
+    }
+    if (!outcome.message.empty()) return outcome;
+    outcome.done = true;
+    outcome.productCreated = true;
+    outcome.product = files_.currentProduct;
+    outcome.status = std::string(kImported);
+    ReopenProduct();
+
+    // Site accounts left beside the PAD file by a submission data file.
+    const auto submission = ResolveNoCase(std::filesystem::path(location).parent_path(), kSubmissionFile);
+    if (importAccounts && IsRegularFile(submission) && importAccounts(submission)) {
+        outcome.accountsImported = true;
+        outcome.message = files_.Save(record_);
+        ReopenProduct();
+    }
+    return outcome;
+}
+
+PadImportOutcome PadImport::ImportCompany(const std::filesystem::path& file) {
+    PadImportOutcome outcome;
+    if (!Prepare(file, outcome)) return outcome;
+    const PadText pad = ReadPadFile(file);
+    std::string name;
+    for (size_t i = 0; i < pad.lines.size(); ++i)
+        if (ContainsNoCase(pad.lines[i], "<Company_Name>"))
+            name = TrimTrailing(PadElementValue(pad, i, "Company_Name"));
+    outcome.company = name;
+    if (catalogue_.FindCompany(name) >= 0) {
+        outcome.message = std::string(Catalogue::kCompanyExists);
+    } else {
+        const Outcome created = catalogue_.NewCompany(name);
+        outcome.done = outcome.companyCreated = created.done;
+        if (!created.done) outcome.message = std::string(kNoCompanyName);
+    }
+    outcome.status = catalogue_.StatusHint();
+    return outcome;
+}
+
+} // namespace quillon

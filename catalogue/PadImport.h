@@ -1,0 +1,88 @@
+#pragma once
+// The two import actions of the Product tab: Import PAD (product, company
+// and descriptions from a PAD file, creating or updating them in the
+// catalogue) and Import (a company from a PAD file). Windows present them:
+// the file dialog chooses the path, the overwrite question goes through the
+// Ask callback, and the outcome names the box and the status line to show.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "catalogue/Catalogue.h"
+#include "catalogue/ProductFiles.h"
+#include "catalogue/ProductRecord.h"
+
+namespace quillon {
+
+struct PadImportOutcome {
+    // The product was saved (created, or overwritten after Yes); for the
+    // company import: the company was created.
+    bool done = false;
+    bool productCreated = false;   // a new product (not an overwritten one)
+    bool companyCreated = false;
+    bool accountsImported = false; // submission.tmp accounts were merged
+    // The text of the box to show (error or information), empty when none.
+    std::string message;
+    // The status line text, empty when it stays as it is.
+    std::string status;
+    // The company and product the import selected (code page texts).
+    std::string company;
+    std::string product;
+};
+
+class PadImport {
+public:
+    static constexpr std::string_view kNotPad = "Selected file is not correct PAD XML.";
+    static constexpr std::string_view kImported =
+        "Product information is successfully imported from PAD file.";
+    // When the file names no company, there is nothing to file the product under.
+    static constexpr std::string_view kNoCompanyName =
+        "The PAD file does not name a company (Company_Name is empty).";
+    static constexpr std::string_view kDialogTitle = "Open XML PAD file";
+    static constexpr std::string_view kDialogFilter = "XML PAD file (*.xml)|*.xml";
+    static constexpr std::string_view kImportPadAction = "Import PAD";
+    static constexpr std::string_view kImportPadHint = "Import product information from PAD file";
+    static constexpr std::string_view kImportCompanyAction = "Import";
+    static constexpr std::string_view kImportCompanyHint = "Import company data from PAD file";
+
+    // "A product with the same name already exists. Would you like to
+    // overwrite it?", an empty line, the current and the new version.
+    static std::string OverwriteQuestion(std::string_view currentVersion, std::string_view newVersion);
+    // The folder the file dialog remembers (XML_Dir) after a file was
+    // chosen: the file's folder without a trailing separator.
+    static std::string XmlDirOf(const std::filesystem::path& file);
+
+    PadImport(ProductFiles& files, ProductRecord& record, Catalogue& catalogue);
+
+    // Merges the accounts of a submission data file into the open product's
+    // account list; true when the file had an account block. Optional: the
+    // account store provides it.
+    std::function<bool(const std::filesystem::path& submissionFile)> importAccounts;
+
+    // Import PAD. A missing file does nothing; a file that is no PAD file
+    // gives kNotPad and changes nothing. Otherwise the open product is
+    // cleared and filled from the file, and the product is created, or
+    // overwritten when ask answers Yes to the overwrite question. On No, or
+    // when the file lacks what the catalogue needs (program name and version,
+    // company name), nothing is written and the record keeps the values read.
+    PadImportOutcome ImportPad(const std::filesystem::path& file, const Ask& ask);
+
+    // Import (company only): creates the company the file names, unless a
+    // company of exactly that name exists. The open product is left empty.
+    PadImportOutcome ImportCompany(const std::filesystem::path& file);
+
+private:
+    // Clears the product and the site state; false (with the outcome set)
+    // when the file is missing or is no PAD file.
+    bool Prepare(const std::filesystem::path& file, PadImportOutcome& outcome);
+    int LastCompanyNoCase(std::string_view name) const;
+    int LastProductNoCase(std::string_view name) const;
+    void ReopenProduct();
+
+    ProductFiles& files_;
+    ProductRecord& record_;
+    Catalogue& catalogue_;
+};
+
+} // namespace quillon
