@@ -47,6 +47,8 @@ public:
     void ClearFlashing();
     // Texts of the flagged fields' error hints, in flashing-list order.
     QStringList FlaggedErrors() const;
+    // One tick of the blinking; the editor's FlashTimer calls it every second.
+    void FlashTick();
 
     // The tab widget holding the eight pages (for the main window's
     // keyboard shortcuts and for tests).
