@@ -1,4 +1,6 @@
-Windows
+Windows 95 98 ME 2000 XP 9x
 win
-Mac
+Mac Mac_OS MacOSX
 mac
+Linux Unix
+linux
