@@ -646,5 +646,36 @@ TEST_F(TemplateVariables, AffiliateValuesKeepTheirValuesAcrossSites) {
     EXPECT_EQ(Value("|AffiliateCompanyID|"), "ESC");
 }
 
+TEST_F(TemplateVariables, ProgramTypeSelectPasses) {
+    const int two = AddSite("TypeSite2", {{"typ", {"Free programs", "f", "Demo versions", "d", "Shareware", "s"}}});
+    const int three = AddSite("TypeSite3", {{"typ", {"Freeware", "f", "Shareware", "s"}}});
+    struct Case {
+        int site;
+        std::string type, expected;
+    };
+    const std::vector<Case> cases{
+        {two, "Shareware", "s"},     // first pass: the type itself
+        {two, "Commercial", "d"},    // second pass: Demo
+        {two, "Adware", "f"},        // second pass: Free
+        {three, "Demo", "s"},        // third pass: Shareware
+        {three, "Adware", "f"},      // second pass already finds Free
+        {three, "Data Only", "f"},   // no pass scores: the first pair
+        {three, "", "f"},
+    };
+    for (const auto& c : cases) {
+        record.Program_Type = c.type;
+        Start(record);
+        Enter(c.site);
+        EXPECT_EQ(Value("|ProgramTypeSelect|"), c.expected) << c.type;
+        EXPECT_FALSE(ctx.failed);
+    }
+}
+
+TEST_F(TemplateVariables, KeywordSlotsTakeTheItemAfterTheLastComma) {
+    record.English.Keywords = u" a , b,,c";
+    Start(record);
+    Check({{"|KeyWord1|", "a"}, {"|KeyWord2|", "b"}, {"|KeyWord3|", "c"}, {"|KeyWord4|", ""}});
+}
+
 } // namespace
 } // namespace quillon::test
