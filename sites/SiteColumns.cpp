@@ -105,11 +105,11 @@ Lines SiteColumns::ColumnLines(const std::vector<ColumnsR>& columns) {
     return lines;
 }
 
-void SiteColumns::LoadColumns(const std::filesystem::path& file) {
+void SiteColumns::LoadColumns(const std::filesystem::path& file, bool writeDefaults) {
     std::vector<ColumnsR> columns = ParseColumns(LoadLines(file));
     if (columns.empty()) {
         columns_ = DefaultColumns();
-        SaveColumns(file);
+        if (writeDefaults) SaveColumns(file);
         return;
     }
     columns_ = std::move(columns);

@@ -68,8 +68,8 @@ public:
     static Lines ColumnLines(const std::vector<ColumnsR>& columns);
 
     // LoadColumns: reads the file; when it gives no column the default set
-    // is written (write failures are passed on) and used.
-    void LoadColumns(const std::filesystem::path& file);
+    // is used and, when writeDefaults, written (failures are passed on).
+    void LoadColumns(const std::filesystem::path& file, bool writeDefaults = true);
     // SaveColumns: writes the file; throws IoError.
     void SaveColumns(const std::filesystem::path& file) const;
 

@@ -23,7 +23,7 @@ void SiteList::Changed() {
 SiteListContext SiteList::Context() const { return context ? context() : SiteListContext{}; }
 
 void SiteList::LoadColumns() {
-    columns.LoadColumns(ColumnsFile());
+    columns.LoadColumns(ColumnsFile(), writeDefaultColumns);
     rows.SetColumns(columns.VisibleCaptions());
 }
 

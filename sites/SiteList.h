@@ -38,6 +38,9 @@ public:
     std::function<void()> saveBlacklist;
     // The current date-time number (the filter's default date).
     std::function<double()> now;
+    // False where start-up must write nothing (quillon-cli): the default
+    // columns are then used without writing columns.ini.
+    bool writeDefaultColumns = true;
     // Called after the rows changed (rebuilt, judged, sorted, checked).
     std::function<void()> changed;
 

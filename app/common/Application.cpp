@@ -4,6 +4,7 @@
 #include "categories/CategoryHooks.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
+#include "sites/SiteDates.h"
 #include "sites/SiteHooks.h"
 
 namespace quillon {
@@ -34,7 +35,8 @@ Application::Application(DataFolder folder, Mode m)
       sites(core.Folder(), StartCore(core, m)),
       record(core.OsList(), core.LanguageList()),
       files(core.Folder()),
-      catalogue(files, record) {
+      catalogue(files, record),
+      siteList(core.Folder(), sites) {
     record.padCategoryClassList = SplitLines(LoadFileAsString(core.Path(kPadClassList)));
     sites.SetPackageKey(core.Prefs());
 
@@ -53,6 +55,31 @@ Application::Application(DataFolder folder, Mode m)
     sites.ConnectStartup(startupHooks);
     ConnectAccountStartup(startupHooks, accounts, sites);
     ConnectCategoryStartup(startupHooks, fastCategories);
+    ConnectSiteList();
+}
+
+void Application::ConnectSiteList() {
+    siteList.writeDefaultColumns = mode == Mode::Desktop;
+    siteList.blacklist = &core.Blacklist();
+    siteList.saveBlacklist = [this] { core.SaveINI(); };
+    siteList.context = [this] {
+        SiteListContext c;
+        c.product = SiteProduct::FromRecord(record);
+        c.hasAccountRow = [this](std::string_view name) { return accounts.FindRow(name) != nullptr; };
+        c.accountValues = [this](std::string_view name) -> std::optional<SiteAccountValues> {
+            const AccountRow* row = accounts.FindRowNoCase(name);
+            if (!row) return std::nullopt;
+            return SiteAccountValues{row->login, row->password};
+        };
+        c.autoSelectFailed = core.Prefs().Autocheck;
+        c.hideUnsuitable = core.Prefs().Hide_UnSuitable;
+        // quillon-cli fixes no reference date: the clock stands in.
+        const auto reference = core.ReferenceDate();
+        c.referenceDate = DateTimeNumber(reference == Clock::time_point{} ? Clock::now() : reference);
+        c.ownVersion = std::string(AppCore::kVersion);
+        return c;
+    };
+    siteList.Connect(startupHooks, files.hooks);
 }
 
 Application::~Application() {

@@ -14,6 +14,7 @@
 #include "categories/FastCategories.h"
 #include "core/AppCore.h"
 #include "core/StartupHooks.h"
+#include "sites/SiteList.h"
 #include "sites/SiteTable.h"
 
 namespace quillon {
@@ -60,11 +61,15 @@ public:
     Catalogue catalogue;
     AccountStore accounts;
     FastCategories fastCategories;
+    // The Sites page: columns, filter, blacklist and rows over the site table.
+    SiteList siteList;
     // The loading sequence's hooks; front ends may add to them (the site
     // list's columns and filter) before RunStartup.
     StartupHooks startupHooks;
 
 private:
+    void ConnectSiteList();
+
     bool closed_ = false;
 };
 

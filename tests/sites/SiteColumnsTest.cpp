@@ -35,6 +35,15 @@ TEST(SiteColumns, MissingFileWritesAndUsesTheDefaultSet) {
     EXPECT_EQ(SiteColumns::ParseColumns(LoadLines(file)), SiteColumns::DefaultColumns());
 }
 
+TEST(SiteColumns, DefaultsWithoutWritingWhenAskedTo) {
+    TempTree tree;
+    SiteColumns columns;
+    columns.Columns().clear();
+    columns.LoadColumns(tree / "columns.ini", false);
+    EXPECT_EQ(columns.Columns(), SiteColumns::DefaultColumns());
+    EXPECT_FALSE(std::filesystem::exists(tree / "columns.ini"));
+}
+
 TEST(SiteColumns, ReadsLinesForTheLastNamedColumnAndKeepsOrder) {
     TempTree tree;
     const auto file = tree / "columns.ini";
