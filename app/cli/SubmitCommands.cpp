@@ -1,0 +1,287 @@
+// quillon-cli submit: a submission pass of a product to a list of sites.
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "app/cli/Commands.h"
+#include "catalogue/RecordExamination.h"
+#include "categories/CategoryChoice.h"
+#include "core/text/FileIO.h"
+#include "engine/LinkCheck.h"
+#include "engine/ResumeFiles.h"
+#include "engine/SubmissionRun.h"
+
+namespace quillon::cli {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: quillon-cli [--home DIR] submit --company C --product P\n"
+    "                   (--sites A,B,... | --all) [--resume] [--parallel N]\n"
+    "                   [--category SITE=NAME]...\n"
+    "\n"
+    "Submits the product to the sites, in the order given (--all: every site of\n"
+    "the site table, in table order), and prints one line per finished site,\n"
+    "SITE - WORD as in Result.txt, then the counters and the run folder.\n"
+    "\n"
+    "  --resume      take up the queue of the product's resume files (left by a\n"
+    "                run that was interrupted); without resume files the sites\n"
+    "                named by --sites or --all are submitted\n"
+    "  --parallel N  sites submitted at once (default: the Parallel_Sites setting)\n"
+    "  --category SITE=NAME\n"
+    "                chooses the site's category first (a name of its list)\n"
+    "\n"
+    "A site that uses categories and has none chosen is left out, as the\n"
+    "desktop wizard does. Ctrl-C stops the run as Stop does: the site under\n"
+    "way is given up and the resume files are kept.\n"
+    "\n"
+    "Exit status: 0 the run finished (whatever the sites' results), 1 the run\n"
+    "could not start or its records could not be written, 2 bad arguments,\n"
+    "130 stopped by Ctrl-C.\n";
+
+// Prints the end of every site as it comes.
+class PrintingEvents : public RunEvents {
+public:
+    void SiteFinished(const SiteOutcome& outcome) override {
+        std::lock_guard lock(mutex_);
+        std::cout << ToUtf8(outcome.site) << " - "
+                  << (outcome.word.empty() ? std::string("(no result)") : outcome.word) << std::endl;
+    }
+    void Message(const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        std::cerr << "quillon-cli: " << ToUtf8(text) << std::endl;
+    }
+
+private:
+    std::mutex mutex_;
+};
+
+// SIGINT and SIGTERM are taken by a thread of their own (sigwait), so the
+// run is stopped from an ordinary thread, never from a signal handler.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(SubmissionRun& run) : run_(run) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+        thread_ = std::thread([this, set] {
+            int sig = 0;
+            while (sigwait(&set, &sig) == 0) {
+                if (sig == SIGUSR1) return;   // the run has ended
+                interrupted_ = true;
+                run_.Stop();
+            }
+        });
+    }
+    ~StopOnSignal() {
+        pthread_kill(thread_.native_handle(), SIGUSR1);
+        thread_.join();
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    bool Interrupted() const { return interrupted_; }
+
+private:
+    SubmissionRun& run_;
+    sigset_t old_{};
+    std::thread thread_;
+    std::atomic<bool> interrupted_{false};
+};
+
+Lines SplitNames(const std::string& list) {
+    Lines names;
+    std::string current;
+    for (char c : list + ",") {
+        if (c == ',') {
+            const std::string name = TrimLeading(TrimTrailing(current));
+            if (!name.empty() && name != " ") names.push_back(name);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return names;
+}
+
+int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options) {
+    bool all = false, resume = false;
+    std::vector<std::string> args;
+    for (const auto& a : rawArgs) {
+        if (a == "--all")
+            all = true;
+        else if (a == "--resume")
+            resume = true;
+        else
+            args.push_back(a);
+    }
+    const ParsedArgs parsed = ParseArgs(args, {"company", "product", "sites", "parallel", "category"});
+    if (parsed.help) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (!parsed.positional.empty()) throw UsageError("submit takes no positional arguments");
+    const std::string& company = parsed.Required("company");
+    const std::string& product = parsed.Required("product");
+    const std::vector<std::string> siteLists = parsed.All("sites");
+    if (siteLists.size() > 1) throw UsageError("--sites given twice");
+    if (all && !siteLists.empty()) throw UsageError("--sites and --all exclude each other");
+    if (!all && siteLists.empty() && !resume) throw UsageError("name the sites with --sites or --all");
+    int parallel = 0;
+    if (auto values = parsed.All("parallel"); !values.empty()) {
+        if (values.size() > 1) throw UsageError("--parallel given twice");
+        const std::string& v = values.front();
+        if (v.empty() || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            v.size() > 4 || std::stoi(v) < 1)
+            throw UsageError("--parallel needs a whole number from 1");
+        parallel = std::stoi(v);
+    }
+
+    Session session(options);
+    session.SelectCompany(company);
+    session.SelectProduct(product);
+    const Outcome opened = session.catalogue.EditProduct([](const std::string&) { return false; });
+    if (!opened.done) throw Refused("the product could not be opened");
+    Application& application = session.application;
+    SiteTable& table = application.sites;
+
+    // Categories chosen on the command line.
+    for (const auto& choice : parsed.All("category")) {
+        const auto eq = choice.find('=');
+        if (eq == std::string::npos) throw UsageError("--category needs SITE=NAME");
+        const std::string site = ToCodePage(choice.substr(0, eq), "the site name");
+        const int index = table.FindDBIndex(site);
+        if (index < 0) throw UsageError("unknown site: " + choice.substr(0, eq));
+        if (!ChooseCategory(table, index, ToCodePage(choice.substr(eq + 1), "the category")))
+            throw UsageError("the site " + choice.substr(0, eq) + " has no category " + choice.substr(eq + 1));
+    }
+
+    const std::filesystem::path resumeFolder =
+        ResumeData::Folder(application.core.Folder(), session.files.currentCompany, session.files.currentProduct);
+    ResumeData state;
+    bool resuming = false;
+    if (resume && ResumeData::HasResumeData(resumeFolder)) {
+        const auto result = ResumeFiles::OpenResumeInfo(resumeFolder, state);
+        if (!result.ok) throw Refused(result.message);
+        if (state.stage != ResumeData::kMainSubmit && state.stage != ResumeData::kFinalSubmit)
+            throw Refused("the interrupted submission waits for new passwords; there is no run to resume");
+        resuming = true;
+    } else {
+        if (!all && siteLists.empty()) throw UsageError("there are no resume files; name the sites with --sites or --all");
+        Lines queue;
+        if (all) {
+            for (const auto& site : table.Sites()) queue.push_back(site.SiteName);
+        } else {
+            std::set<std::string> seen;
+            for (const auto& utf8 : SplitNames(siteLists.front())) {
+                const std::string name = ToCodePage(utf8, "the site name");
+                if (table.FindDBIndex(name) < 0) throw UsageError("unknown site: " + utf8);
+                if (seen.insert(name).second) queue.push_back(name);
+            }
+        }
+        // As the wizard unticks them: sites that use categories and have
+        // none chosen are not submitted.
+        for (const auto& name : queue) {
+            const SitesR& site = table[table.FindDBIndex(name)];
+            if (site.HasCategories && !IsCategoryChosen(site.Category))
+                std::cerr << "quillon-cli: " << ToUtf8(name) << " left out: no category chosen\n";
+            else
+                state.queue.push_back(name);
+        }
+        state.stage = ResumeData::kMainSubmit;
+    }
+
+    // The product check, as before a submission in the wizard.
+    if (!resuming) {
+        const auto faults = ExamineRecord(session.record);
+        if (!faults.empty()) {
+            std::cerr << "Quillon is unable to proceed with submission.\n\n"
+                         "Entered product data is incorrect or incomplete.\n";
+            for (const auto& f : faults) std::cerr << "  " << f.field << ": " << ToUtf8(f.error) << "\n";
+            return 1;
+        }
+    }
+
+    const Settings& prefs = application.core.Prefs();
+    RunEnvironment env(application.core.Folder());
+    env.sites = &table;
+    env.record = &session.record;
+    env.accounts = &application.accounts;
+    env.settings = prefs;
+    env.config = EngineConfig::Load(application.core.Folder());
+    env.inputs.accounts = application.accounts.RunDefaults(session.record.General_Email);
+    env.stateFile = ResolveNoCase(application.ProductFolder(), SiteTable::kStateFile);
+    env.resumeFolder = resumeFolder;
+    if (prefs.Validate_Links) {
+        const HttpClientConfig http = SubmissionRun::HttpConfig(prefs);
+        ProductRecord* record = &session.record;
+        env.validateLinks = [record, http] {
+            HttpClient client(http);
+            auto rows = ProductLinks(*record);
+            const bool passed = CheckLinks(rows, client);
+            for (const auto& row : rows)
+                if (row.result == LinkCheckRow::Result::Failed)
+                    std::cerr << "quillon-cli: link check failed: " << row.label << " " << ToUtf8(row.address) << "\n";
+            return passed;
+        };
+    }
+
+    RunOptions runOptions;
+    runOptions.resuming = resuming;
+    runOptions.parallel = parallel;
+    PrintingEvents events;
+    SubmissionRun run(std::move(env), runOptions, std::move(state), &events);
+    bool interrupted;
+    {
+        StopOnSignal signals(run);
+        run.Run();
+        interrupted = signals.Interrupted();
+    }
+    const RunSummary summary = run.Summary();
+    if (summary.linksRefused) {
+        std::cerr << "One or more of entered links are incorrect. Please return to the \"Product Information\" tab "
+                     "and make necessary corrections.\n";
+        return 1;
+    }
+    std::cout << "Left to submit: " << summary.counters.left << "\n"
+              << "Total Processed: " << summary.counters.processed << "\n"
+              << "Sucessful: " << summary.counters.successful << "\n"
+              << "Run folder: " << summary.runFolder.string() << std::endl;
+    if (!summary.captchaSites.empty()) {
+        std::cout << "Waiting for CAPTCHA codes:";
+        for (const auto& s : summary.captchaSites) std::cout << " " << ToUtf8(s);
+        std::cout << "\n";
+    }
+    if (!summary.newPasswordSites.empty()) {
+        std::cout << "Waiting for account data by mail:";
+        for (const auto& s : summary.newPasswordSites) std::cout << " " << ToUtf8(s);
+        std::cout << "\n";
+    }
+    if (summary.stopped) {
+        std::cerr << "quillon-cli: submission stopped; 'submit --resume' takes it up again\n";
+        return interrupted ? 130 : 0;
+    }
+    // The submission has ended: its resume files go, as when the wizard
+    // shows its report page.
+    ResumeFiles::DeleteResumeInfo(resumeFolder);
+    if (summary.recordsFailed) {
+        std::cerr << "quillon-cli: some run records could not be written (see Debug/Log.txt)\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunSubmitCommand(const std::vector<std::string>& args, const GlobalOptions& options) {
+    return Submit(args, options);
+}
+
+} // namespace quillon::cli

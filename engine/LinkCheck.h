@@ -1,0 +1,34 @@
+#pragma once
+// The check of the product's web addresses before a submission pass: a HEAD
+// request to each address that can be checked that way. This is the plain
+// form the run uses through its LinkValidator hook; the "Validating links"
+// window shows the same rows.
+#include <string>
+#include <vector>
+
+#include "core/net/HttpClient.h"
+
+namespace quillon {
+
+class ProductRecord;
+
+struct LinkCheckRow {
+    enum class Result { Passed, Failed, Skipped };
+    std::string label;     // "Company WebSite URL", ...
+    std::string address;   // blanks already turned into "%20"
+    Result result = Result::Skipped;
+};
+
+// The ten addresses in the order they are checked, not yet checked.
+std::vector<LinkCheckRow> ProductLinks(const ProductRecord& record);
+
+// Whether an address is left out: empty, exactly "http://", an ftp:// or
+// https:// address, or an order page of RegSoft or eSellerate.
+bool SkipsLinkCheck(const LinkCheckRow& row);
+
+// Checks every row with client (each request limited to timeoutSeconds):
+// a request that completes with a status below 400, or 401 or 407, passes.
+// Gives true when no row failed.
+bool CheckLinks(std::vector<LinkCheckRow>& rows, HttpClient& client, int timeoutSeconds = 60);
+
+} // namespace quillon

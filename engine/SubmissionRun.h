@@ -1,0 +1,260 @@
+#pragma once
+// The submission run: submits the open product to every site of a queue.
+// For each site it walks the site's script pages, sends each page's request,
+// judges the answers and records one result per site (Done, Exists,
+// Pending, Failed, Error, Timeout or Abort), keeping the counters, the run
+// records, the resume files, the site table and the account list current.
+//
+// Kinds of run: a submission pass (the main submit at stage 1 or the final
+// submit at stage 3) processes its queue from the first page of each site;
+// a CAPTCHA run processes one site from the page its record names for
+// refreshing or submitting a CAPTCHA, with the Custom slots and cookie saved
+// when the site was handed over, and reports no rows, counters or records.
+//
+// Threads and ownership:
+//   - Start() runs the run on a thread of its own; Run() runs it on the
+//     calling thread. With Parallel sites above 1 the run adds worker
+//     threads, each with its own HTTP client (and so its own cookie text).
+//   - The run owns its state (ResumeData: lists, counters, queue,
+//     statistics; the CAPTCHA list; the error count) behind its own mutex.
+//     State() and Summary() give copies from any thread.
+//   - The site table, the product record and the account list belong to the
+//     program. During a run the run writes the run fields of the site it
+//     works on, loads site packages, stores accounts and saves the product's
+//     site state, always while holding RunEnvironment::shared. The program
+//     holds the same mutex whenever it touches those objects while a run is
+//     active (the wizard keeps the user on the Submit tab, so that is rare).
+//   - Events (RunEvents) are calls from the run's threads, one at a time.
+//   - Pause, Resume, Skip and Stop may be called from any thread. They are
+//     cooperative: a paused run halts before its next request (the request
+//     under way finishes, its time-out clock stopped); Skip and Stop abort
+//     the request under way at once.
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "accounts/AccountStore.h"
+#include "catalogue/ProductRecord.h"
+#include "core/DataFolder.h"
+#include "core/Settings.h"
+#include "core/net/HttpClient.h"
+#include "engine/EngineConfig.h"
+#include "engine/RecordFileIO.h"
+#include "engine/ResumeData.h"
+#include "engine/ResumeFiles.h"
+#include "engine/RunEvents.h"
+#include "engine/RunRecords.h"
+#include "engine/ScriptPage.h"
+#include "engine/TemplateVariables.h"
+#include "engine/VariableContext.h"
+#include "sites/SiteTable.h"
+
+namespace quillon {
+
+// The message of an e-mail page, substituted, in code page bytes.
+struct MailPage {
+    std::string recipient;
+    std::string subject;
+    Lines body;
+};
+
+// Sends an e-mail page's message: nullopt when the server accepted it, else
+// the reason it was not sent.
+using MailSender = std::function<std::optional<std::string>(const MailPage&)>;
+// An FTP page's action: opens a connection (no log-in, no transfer) and
+// gives true when it opened. abort is set by Skip and Stop.
+using FtpOpener = std::function<bool(const std::atomic<bool>& abort)>;
+// The link check before a submission pass: true lets the run go on.
+using LinkValidator = std::function<bool()>;
+
+struct RunEnvironment {
+    explicit RunEnvironment(DataFolder dataFolder) : folder(std::move(dataFolder)) {}
+
+    DataFolder folder;                  // run folders, states.dat
+    SiteTable* sites = nullptr;
+    ProductRecord* record = nullptr;    // the open product
+    AccountStore* accounts = nullptr;   // null: common accounts, nothing stored
+    // Guards the site table, the record and the account list (see above).
+    // Null: the run uses a mutex of its own.
+    std::mutex* shared = nullptr;
+    Settings settings;
+    EngineConfig config;
+    // Account defaults, user name, local addresses, keyword limit; the
+    // run fills in the date and the data folder.
+    RunInputs inputs;
+    // The product's site-state file (SaveSites); empty: not saved.
+    std::filesystem::path stateFile;
+    // The product's Resume folder; empty: no resume files are written.
+    std::filesystem::path resumeFolder;
+    RecordSync sync = RecordSync::Disk;
+
+    // Optional parts; each is off when not provided.
+    LinkValidator validateLinks;   // called when Validate_Links is set
+    MailSender sendMail;           // none: e-mail pages fail ("Error sending e-mail.")
+    FtpOpener openFtp;             // none: the FTP open fails
+};
+
+enum class RunMode { Submission, CaptchaRefresh, CaptchaSubmit };
+
+struct RunOptions {
+    RunMode mode = RunMode::Submission;
+    // Resumed submission: the run date comes from GetNowDate and the
+    // counters from the state's page of the current stage.
+    bool resuming = false;
+    // Sites processed at once; 0 or less: the setting Parallel_Sites.
+    int parallel = 0;
+};
+
+class SubmissionRun {
+public:
+    // Result words.
+    static constexpr std::string_view kDone = "Done";
+    static constexpr std::string_view kExists = "Exists";
+    static constexpr std::string_view kPending = "Pending";
+    static constexpr std::string_view kFailed = "Failed";
+    static constexpr std::string_view kError = "Error";
+    static constexpr std::string_view kTimeout = "Timeout";
+    static constexpr std::string_view kAbort = "Abort";
+    // Current result words.
+    static constexpr std::string_view kNone = "None";
+    static constexpr std::string_view kSkip = "Skip";
+
+    // Error texts kept with a failed site.
+    static constexpr std::string_view kErrorLoadingSite = "Error Loading Site";
+    static constexpr std::string_view kErrorProcessingSite = "Error Processing Site";
+    static constexpr std::string_view kErrorConnecting = "Error connecting to host.";
+    static constexpr std::string_view kErrorSendingMail = "Error sending e-mail.";
+    static constexpr std::string_view kUserAbortError = "User Abort";
+
+    // Page actions.
+    static constexpr std::string_view kHttpAction = "HTTP operation";
+    static constexpr std::string_view kMailAction = "Sending E-Mail";
+    static constexpr std::string_view kFtpAction = "FTP operation";
+    static constexpr std::string_view kFtpOpenFailed = "Error connecting host";
+
+    // state: the wizard's lists and counters; its queue (the sites to do,
+    // in order) and stage (1 or 3) drive the run. events may be null.
+    SubmissionRun(RunEnvironment env, RunOptions options, ResumeData state, RunEvents* events);
+    ~SubmissionRun();   // stops a run still going and waits for it
+    SubmissionRun(const SubmissionRun&) = delete;
+    SubmissionRun& operator=(const SubmissionRun&) = delete;
+
+    // Starts the run on its own thread (once). Resumes a paused run.
+    void Start();
+    // Runs the whole run on the calling thread.
+    void Run();
+    // Waits until a started run has ended.
+    void Wait();
+    bool Finished() const;
+
+    void Pause();
+    void Resume();
+    bool Paused() const;
+    // Gives up the site under way (every site under way when site is
+    // empty): it ends with the word Abort. A paused run resumes.
+    void Skip(std::string_view site = {});
+    // Stop answered yes: the request under way is aborted, the site under
+    // way ends without records and stays in the queue, no further site
+    // starts, and the run ends.
+    void Stop();
+
+    ResumeData State() const;
+    RunSummary Summary() const;
+    // The run folder (known once the run has started).
+    std::filesystem::path RunFolder() const;
+
+    // --- Rules, for the run and for tests ---
+    // The status-bar text of a final word; reason follows an Error.
+    static std::string StatusText(std::string_view word, std::string_view site, std::string_view reason = {});
+    // processed * 100 / total rounded to the nearest whole number, a half to
+    // the even neighbour; 0 when total is 0.
+    static int Progress(int processed, int total);
+    // The HTTP client settings of the preferences: proxy and time-out.
+    static HttpClientConfig HttpConfig(const Settings& settings);
+    // The stats-sum step on Custom slots: "a,b" appends slots 6 to 5+b to
+    // slot a; values outside a 1..10, b 0..5 do nothing.
+    static void CalculateStatsSum(VariableContext& ctx, std::string_view statsSum);
+
+private:
+    struct Lane;
+    struct SiteRun;
+
+    void RunStart();
+    void RunLane(Lane& lane);
+    void RunSite(Lane& lane, const std::string& name);
+    void PageLoop(Lane& lane, SiteRun& s);
+    void EndSite(Lane& lane, SiteRun& s);
+    void StopSite(SiteRun& s);
+    void RunEnd();
+
+    // Page parts.
+    bool SendPage(Lane& lane, SiteRun& s);
+    void EvaluateListingCheck(Lane& lane, SiteRun& s);
+    void CaptchaHandOff(Lane& lane, SiteRun& s);
+    void MailAction(Lane& lane, SiteRun& s, const ScriptPage& page);
+    void FtpAction(Lane& lane, SiteRun& s);
+    void StoreAccount(SiteRun& s, const std::string& login, const std::string& password);
+
+    // State helpers.
+    std::string Word(const Lane& lane) const;
+    void SetWord(Lane& lane, std::string_view word);
+    bool StopRequested() const;
+    void WaitWhilePaused();
+    void StartPageRow(SiteRun& s);
+    void FinishPage(SiteRun& s, std::string_view result, bool done);
+    void SiteEnded(SiteRun& s, const SiteOutcome& outcome, bool writeResult);
+    void SaveSiteState(int index);
+    void MarkSubmitted(SiteRun& s);
+    void SaveResume();
+    void Log(const std::string& text);
+    bool Reporting() const { return options_.mode == RunMode::Submission; }
+    std::mutex& Shared() { return env_.shared ? *env_.shared : ownShared_; }
+
+    template <class F>
+    void Emit(F&& call);
+
+    RunEnvironment env_;
+    RunOptions options_;
+    RunEvents* events_;
+    RunEvents silent_;
+    std::mutex ownShared_;
+    std::mutex eventsMutex_;
+    std::mutex saveMutex_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    ResumeData data_;
+    RunCounters counters_;
+    int errorCount_ = 0;
+    Lines captcha_;
+    std::vector<std::pair<std::string, std::string>> siteErrors_;
+    bool recordsFailed_ = false;
+    bool linksRefused_ = false;
+    bool lastSiteSucceeded_ = false;
+    bool paused_ = false;
+    bool stop_ = false;
+    bool finished_ = false;
+    Lines order_;            // the queue as the run found it
+    std::size_t next_ = 0;   // the next position of order_ to start
+    std::vector<std::unique_ptr<Lane>> lanes_;
+
+    std::optional<RunRecords> records_;
+    std::optional<ResumeFiles> resume_;
+    VariableContext base_;   // product and run stages
+    std::string programVersion_;
+    std::vector<std::filesystem::path> uploadFiles_;
+    HttpClientConfig httpConfig_;
+
+    std::thread thread_;
+    bool started_ = false;
+};
+
+} // namespace quillon
