@@ -184,13 +184,20 @@ class Simulator:
     def handle(self, req):
         if req.path.startswith("/_sim/") and not urlsplit(req.raw_path).netloc:
             return self.control(req)
+        arrived = time.monotonic()
         site, prefix, host, path = self.locate(req)
         parsed = ParsedRequest(req, site.key if site else None, prefix, host, path)
         page = site.page_name(req.method, path) if site else None
         self.record(parsed, site, page)
+        answer = self.answer(req, site, parsed, page)
+        # The delay counts from the request's arrival: the work above is
+        # part of it.
         delay = self.delay_ms + (site.settings["delay_ms"] if site else 0)
         if delay > 0:
-            time.sleep(delay / 1000.0)
+            _wait_until(arrived + delay / 1000.0)
+        return answer
+
+    def answer(self, req, site, parsed, page):
         if site is None:
             if urlsplit(req.raw_path).netloc:
                 return Response(502, "Unknown Host", b"<html>This simulator does not serve that host.</html>")
@@ -293,6 +300,12 @@ class Simulator:
 
 def _json(value):
     return Response(200, None, json.dumps(value).encode("utf-8"), content_type="application/json")
+
+
+def _wait_until(deadline):
+    left = deadline - time.monotonic()
+    if left > 0:
+        time.sleep(left)
 
 
 def _wait_unless_closed(req, delay_ms):
