@@ -1,0 +1,354 @@
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/common/Application.h"
+#include "ui/AccountsTab.h"
+#include "ui/CategoryTab.h"
+#include "ui/LoadingWindow.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ProductTab.h"
+#include "ui/QtText.h"
+#include "ui/UiDispatcher.h"
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+#include "ui/ProductEditor.h"
+#endif
+
+namespace quillon {
+
+namespace {
+
+// A page whose content comes with a later version.
+QWidget* NotePage(const QString& name, const QString& note, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(name);
+    auto* label = new QLabel(note, page);
+    label->setObjectName(name + "Note");
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setEnabled(false);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(label);
+    return page;
+}
+
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+ProductEditor* EditorOf(QWidget* page) { return qobject_cast<ProductEditor*>(page); }
+#endif
+
+} // namespace
+
+MainWindow::MainWindow(Application& app, QWidget* parent)
+    : QMainWindow(parent), app_(app), dispatcher_(new UiDispatcher(this)) {
+    setObjectName("mainWindow");
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName("mainTabs");
+    tabs_->setDocumentMode(true);
+
+    productTab_ = new ProductTab(app_, tabs_);
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    auto* editor = new ProductEditor(app_, tabs_);
+    editor->setObjectName("productEditor");
+    infoPage_ = editor;
+#else
+    infoPage_ = NotePage("productInformation",
+                         tr("The fields of the open product are edited here."), tabs_);
+#endif
+    accountsTab_ = new AccountsTab(app_, tabs_);
+    categoryTab_ = new CategoryTab(app_, tabs_);
+    tabs_->addTab(productTab_, tr("&Product"));
+    tabs_->addTab(infoPage_, tr("Product &Information"));
+    tabs_->addTab(accountsTab_, tr("&Accounts"));
+    tabs_->addTab(categoryTab_, tr("&Category"));
+    tabs_->addTab(NotePage("sitesPage",
+                           tr("The site list with its filter, blacklist and site properties "
+                              "is not available in this version."),
+                           tabs_),
+                  tr("&Sites"));
+    tabs_->addTab(NotePage("submitPage",
+                           tr("The submission wizard is not available in this version."), tabs_),
+                  tr("S&ubmit"));
+    setCentralWidget(tabs_);
+
+    status_ = new QLabel(this);
+    status_->setObjectName("statusText");
+    statusBar()->addWidget(status_, 1);
+
+    BuildMenus();
+
+    // Hooks of the catalogue and the product files that concern this window.
+    app_.catalogue.siteTableEmpty = [this] { return app_.sites.Count() == 0; };
+    app_.catalogue.resumeSubmission = [this] { resumeChosen_ = true; };
+    app_.files.hooks.captionChanged = [this](const std::string& name) {
+        app_.core.selectedProduct = name;
+        UpdateCaption();
+    };
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    if (!app_.catalogue.removeFlashMarks)
+        app_.catalogue.removeFlashMarks = [editor] { editor->ClearFlashing(); };
+    connect(editor, &ProductEditor::captionChanged, this, [this](const QString& name) {
+        app_.core.selectedProduct = ToCodePage(name);
+        UpdateCaption();
+    });
+    connect(editor, &ProductEditor::proceedToNextTab, this,
+            [this] { tabs_->setCurrentIndex(kAccountsTab); });
+#endif
+
+    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::TabChanged);
+    connect(productTab_, &ProductTab::statusChanged, this, &MainWindow::SetStatus);
+    connect(productTab_, &ProductTab::editRequested, this,
+            [this] { tabs_->setCurrentIndex(kInfoTab); });
+    connect(productTab_, &ProductTab::productCreated, this, [this] {
+        productAlreadyOpen_ = true;
+        tabs_->setCurrentIndex(kInfoTab);
+        productAlreadyOpen_ = false;
+    });
+    connect(accountsTab_, &AccountsTab::saveRequested, this, [this] { SaveProduct(); });
+
+    setMinimumSize(780, 520);
+    QSize size(1100, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 0.95);
+    resize(size);
+    UpdateCaption();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
+    exit->setShortcut(QKeySequence::Quit);
+    exit->setObjectName("exitAction");
+
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    QAction* prefs = tools->addAction(tr("&Preferences..."), this, &MainWindow::ShowPreferences);
+    prefs->setObjectName("preferencesAction");
+    prefs->setShortcut(QKeySequence::Preferences);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    quickTips_ = help->addAction(tr("Quick Tips"));
+    quickTips_->setObjectName("quickTipsAction");
+    quickTips_->setCheckable(true);
+    quickTips_->setChecked(app_.core.Prefs().Quick_Tips);
+    connect(quickTips_, &QAction::toggled, this,
+            [this](bool on) { ToggleTip(&Settings::Quick_Tips, on); });
+    popupTips_ = help->addAction(tr("Popup tips"));
+    popupTips_->setObjectName("popupTipsAction");
+    popupTips_->setCheckable(true);
+    popupTips_->setChecked(app_.core.Prefs().Popup_Tips);
+    connect(popupTips_, &QAction::toggled, this,
+            [this](bool on) { ToggleTip(&Settings::Popup_Tips, on); });
+    help->addSeparator();
+    QAction* about = help->addAction(tr("&About Quillon"), this, &MainWindow::ShowAbout);
+    about->setObjectName("aboutAction");
+}
+
+void MainWindow::ToggleTip(bool Settings::*flag, bool on) {
+    app_.core.Prefs().*flag = on;
+    MessageBoxes::Guard(this, [this] { app_.core.SaveINI(); });
+}
+
+void MainWindow::ShowPreferences() {
+    MessageBoxes::Information(this, tr("The Preferences dialog is not available in this version. "
+                                       "The settings are kept in %1.")
+                                        .arg(QDir::toNativeSeparators(QString::fromStdString(
+                                            app_.core.Path(DataFolder::kPrefs).string()))));
+}
+
+void MainWindow::ShowAbout() {
+    MessageBoxes::Information(
+        this, tr("%1\n\nKeeps your product catalogue and submits your programs to download "
+                 "sites.\n\nData folder: %2")
+                  .arg(FromCodePage(AppCore::kAppTitle),
+                       QDir::toNativeSeparators(
+                           QString::fromStdString(app_.core.Folder().Root().string()))));
+}
+
+QString MainWindow::StatusText() const { return status_->text(); }
+
+void MainWindow::SetStatus(const QString& text) { status_->setText(text); }
+
+void MainWindow::UpdateCaption() {
+    // The Product tab shows no product; the other tabs show the current one.
+    const std::string caption =
+        current_ == kProductTab ? std::string(AppCore::kAppTitle) : app_.core.Caption();
+    setWindowTitle(FromCodePage(caption));
+}
+
+bool MainWindow::RunStartup(LoadingWindow& window) {
+    switching_ = true;
+    tabs_->setCurrentIndex(kProductTab);
+    switching_ = false;
+    current_ = kProductTab;
+    window.show();
+    window.raise();
+    bool ok = false;
+    MessageBoxes::Guard(this, [&] { ok = app_.RunStartup(window); });
+    window.close();
+    EnterTab(kProductTab);
+    return ok;
+}
+
+void MainWindow::FirstActivation() {
+    switch (app_.core.Activate()) {
+    case AppCore::FirstActivation::AskFirstRun:
+        if (MessageBoxes::Question(this, FromCodePage(AppCore::kFirstRunQuestion)))
+            ShowPreferences();
+        break;
+    case AppCore::FirstActivation::UpdateOnStart:
+        // The site database update is not part of this version.
+        break;
+    case AppCore::FirstActivation::Nothing:
+        break;
+    }
+}
+
+bool MainWindow::SaveProduct() {
+    std::string message;
+    const bool written = MessageBoxes::Guard(this, [&] { message = app_.files.Save(app_.record); });
+    if (!message.empty()) MessageBoxes::Information(this, FromCodePage(message));
+    return written && message.empty();
+}
+
+bool MainWindow::OpenSelectedProduct() {
+    resumeChosen_ = false;
+    Outcome outcome;
+    MessageBoxes::Guard(this, [&] {
+        outcome = app_.catalogue.EditProduct([this](const std::string& question) {
+            return MessageBoxes::Question(this, FromCodePage(question));
+        });
+    });
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    EditorOf(infoPage_)->LoadFromRecord();
+#endif
+    if (!outcome.done || resumeChosen_) return false;
+    SetStatus(FromCodePage(app_.catalogue.Status()));
+    return true;
+}
+
+bool MainWindow::LeaveTab(int from) {
+    switch (from) {
+    case kProductTab:
+        if (productAlreadyOpen_) {
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+            EditorOf(infoPage_)->LoadFromRecord();
+#endif
+            return true;
+        }
+        return OpenSelectedProduct();
+    case kInfoTab:
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+        return EditorOf(infoPage_)->CanLeave();
+#else
+        SaveProduct();
+        return true;
+#endif
+    case kAccountsTab:
+        SaveProduct();
+        return true;
+    default:
+        if (app_.record.changed) SaveProduct();
+        return true;
+    }
+}
+
+void MainWindow::EnterTab(int index) {
+    switch (index) {
+    case kProductTab:
+        productTab_->ShowTab();
+        break;
+    case kInfoTab:
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+        if (current_ == kInfoTab) {
+            EditorOf(infoPage_)->ShowProgramPage();
+            EditorOf(infoPage_)->ShowEnglishDescription();
+        }
+#endif
+        break;
+    case kAccountsTab:
+        accountsTab_->ShowTab();
+        break;
+    case kCategoryTab:
+        categoryTab_->ShowTab();
+        break;
+    default:
+        break;
+    }
+    UpdateCaption();
+}
+
+void MainWindow::TabChanged(int index) {
+    if (switching_) return;
+    const int from = current_;
+    if (index == from) return;
+    if (!LeaveTab(from)) {
+        switching_ = true;
+        tabs_->setCurrentIndex(from);
+        switching_ = false;
+        return;
+    }
+    current_ = index;
+    EnterTab(index);
+}
+
+void MainWindow::CloseSequence() {
+    if (closed_) return;
+    closed_ = true;
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    if (current_ == kInfoTab) EditorOf(infoPage_)->StoreToRecord();
+#endif
+    CloseHooks hooks;
+    hooks.onOtherTab = [this] { return current_ != kProductTab && current_ != kSubmitTab; };
+    hooks.saveProduct = [this] { SaveProduct(); };
+    app_.Close(hooks);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    CloseSequence();
+    event->accept();
+}
+
+QStringList MainWindow::SaveTabShots(const QString& folder) {
+    QDir().mkpath(folder);
+    QStringList files;
+    int number = 1;
+    auto shoot = [&](const QString& name) {
+        QApplication::processEvents();
+        QString clean = name;
+        clean.remove(QLatin1Char('&'));
+        clean = clean.toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
+        const QString file =
+            QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(number++, 2, 10, QLatin1Char('0')).arg(clean));
+        if (grab().save(file)) files << file;
+    };
+    for (int i = 0; i < tabs_->count(); ++i) {
+        tabs_->setCurrentIndex(i);
+        if (tabs_->currentIndex() != i) continue;   // refused
+        const QString tabName = tabs_->tabText(i);
+        // A tab with pages of its own (the product editor's) gives one
+        // picture per page.
+        const auto inner = tabs_->widget(i)->findChildren<QTabWidget*>();
+        if (inner.isEmpty()) shoot(tabName);
+        for (QTabWidget* pages : inner) {
+            for (int p = 0; p < pages->count(); ++p) {
+                pages->setCurrentIndex(p);
+                shoot(tabName + " " + pages->tabText(p));
+            }
+        }
+    }
+    return files;
+}
+
+} // namespace quillon

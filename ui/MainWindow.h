@@ -1,0 +1,89 @@
+#pragma once
+// The main window: the tabs Product, Product Information, Accounts,
+// Category, Sites and Submit, the menus and the status line. It runs the
+// loading sequence behind the progress window, the first activation and
+// the close sequence, keeps the caption, and applies the rules for leaving
+// a tab (opening the selected product, saving the product).
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+
+namespace quillon {
+
+class AccountsTab;
+struct Settings;
+class Application;
+class CategoryTab;
+class LoadingWindow;
+class ProductTab;
+class UiDispatcher;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    enum Tab { kProductTab = 0, kInfoTab, kAccountsTab, kCategoryTab, kSitesTab, kSubmitTab };
+
+    explicit MainWindow(Application& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up part two: the Product tab is made current and the loading
+    // sequence runs behind the progress window, which is closed at the end.
+    // Runs once; gives false when loading failed (the failure was shown).
+    bool RunStartup(LoadingWindow& window);
+    // Start-up part three: the first-run question, or the update on start.
+    void FirstActivation();
+    // The close sequence; runs once (also from closeEvent).
+    void CloseSequence();
+
+    // Saves the open product; a message of the save is shown. Gives true
+    // when the product was written.
+    bool SaveProduct();
+    // The status line text.
+    QString StatusText() const;
+    void SetStatus(const QString& text);
+
+    QTabWidget* Tabs() const { return tabs_; }
+    ProductTab* Products() const { return productTab_; }
+    AccountsTab* Accounts() const { return accountsTab_; }
+    CategoryTab* Categories() const { return categoryTab_; }
+    QWidget* InfoPage() const { return infoPage_; }
+    UiDispatcher* Dispatcher() const { return dispatcher_; }
+
+    // Shows every tab (and every page of a tab that has pages) in turn and
+    // saves a picture of each into folder as NN-name.png; gives the files.
+    QStringList SaveTabShots(const QString& folder);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void TabChanged(int index);
+    bool LeaveTab(int from);
+    void EnterTab(int index);
+    bool OpenSelectedProduct();
+    void UpdateCaption();
+    void ShowPreferences();
+    void ShowAbout();
+    void ToggleTip(bool Settings::*flag, bool on);
+
+    Application& app_;
+    UiDispatcher* dispatcher_;
+    QTabWidget* tabs_;
+    ProductTab* productTab_;
+    QWidget* infoPage_;
+    AccountsTab* accountsTab_;
+    CategoryTab* categoryTab_;
+    QLabel* status_;
+    QAction* quickTips_ = nullptr;
+    QAction* popupTips_ = nullptr;
+    int current_ = kProductTab;
+    bool switching_ = false;
+    bool productAlreadyOpen_ = false;
+    bool resumeChosen_ = false;
+    bool closed_ = false;
+};
+
+} // namespace quillon
