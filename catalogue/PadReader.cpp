@@ -149,16 +149,14 @@ struct Gathered {
     bool multiLine = false;
 };
 
-Gathered GatherValue(const Lines& lines, size_t index, std::string_view element, size_t end,
-                     bool closingDoubleSpaces = false) {
+Gathered GatherValue(const Lines& lines, size_t index, std::string_view element, size_t end) {
     const std::string closing = Closing(element);
     if (ContainsNoCase(lines[index], closing)) return {TagContent(lines[index]), index, false};
     std::string joined = lines[index];
     size_t last = index;
     for (size_t j = index + 1; j < end; ++j) {
-        std::string line = lines[j];
+        const std::string& line = lines[j];
         const bool closes = ContainsNoCase(line, closing);
-        if (closes && closingDoubleSpaces) line = RemoveDoubleSpaces(line);
         joined += "\r\n";
         joined += line;
         last = j;
@@ -232,7 +230,7 @@ void ReadSection(ProductRecord& record, const PadText& pad, size_t from, size_t 
         for (size_t t = 0; t < kDescriptionTags.size(); ++t) {
             const std::string_view tag = kDescriptionTags[t];
             if (!Holds(lines[j], tag)) continue;
-            const Gathered g = GatherValue(lines, j, tag, to, english && tag == "Char_Desc_450");
+            const Gathered g = GatherValue(lines, j, tag, to);
             last = std::max(last, g.last);
             std::u16string value = WideValue(CleanValue(g), pad.utf8);
             if (t < 3) value = OneLine(std::move(value));

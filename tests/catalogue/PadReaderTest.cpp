@@ -177,7 +177,7 @@ TEST(PadReader, EnglishDescriptionsSingleAndMultiLine) {
     EXPECT_EQ(r.English.Char_Desc_80, u"Eighty");
     ASSERT_EQ(r.English.Char_Desc_250.size(), 250u) << "a multi-line English 250 is cut";
     EXPECT_EQ(r.English.Char_Desc_250.substr(0, 14), u"First line of ");
-    EXPECT_EQ(r.English.Char_Desc_450, u"Para one\n\nPara two ends") << "closing line without double blanks";
+    EXPECT_EQ(r.English.Char_Desc_450, u"Para one\n\nPara  two   ends") << "blanks inside the text stay";
     EXPECT_EQ(r.English.Char_Desc_2000, u"Single line\nappended line");
     EXPECT_TRUE(r.furtherLanguages.empty());
 }
