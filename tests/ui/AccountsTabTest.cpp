@@ -1,0 +1,232 @@
+// The Accounts tab on real widgets: the account list with masked
+// passwords, the "Site" panel and its buttons, the account dialog, "Clear
+// All" and the defaults, and what reaches the account files.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "UiTestSupport.h"
+#include "accounts/AccountPanel.h"
+#include "accounts/AccountStore.h"
+#include "ui/AccountDialog.h"
+#include "ui/AccountsTab.h"
+#include "ui/PasswordField.h"
+
+using namespace quillon;
+using namespace quillon::test;
+
+namespace {
+
+enum Column { kSite, kLogin, kPassword, kLoginIs, kRequested, kUnique };
+
+// A session with a product open on the Accounts tab.
+struct AccountsSession : Session {
+    AccountsSession() : Session(true) {
+        AddProduct("Acme", "Rocket Pad");
+        ShowTab(MainWindow::kAccountsTab);
+    }
+    AccountsTab* Tab() const { return window->Accounts(); }
+    QTreeWidget* List() const { return Tab()->List(); }
+    QPushButton* Button(const char* name) const { return Tab()->findChild<QPushButton*>(name); }
+    const std::vector<AccountRow>& Rows() const { return app->accounts.Rows(); }
+    int RowOfKind(std::string_view loginIs) const {
+        for (size_t i = 0; i < Rows().size(); ++i)
+            if (Rows()[i].loginIs == loginIs) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+} // namespace
+
+class AccountsTabTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listShowsEveryRowWithPasswordsMasked();
+    void panelFollowsTheSelection();
+    void typingWritesTheRowAndApplySaves();
+    void nextAndPreviousStopAtTheEnds();
+    void accountDialogOkAndCancel_data();
+    void accountDialogOkAndCancel();
+    void clearAllAsksFirst();
+    void defaultsAreMaskedAndSavedWithTheProduct();
+};
+
+void AccountsTabTest::listShowsEveryRowWithPasswordsMasked() {
+    AccountsSession s;
+    QVERIFY(s.Rows().size() >= 2);
+    // E-mail addresses: the e-mail login rule of the save keeps them on rows
+    // of either kind.
+    s.app->accounts.Rows()[0].login = "pilot@example.org";
+    s.app->accounts.Rows()[0].password = "s3cret-word";
+    s.ShowTab(MainWindow::kCategoryTab);
+    s.ShowTab(MainWindow::kAccountsTab);
+    QCOMPARE(s.List()->topLevelItemCount(), int(s.Rows().size()));
+    for (int i = 0; i < s.List()->topLevelItemCount(); ++i) {
+        const auto* item = s.List()->topLevelItem(i);
+        const AccountRow& row = s.Rows()[static_cast<size_t>(i)];
+        QCOMPARE(item->text(kSite), FromCodePage(row.siteName));
+        QCOMPARE(item->text(kLoginIs), FromCodePage(row.loginIs));
+        QCOMPARE(item->text(kUnique), FromCodePage(row.unique));
+    }
+    const auto* first = s.List()->topLevelItem(0);
+    QCOMPARE(first->text(kLogin), QString("pilot@example.org"));
+    // The password never shows, nor does its length.
+    QCOMPARE(first->text(kPassword), PasswordField::Masked("x"));
+    QVERIFY(!first->text(kPassword).contains("s3cret"));
+    QCOMPARE(PasswordField::Masked("a"), PasswordField::Masked("a much longer password"));
+    QCOMPARE(s.List()->topLevelItem(1)->text(kPassword), QString());
+    // The panel's password field is masked until "Show" is pressed.
+    QCOMPARE(s.Tab()->PasswordEdit()->Edit()->echoMode(), QLineEdit::Password);
+    s.Tab()->PasswordEdit()->ShowButton()->click();
+    QCOMPARE(s.Tab()->PasswordEdit()->Edit()->echoMode(), QLineEdit::Normal);
+    s.Tab()->PasswordEdit()->ShowButton()->click();
+    QCOMPARE(s.Tab()->PasswordEdit()->Edit()->echoMode(), QLineEdit::Password);
+}
+
+void AccountsTabTest::panelFollowsTheSelection() {
+    AccountsSession s;
+    // Showing the tab selects the first row and gives the list the focus.
+    QCOMPARE(s.List()->currentItem(), s.List()->topLevelItem(0));
+    QCOMPARE(s.Tab()->SitePanel()->title(), FromCodePage(s.Rows()[0].siteName));
+    const int mail = s.RowOfKind(AccountRow::kLoginIsEMail);
+    const int login = s.RowOfKind(AccountRow::kLoginIsLogin);
+    QVERIFY(mail >= 0 && login >= 0);
+    s.List()->setCurrentItem(s.List()->topLevelItem(mail));
+    QCOMPARE(s.Tab()->SitePanel()->title(), FromCodePage(s.Rows()[size_t(mail)].siteName));
+    QCOMPARE(s.Tab()->LoginLabel()->text(), QString("E-Mail:"));
+    s.List()->setCurrentItem(s.List()->topLevelItem(login));
+    QCOMPARE(s.Tab()->LoginLabel()->text(), QString("Login:"));
+}
+
+void AccountsTabTest::typingWritesTheRowAndApplySaves() {
+    AccountsSession s;
+    const int login = s.RowOfKind(AccountRow::kLoginIsLogin);
+    s.List()->setCurrentItem(s.List()->topLevelItem(login));
+    s.app->accounts.dirty = false;
+    QTest::keyClicks(s.Tab()->LoginEdit(), "rocketman");
+    QTest::keyClicks(s.Tab()->PasswordEdit()->Edit(), "liftoff99");
+    // At once in the row and in the list, before any Apply.
+    QCOMPARE(s.Rows()[size_t(login)].login, std::string("rocketman"));
+    QCOMPARE(s.Rows()[size_t(login)].password, std::string("liftoff99"));
+    QVERIFY(s.app->accounts.dirty);
+    QCOMPARE(s.List()->topLevelItem(login)->text(kLogin), QString("rocketman"));
+    QCOMPARE(s.List()->topLevelItem(login)->text(kPassword), PasswordField::Masked("x"));
+
+    s.Button("applyAccount")->click();
+    const std::string file = FileText(s.ProductFile("password.dat"));
+    const std::string site = s.Rows()[size_t(login)].siteName;
+    QVERIFY(file.find("<Site_Name>" + site + "</Site_Name>\r\n<Site_Login>rocketman</Site_Login>\r\n"
+                      "<Site_Password>liftoff99</Site_Password>") != std::string::npos);
+}
+
+void AccountsTabTest::nextAndPreviousStopAtTheEnds() {
+    AccountsSession s;
+    const int last = int(s.Rows().size()) - 1;
+    s.Button("prevSite")->click();
+    QCOMPARE(s.Tab()->Panel().Selected(), 0);
+    for (int i = 1; i <= last; ++i) {
+        s.Button("nextSite")->click();
+        QCOMPARE(s.Tab()->Panel().Selected(), i);
+        QCOMPARE(s.List()->currentItem(), s.List()->topLevelItem(i));
+        QCOMPARE(s.Tab()->SitePanel()->title(), FromCodePage(s.Rows()[size_t(i)].siteName));
+    }
+    s.Button("nextSite")->click();
+    QCOMPARE(s.Tab()->Panel().Selected(), last);
+    s.Button("prevSite")->click();
+    QCOMPARE(s.Tab()->Panel().Selected(), last - 1);
+}
+
+void AccountsTabTest::accountDialogOkAndCancel_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("ok writes and saves") << true;
+    QTest::newRow("cancel changes nothing") << false;
+}
+
+void AccountsTabTest::accountDialogOkAndCancel() {
+    QFETCH(bool, ok);
+    AccountsSession s;
+    const int mail = s.RowOfKind(AccountRow::kLoginIsEMail);
+    s.List()->setCurrentItem(s.List()->topLevelItem(mail));
+    const QString site = FromCodePage(s.Rows()[size_t(mail)].siteName);
+    QString title;
+    bool loginFocused = false;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    WhenDialog([&](QDialog* d) {
+        auto* dialog = qobject_cast<AccountDialog*>(d);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        loginFocused = dialog->focusWidget() == dialog->LoginEdit();
+        echo = dialog->Password()->Edit()->echoMode();
+        dialog->LoginEdit()->setText("pilot@example.org");
+        dialog->Password()->setText("orbit-42");
+        if (ok)
+            QTest::keyClick(dialog, Qt::Key_Return);   // OK is the default button
+        else
+            dialog->reject();
+    });
+    s.Button("editAccount")->click();
+    QCOMPARE(title, site);
+    QVERIFY(loginFocused);
+    QCOMPARE(echo, QLineEdit::Password);
+    const AccountRow& row = s.Rows()[size_t(mail)];
+    if (ok) {
+        QCOMPARE(row.login, std::string("pilot@example.org"));
+        QCOMPARE(row.password, std::string("orbit-42"));
+        QVERIFY(FileText(s.ProductFile("password.dat")).find("pilot@example.org") !=
+                std::string::npos);
+        QCOMPARE(s.Tab()->LoginEdit()->text(), QString("pilot@example.org"));
+    } else {
+        QVERIFY(row.login.empty());
+        QVERIFY(row.password.empty());
+    }
+}
+
+void AccountsTabTest::clearAllAsksFirst() {
+    AccountsSession s;
+    for (auto& row : s.app->accounts.Rows()) {
+        row.login = "user@example.org";
+        row.password = "secret1";
+    }
+    s.ShowTab(MainWindow::kCategoryTab);
+    s.ShowTab(MainWindow::kAccountsTab);
+    MessageRecorder recorder;
+    recorder.answers = {false, true};
+    s.Button("clearAccounts")->click();
+    QCOMPARE(recorder.Texts(), QStringList{"Are you sure you want to clear all passwords?"});
+    QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Question);
+    QCOMPARE(s.Rows()[0].login, std::string("user@example.org"));
+    s.Button("clearAccounts")->click();
+    for (const auto& row : s.Rows()) {
+        QVERIFY(row.login.empty());
+        QVERIFY(row.password.empty());
+    }
+    QCOMPARE(s.List()->topLevelItem(0)->text(kLogin), QString());
+    QCOMPARE(s.Tab()->LoginEdit()->text(), QString());
+}
+
+void AccountsTabTest::defaultsAreMaskedAndSavedWithTheProduct() {
+    AccountsSession s;
+    QCOMPARE(s.Tab()->DefaultPassword()->Edit()->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(s.Tab()->DefaultLogin(), "rocketeer");
+    QTest::keyClicks(s.Tab()->DefaultEMailLogin(), "rocket@example.org");
+    QTest::keyClicks(s.Tab()->DefaultPassword()->Edit(), "countdown");
+    QVERIFY(s.app->record.changed);
+    s.ShowTab(MainWindow::kCategoryTab);
+    const std::string file = FileText(s.ProductFile("password.dat"));
+    QVERIFY(file.rfind("<Common_Login>rocketeer</Common_Login>\r\n"
+                       "<Common_EMail_Login>rocket@example.org</Common_EMail_Login>\r\n"
+                       "<Common_Password>countdown</Common_Password>",
+                       0) == 0);
+    // Opening the product again shows them.
+    s.ShowTab(MainWindow::kProductTab);
+    s.ShowTab(MainWindow::kAccountsTab);
+    QCOMPARE(s.Tab()->DefaultLogin()->text(), QString("rocketeer"));
+    QCOMPARE(s.Tab()->DefaultPassword()->text(), QString("countdown"));
+}
+
+QTEST_MAIN(AccountsTabTest)
+#include "AccountsTabTest.moc"
