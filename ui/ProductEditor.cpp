@@ -117,6 +117,40 @@ Kind KindOf(FieldRule rule) {
 
 const char* const kEnglish = "English";
 
+QWidget* FirstWidget(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget()) return item->widget();
+        if (item->layout())
+            if (QWidget* w = FirstWidget(item->layout())) return w;
+    }
+    return nullptr;
+}
+
+// Form rows whose field is a layout get the layout's first widget as the
+// label's buddy, so that the label's mnemonic works.
+void SetFormBuddies(QWidget* root) {
+    for (QFormLayout* form : root->findChildren<QFormLayout*>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            auto* l = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+            if (!l || l->buddy() || !field) continue;
+            QWidget* buddy = field->widget() ? field->widget()
+                             : field->layout() ? FirstWidget(field->layout())
+                                               : nullptr;
+            if (buddy) l->setBuddy(buddy);
+        }
+    }
+}
+
+// Short values (versions, prices, sizes) get a field of sensible width.
+template <class W>
+W* Short(W* w) {
+    w->setMaximumWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 24);
+    return w;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -378,6 +412,7 @@ QHBoxLayout* ProductEditor::Impl::WithChooser(QLineEdit* edit, const QString& bu
     b->setObjectName(edit->objectName() + QStringLiteral(".Choose"));
     QObject::connect(b, &QPushButton::clicked, q, [choose] { choose(); });
     h->addWidget(b);
+    if (edit->maximumWidth() < QWIDGETSIZE_MAX) h->addStretch(1);
     return h;
 }
 
@@ -389,7 +424,7 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     v->addLayout(form);
 
     form->addRow(ProductEditor::tr("Program &Name:"), Line("Program_Name", &ProductRecord::Program_Name));
-    version = Line("Program_Version", &ProductRecord::Program_Version);
+    version = Short(Line("Program_Version", &ProductRecord::Program_Version));
     Check(version, FieldRule::Version);
     form->addRow(ProductEditor::tr("&Version:"), version);
 
@@ -418,11 +453,11 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     date->addStretch(1);
     form->addRow(ProductEditor::tr("Release &Date:"), date);
 
-    auto* dollars = Line("Program_Cost_Dollars", &ProductRecord::Program_Cost_Dollars);
+    auto* dollars = Short(Line("Program_Cost_Dollars", &ProductRecord::Program_Cost_Dollars));
     Check(dollars, FieldRule::PriceDollars);
     form->addRow(ProductEditor::tr("Price (&US$):"), dollars);
     auto* other = new QHBoxLayout;
-    priceOther = Line("Program_Cost_Other", &ProductRecord::Program_Cost_Other);
+    priceOther = Short(Line("Program_Cost_Other", &ProductRecord::Program_Cost_Other));
     Check(priceOther, FieldRule::PriceOther);
     currency = Combo("Program_Cost_Other_Code", &ProductRecord::Program_Cost_Other_Code,
                      CurrencyList(), false);
@@ -432,6 +467,7 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     curLabel->setBuddy(currency);
     other->addWidget(curLabel);
     other->addWidget(currency);
+    other->addStretch(1);
     form->addRow(ProductEditor::tr("Price (&other):"), other);
 
     auto* expire = new QGroupBox(ProductEditor::tr("Expire Information"));
@@ -440,10 +476,11 @@ QWidget* ProductEditor::Impl::BuildProgram() {
                      &ProductRecord::Has_Expire_Info);
     ef->addRow(hasExpire);
     auto* after = new QHBoxLayout;
-    after->addWidget(Line("Expire_Count", &ProductRecord::Expire_Count), 1);
+    after->addWidget(Short(Line("Expire_Count", &ProductRecord::Expire_Count)), 1);
     expiryUnit = Combo("Expire_Based_On", &ProductRecord::Expire_Based_On, ExpiryUnitList(), false);
     Check(expiryUnit, FieldRule::ExpiryUnit);
     after->addWidget(expiryUnit);
+    after->addStretch(1);
     ef->addRow(ProductEditor::tr("Expires &After:"), after);
     auto* on = new QHBoxLayout;
     on->addWidget(Combo("Expire_Day", &ProductRecord::Expire_Day, DayList(), true));
@@ -458,7 +495,7 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     auto* form2 = new QFormLayout;
     form2->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     v->addLayout(form2);
-    fileSize = Line("File_Size_Bytes", &ProductRecord::File_Size_Bytes);
+    fileSize = Short(Line("File_Size_Bytes", &ProductRecord::File_Size_Bytes));
     Check(fileSize, FieldRule::FileSize);
     form2->addRow(ProductEditor::tr("File Size in &Bytes:"),
                   WithChooser(fileSize, ProductEditor::tr("Let Quillon &calculate"),
@@ -868,7 +905,11 @@ QWidget* ProductEditor::Impl::BuildAffiliates() {
     affiliateSites->setHeaderLabels({QStringLiteral("Site"), QStringLiteral("RegNow"),
                                      QStringLiteral("RegSoft"), QStringLiteral("ShareIt!"),
                                      QStringLiteral("eSellerate"), QStringLiteral("Affiliate")});
-    affiliateSites->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    affiliateSites->header()->setStretchLastSection(true);
+    affiliateSites->header()->setDefaultSectionSize(
+        affiliateSites->fontMetrics().horizontalAdvance(QStringLiteral("eSellerate")) + 40);
+    affiliateSites->setColumnWidth(0, affiliateSites->fontMetrics().horizontalAdvance(
+                                          QStringLiteral("A long site name")) + 40);
     affiliateSites->setMinimumHeight(150);
     v->addWidget(affiliateSites, 1);
     return w;
@@ -1004,6 +1045,8 @@ void ProductEditor::Impl::Build() {
         }
     });
 
+    SetFormBuddies(q);
+
     flashTimer = new QTimer(q);
     flashTimer->setObjectName("FlashTimer");
     flashTimer->setInterval(1000);
@@ -1044,7 +1087,15 @@ void ProductEditor::Impl::Changed(QWidget* widget, bool typed) {
         return;
     }
     Field& f = it->second;
-    if (IsDescriptionRule(f.rule)) UpdateCounter(f);
+    if (IsDescriptionRule(f.rule)) {
+        UpdateCounter(f);
+        // A stored over-long short description was shown whole; once the
+        // user has shortened it the input limit holds again.
+        if (auto* e = qobject_cast<QLineEdit*>(widget);
+            e && e->maxLength() > DescriptionLimit(f.rule) &&
+            e->text().size() <= DescriptionLimit(f.rule))
+            e->setMaxLength(DescriptionLimit(f.rule));
+    }
     const std::string key = CP(f.key);
     bool examine = flashing.HasHint(key);
     // The long descriptions are flagged as soon as they run over their limit.
