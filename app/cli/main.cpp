@@ -14,6 +14,7 @@ std::span<const CommandGroup> CommandGroups() {
         {"product", "list, create, read and change products", RunProductCommand},
         {"package", "build site packages and read their members", RunPackageCommand},
         {"sites", "list the site table and read site package members", RunSitesCommand},
+        {"pad", "import PAD files and write a product's PAD file", RunPadCommand},
         {"submit", "submit a product to download sites", RunSubmitCommand},
     };
     return groups;
