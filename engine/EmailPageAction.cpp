@@ -76,6 +76,23 @@ EmailPageOutcome EmailPageAction::Run(const ScriptPage& page, const std::string&
                                       const Substitute& substitute, std::string_view resultWord,
                                       RunStatistics& statistics) {
     ++statistics[RunStatistics::EmailPages];
+    return Deliver(MessageOf(page, sender, substitute), resultWord);
+}
+
+EmailPageOutcome EmailPageAction::Send(std::string_view recipient, std::string_view subject, const Lines& body,
+                                       const std::string& sender, std::string_view resultWord) {
+    MailMessage m;
+    m.from = sender;
+    m.to = {Trimmed(recipient)};
+    m.subject = CodePageToUtf8(subject);
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (i) m.body += "\r\n";
+        m.body += CodePageToUtf8(body[i]);
+    }
+    return Deliver(m, resultWord);
+}
+
+EmailPageOutcome EmailPageAction::Deliver(const MailMessage& message, std::string_view resultWord) {
     EmailPageOutcome outcome;
     auto failed = [&](std::string reason) {
         outcome.pageResult = "Failed";
@@ -84,8 +101,8 @@ EmailPageOutcome EmailPageAction::Run(const ScriptPage& page, const std::string&
         return outcome;
     };
     if (!configured_) return failed(settingsProblem_);
-    if (sender.empty()) return failed("The product has no e-mail address to send from.");
-    if (!client_.Send(MessageOf(page, sender, substitute)))
+    if (message.from.empty()) return failed("The product has no e-mail address to send from.");
+    if (!client_.Send(message))
         return failed("SMTP: " + client_.ErrorText() +
                       (client_.ReplyCode() ? " (reply " + std::to_string(client_.ReplyCode()) + ")" : ""));
     outcome.accepted = true;

@@ -21,6 +21,7 @@
 
 #include "core/Settings.h"
 #include "core/net/SmtpClient.h"
+#include "core/text/TextHelpers.h"
 #include "engine/RunLists.h"
 #include "engine/ScriptPage.h"
 
@@ -61,10 +62,18 @@ public:
     EmailPageOutcome Run(const ScriptPage& page, const std::string& sender, const Substitute& substitute,
                          std::string_view resultWord, RunStatistics& statistics);
 
+    // Sends a message whose texts are ready (code page bytes, variables
+    // already substituted): the same outcome as Run, without counting the
+    // statistic.
+    EmailPageOutcome Send(std::string_view recipient, std::string_view subject, const Lines& body,
+                          const std::string& sender, std::string_view resultWord = "None");
+
     // Ends a running send (Stop); any thread.
     void Abort() { client_.Abort(); }
 
 private:
+    EmailPageOutcome Deliver(const MailMessage& message, std::string_view resultWord);
+
     bool configured_;
     std::string settingsProblem_;
     SmtpClient client_;

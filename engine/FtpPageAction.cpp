@@ -1,12 +1,28 @@
 #include "engine/FtpPageAction.h"
 
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include <string>
 
 namespace quillon {
 
 FtpPageOutcome FtpPageAction::Run(const Settings& settings, const ShowError& showError) {
+    return RunWith(settings, showError, nullptr);
+}
+
+FtpPageOutcome FtpPageAction::Run(const Settings& settings, const ShowError& showError,
+                                  const std::atomic<bool>& abortFlag) {
+    return RunWith(settings, showError, &abortFlag);
+}
+
+FtpPageOutcome FtpPageAction::RunWith(const Settings& settings, const ShowError& showError,
+                                      const std::atomic<bool>* abortFlag) {
+    auto aborted = [&] { return abort_.load() || (abortFlag && abortFlag->load()); };
     FtpPageOutcome outcome;
     // 2.
     if (client_.Connected()) client_.Quit();
@@ -35,20 +51,39 @@ FtpPageOutcome FtpPageAction::Run(const Settings& settings, const ShowError& sho
     client_.Passive = true;
     client_.Binary = true;
     // 6.
-    if (abort_) {
+    if (aborted()) {
         outcome.aborted = true;
         return outcome;
     }
     outcome.attempted = true;
+    std::jthread watcher;
+    if (abortFlag) {
+        watcher = std::jthread([this, abortFlag](std::stop_token stop) {
+            std::mutex m;
+            std::condition_variable_any wake;
+            std::unique_lock lock(m);
+            while (!stop.stop_requested()) {
+                if (abortFlag->load()) {
+                    Abort();
+                    return;
+                }
+                wake.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; });
+            }
+        });
+    }
     bool opened = false;
     try {
         opened = client_.Open();
     } catch (...) {
         // A failure of the open is judged by the error code below.
     }
+    if (watcher.joinable()) {
+        watcher.request_stop();
+        watcher.join();
+    }
     outcome.errorCode = opened ? 0 : client_.ErrorCode();
     if (!opened && outcome.errorCode == 0) outcome.errorCode = FtpClient::kErrNotConnected;
-    outcome.aborted = abort_.load();
+    outcome.aborted = aborted();
     // The user who skipped or stopped is not told that the connection failed.
     if (outcome.errorCode > 0 && !outcome.aborted && showError) {
         showError(kConnectError);

@@ -42,6 +42,11 @@ public:
     // unless aborted meanwhile, the connection is opened. A failed open that
     // was not aborted shows kConnectError once.
     FtpPageOutcome Run(const Settings& settings, const ShowError& showError);
+    // The same for a caller that asks for Skip and Stop through a flag of
+    // its own: a flag set before the open prevents it, a flag set during the
+    // open aborts it (watched from a helper thread, within 20 ms).
+    FtpPageOutcome Run(const Settings& settings, const ShowError& showError,
+                       const std::atomic<bool>& abortFlag);
 
     // Skip or Stop (any thread): sets the abort flag and ends the client's
     // running operation.
@@ -49,6 +54,9 @@ public:
     bool AbortRequested() const { return abort_.load(); }
 
 private:
+    FtpPageOutcome RunWith(const Settings& settings, const ShowError& showError,
+                           const std::atomic<bool>* abortFlag);
+
     FtpClient& client_;
     std::atomic<bool> abort_{false};
 };

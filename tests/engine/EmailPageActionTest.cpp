@@ -131,6 +131,25 @@ TEST(EmailPageActionTest, NothingSentOrRefusedFailsTheSite) {
     }
 }
 
+TEST(EmailPageActionTest, ReadyTextsAreSentWithoutCountingAgain) {
+    const std::string token = UniqueToken();
+    EmailPageAction action(SmtpPrefs());
+    const auto outcome = action.Send(" new@downloads.example ", "Caf\xe9", {"line one", "", "Gr\xfc\xdf", token},
+                                     "author@tool.example");
+    ASSERT_TRUE(outcome.accepted) << outcome.reason;
+    EXPECT_EQ(outcome.pageResult, "Done");
+    const auto found = SpooledMessages(token);
+    ASSERT_EQ(found.size(), 1u);
+    const auto [head, body] = SplitMessage(found[0]);
+    EXPECT_NE(head.find("X-Envelope-To: new@downloads.example\r\n"), std::string::npos);
+    EXPECT_NE(head.find("\r\nSubject: =?utf-8?B?Q2Fmw6k=?=\r\n"), std::string::npos) << head;
+    EXPECT_EQ(body, "line one\r\n\r\nGr=C3=BC=C3=9F\r\n" + token + "\r\n");
+
+    const auto refused = action.Send("x@refused.example", "s", {}, "author@tool.example");
+    EXPECT_FALSE(refused.accepted);
+    EXPECT_EQ(refused.errorText, "Error sending e-mail.");
+}
+
 TEST(EmailPageActionTest, SettingsAndSender) {
     Settings prefs;
     prefs.SMTP_Server = " mail.tool.example ";

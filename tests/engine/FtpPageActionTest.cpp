@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,21 @@ TEST(FtpPageActionTest, AFailedOpenShowsTheErrorOnceAndDoesNotFailTheSite) {
     EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Error connecting host"}));
 }
 
+TEST(FtpPageActionTest, AnAbortFlagSetBeforeTheOpenPreventsIt) {
+    FtpClient client;
+    HoldFixtureServer(client);
+    std::atomic<bool> skip{true};
+    Boxes boxes;
+    const auto outcome = FtpPageAction(client).Run(Settings{}, boxes.Show(), skip);
+    EXPECT_FALSE(outcome.attempted);
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_FALSE(client.Connected());
+    EXPECT_TRUE(boxes.shown.empty());
+    skip = false;
+    EXPECT_EQ(FtpPageAction(client).Run(Settings{}, boxes.Show(), skip).errorCode, 0) << client.ErrorText();
+    EXPECT_TRUE(client.Connected());
+}
+
 TEST(FtpPageActionTest, SkipDuringTheOpenEndsItWithoutAnErrorBox) {
     // A server that accepts the connection and never greets.
     int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -133,20 +149,29 @@ TEST(FtpPageActionTest, SkipDuringTheOpenEndsItWithoutAnErrorBox) {
     HoldFixtureServer(client);
     client.Port = ntohs(a.sin_port);
     client.TimeoutSeconds = 60;
-    FtpPageAction action(client);
-    Boxes boxes;
-    FtpPageOutcome outcome;
-    std::thread run([&] { outcome = action.Run(Settings{}, boxes.Show()); });
-    const int conn = ::accept(listener, nullptr, nullptr);   // the open is under way
-    action.Abort();
-    run.join();
-    ::close(conn);
+    // Skip through the action itself, and through a flag of the caller.
+    for (bool byFlag : {false, true}) {
+        FtpPageAction action(client);
+        std::atomic<bool> skip{false};
+        Boxes boxes;
+        FtpPageOutcome outcome;
+        std::thread run([&] {
+            outcome = byFlag ? action.Run(Settings{}, boxes.Show(), skip) : action.Run(Settings{}, boxes.Show());
+        });
+        const int conn = ::accept(listener, nullptr, nullptr);   // the open is under way
+        if (byFlag)
+            skip = true;
+        else
+            action.Abort();
+        run.join();
+        ::close(conn);
+        EXPECT_TRUE(outcome.attempted) << byFlag;
+        EXPECT_TRUE(outcome.aborted) << byFlag;
+        EXPECT_EQ(outcome.errorCode, FtpClient::kErrAborted) << byFlag;
+        EXPECT_TRUE(boxes.shown.empty()) << byFlag;
+        EXPECT_FALSE(client.Connected()) << byFlag;
+    }
     ::close(listener);
-    EXPECT_TRUE(outcome.attempted);
-    EXPECT_TRUE(outcome.aborted);
-    EXPECT_TRUE(action.AbortRequested());
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_FALSE(client.Connected());
 }
 
 } // namespace
