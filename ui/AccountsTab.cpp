@@ -102,7 +102,6 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     auto* siteLayout = new QVBoxLayout(siteBox_);
     siteLayout->addLayout(siteForm);
     siteLayout->addLayout(siteButtons);
-    siteLayout->addStretch(1);
 
     // List actions.
     auto* edit = Button(AccountPanel::kEditSelected, "editAccount", this);
@@ -122,7 +121,8 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
 
     auto* right = new QVBoxLayout;
     right->addWidget(defaultsBox);
-    right->addWidget(siteBox_, 1);
+    right->addWidget(siteBox_);
+    right->addStretch(1);
     auto* left = new QVBoxLayout;
     left->addWidget(list_, 1);
     left->addLayout(listButtons);

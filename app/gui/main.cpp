@@ -4,6 +4,7 @@
 // runs until the window is closed.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -54,12 +55,14 @@ int main(int argc, char** argv) {
 
     quillon::MainWindow window(*app);
     window.show();
-    {
-        quillon::LoadingWindow loading(&window);
-        window.RunStartup(loading);
-    }
+    quillon::LoadingWindow loading(&window);
+    window.RunStartup(loading);
 
     if (parser.isSet(shots)) {
+        // The progress window as loading left it.
+        const QString folder = parser.value(shots);
+        QDir().mkpath(folder);
+        loading.grab().save(QDir(folder).filePath(QStringLiteral("00-loading.png")));
         // Unattended: questions are answered No, messages are passed over.
         quillon::MessageBoxes::SetHandler(
             [](quillon::MessageBoxes::Kind, const QString& text) {
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
                 return false;
             });
         window.FirstActivation();
-        const QStringList files = window.SaveTabShots(parser.value(shots));
+        const QStringList files = window.SaveTabShots(folder);
         for (const auto& file : files) std::printf("%s\n", qPrintable(file));
         window.close();
         return files.isEmpty() ? 1 : 0;
