@@ -245,7 +245,7 @@ TEST_P(RealPadFile, GeneratedFileImportsBackToTheSameProduct) {
     SnapshotOptions options;
     options.dataFolder = home.Root();
     options.forPadGeneration = true;
-    const PadAddresses addresses{"http://editor.example", "http://spec.example"};
+    const PadAddresses addresses{"http://editor.example", "http://format.example"};
 
     ProductRecord first = NewRecord();
     ApplyPadText(first, ReadPadFile(SourcePath("tests/catalogue/pads/" + GetParam())));
