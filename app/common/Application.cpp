@@ -4,6 +4,7 @@
 #include "categories/CategoryHooks.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
+#include "engine/ResumeFiles.h"
 #include "sites/SiteDates.h"
 #include "sites/SiteHooks.h"
 
@@ -51,6 +52,8 @@ Application::Application(DataFolder folder, Mode m)
     ConnectProductHooks(sites, files.hooks, [this] { return ProductFolder(); });
     ConnectAccountHooks(accounts, files, record);
     ConnectCategoryProductHooks(files.hooks, fastCategories, record, nullptr);
+    // Declining to resume drops the interrupted submission's resume files.
+    catalogue.deleteResumeData = [this] { ResumeFiles::DeleteResumeInfo(files.ProductFile("Resume")); };
 
     sites.ConnectStartup(startupHooks);
     ConnectAccountStartup(startupHooks, accounts, sites);
