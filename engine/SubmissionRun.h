@@ -45,6 +45,7 @@
 #include "catalogue/ProductRecord.h"
 #include "core/DataFolder.h"
 #include "core/Settings.h"
+#include "core/net/FtpClient.h"
 #include "core/net/HttpClient.h"
 #include "engine/EngineConfig.h"
 #include "engine/RecordFileIO.h"
@@ -69,9 +70,6 @@ struct MailPage {
 // Sends an e-mail page's message: nullopt when the server accepted it, else
 // the reason it was not sent.
 using MailSender = std::function<std::optional<std::string>(const MailPage&)>;
-// An FTP page's action: opens a connection (no log-in, no transfer) and
-// gives true when it opened. abort is set by Skip and Stop.
-using FtpOpener = std::function<bool(const std::atomic<bool>& abort)>;
 // The link check before a submission pass: true lets the run go on.
 using LinkValidator = std::function<bool()>;
 
@@ -96,10 +94,15 @@ struct RunEnvironment {
     std::filesystem::path resumeFolder;
     RecordSync sync = RecordSync::Disk;
 
-    // Optional parts; each is off when not provided.
-    LinkValidator validateLinks;   // called when Validate_Links is set
-    MailSender sendMail;           // none: e-mail pages fail ("Error sending e-mail.")
-    FtpOpener openFtp;             // none: the FTP open fails
+    // Optional parts.
+    // The link check, called when Validate_Links is set; none: no check.
+    LinkValidator validateLinks;
+    // How e-mail pages are sent; none: through the SMTP server of the
+    // settings (EmailPageAction), from the product's contact address.
+    MailSender sendMail;
+    // The program's FTP client that FTP pages open (FtpPageAction); none:
+    // an FTP page's open fails.
+    FtpClient* ftp = nullptr;
 };
 
 enum class RunMode { Submission, CaptchaRefresh, CaptchaSubmit };
@@ -228,6 +231,7 @@ private:
     std::mutex ownShared_;
     std::mutex eventsMutex_;
     std::mutex saveMutex_;
+    std::mutex ftpMutex_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -250,6 +254,7 @@ private:
     std::optional<ResumeFiles> resume_;
     VariableContext base_;   // product and run stages
     std::string programVersion_;
+    std::string mailSender_;
     std::vector<std::filesystem::path> uploadFiles_;
     HttpClientConfig httpConfig_;
 

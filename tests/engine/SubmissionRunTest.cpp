@@ -71,6 +71,10 @@ public:
         std::lock_guard lock(mutex_);
         accounts.push_back(site);
     }
+    void Message(const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        messages.push_back(text);
+    }
     void RunFinished(const RunSummary&) override {
         std::lock_guard lock(mutex_);
         finished = true;
@@ -89,6 +93,7 @@ public:
     std::map<std::string, SiteOutcome> outcomes;
     std::vector<std::string> order;
     std::vector<std::string> accounts;
+    std::vector<std::string> messages;
     RunCounters counters;
     bool finished = false;
     std::function<void(const SiteOutcome&)> onSiteFinished;
@@ -336,13 +341,37 @@ TEST_F(SubmissionRunTest, EmailPagesSendTheirMessageOrFail) {
     EXPECT_FALSE(std::filesystem::exists(RunFolder() / "Result.txt")) << "e-mail pages write no Result line";
     EXPECT_EQ(FileLines(RunFolder() / "DetailResult.txt"), (Lines{"MailSite - Sending the program by mail - Done"}));
 
-    // Refused (or no server at all): the site fails, nothing counts as sent.
-    sendMail_ = [](const MailPage&) -> std::optional<std::string> { return std::string("550 refused"); };
-    summary = RunAll({"MailSite"});
-    EXPECT_EQ(events_.outcomes["MailSite"].word, "Error");
-    EXPECT_EQ(events_.outcomes["MailSite"].errorText, "Error sending e-mail.");
-    EXPECT_EQ(summary.counters.successful, 0);
-    EXPECT_EQ(Site("MailSite").MustBeChecked, "YES");
+    // Refused, or no SMTP server in the settings: the site fails, nothing
+    // counts as sent.
+    for (bool viaSettings : {false, true}) {
+        SCOPED_TRACE(viaSettings ? "no SMTP server" : "refused");
+        if (viaSettings)
+            sendMail_ = nullptr;
+        else
+            sendMail_ = [](const MailPage&) -> std::optional<std::string> { return std::string("550 refused"); };
+        summary = RunAll({"MailSite"});
+        EXPECT_EQ(events_.outcomes["MailSite"].word, "Failed");
+        EXPECT_EQ(events_.outcomes["MailSite"].errorText, "Error sending e-mail.");
+        EXPECT_EQ(summary.counters.successful, 0);
+        EXPECT_EQ(summary.errorCount, 1);
+        EXPECT_EQ(Site("MailSite").MustBeChecked, "YES");
+    }
+    EXPECT_EQ(FileLines(RunFolder() / "DetailResult.txt"),
+              (Lines{"MailSite - Sending the program by mail - Done", "MailSite - Sending the program by mail - Failed",
+                     "MailSite - Sending the program by mail - Failed"}));
+}
+
+TEST_F(SubmissionRunTest, FtpPageWithoutAClientEndsTheSiteWithoutAResult) {
+    AddSite("FtpSite", {{"sub", {"Ftp page", "", "", "FTP", "ftp.site.example", "/", "GET", "Opening FTP", "@", "",
+                                 "-2", "", "", "", "-1", "", ""}}});
+    AddOnePageSite("After", "/page", "Hello");
+    const RunSummary summary = RunAll({"FtpSite", "After"});
+    EXPECT_EQ(events_.outcomes["FtpSite"].word, "");
+    EXPECT_EQ(events_.messages, (std::vector<std::string>{"Error connecting host"}));
+    EXPECT_EQ(summary.counters.processed, 2);
+    EXPECT_EQ(summary.counters.successful, 1);
+    EXPECT_EQ(summary.errorCount, 0);
+    EXPECT_EQ(FileLines(RunFolder() / "Result.txt"), (Lines{"After - Done"}));
 }
 
 TEST_F(SubmissionRunTest, SkipGivesUpTheSiteUnderWayAtOnce) {
