@@ -264,14 +264,21 @@ TEST_F(SubmissionRunTest, TimeOutEndsTheSiteAndTheRunGoesOn) {
     EXPECT_EQ(FileLines(RunFolder() / "Result.txt"), (Lines{"Slow - Timeout", "After - Done"}));
 }
 
-TEST_F(SubmissionRunTest, AnEmptyAnswerOnTheWayMakesAFailedSiteAnError) {
-    // Page 0 is answered empty but leads on; page 1 then fails.
-    AddSite("Silent", {{"sub", HttpPage(host_, "/empty", "GET", "Open", {}, 1, "", 1, "welcome")},
-                       {"1", HttpPage(host_, "/page", "GET", "Send", {}, -2, "", -1, "Thank you")}});
-    const RunSummary summary = RunAll({"Silent"});
-    EXPECT_EQ(events_.outcomes["Silent"].word, "Error");
-    EXPECT_EQ(events_.outcomes["Silent"].errorText, "Error connecting to host.");
-    EXPECT_EQ(summary.httpErrors, (Lines{"Silent", "Error connecting to host."}));
+TEST_F(SubmissionRunTest, NoAnswerAtAllIsAnUnreachableHost) {
+    AddOnePageSite("Silent", "/empty", "Thank you");
+    AddOnePageSite("Dropped", "/drop", "Thank you");
+    AddOnePageSite("Answered", "/page", "Thank you");
+    const RunSummary summary = RunAll({"Silent", "Dropped", "Answered"});
+    for (const char* site : {"Silent", "Dropped"}) {
+        SCOPED_TRACE(site);
+        EXPECT_EQ(events_.outcomes[site].word, "Error");
+        EXPECT_EQ(events_.outcomes[site].errorText, "Error connecting to host.");
+        EXPECT_EQ(events_.outcomes[site].status,
+                  "Submission failed to " + std::string(site) + "  -  Error connecting to host.");
+    }
+    EXPECT_EQ(events_.outcomes["Answered"].word, "Failed");
+    EXPECT_EQ(summary.httpErrors,
+              (Lines{"Silent", "Error connecting to host.", "Dropped", "Error connecting to host."}));
 }
 
 class ListingCheckTest : public SubmissionRunTest,
