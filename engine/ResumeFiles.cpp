@@ -102,8 +102,13 @@ void ResumeFiles::SaveResumeInfo(const ResumeData& data) {
     bool created = false;
     for (size_t i = 0; i < kFiles.size(); ++i) {
         const fs::path path = ResolveNoCase(folder_, kFiles[i]);
-        if (!Exists(path)) created = true;
+        const bool exists = Exists(path);
+        // A file this object wrote with the same text is left as it is.
+        if (exists && written_[i] && *written_[i] == texts[i]) continue;
+        if (!exists) created = true;
+        written_[i].reset();
         ReplaceRecordFile(path, texts[i], RecordSync::System);
+        written_[i] = texts[i];
     }
     // New names must reach the disk for the resume offer after a power loss.
     if (created && sync_ == RecordSync::Disk) SyncFolder(folder_);
