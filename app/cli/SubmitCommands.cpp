@@ -147,7 +147,10 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     Session session(options);
     session.SelectCompany(company);
     session.SelectProduct(product);
-    const Outcome opened = session.catalogue.EditProduct([](const std::string&) { return false; });
+    // The resume offer is taken with --resume and declined otherwise (which
+    // drops the interrupted submission's resume files, as in the desktop
+    // program); no other question is asked here.
+    const Outcome opened = session.catalogue.EditProduct([resume](const std::string&) { return resume; });
     if (!opened.done) throw Refused("the product could not be opened");
     Application& application = session.application;
     SiteTable& table = application.sites;
