@@ -1,5 +1,6 @@
 #include "catalogue/ValueLists.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace quillon {
@@ -48,8 +49,13 @@ const Lines& MonthList() {
 
 const Lines& YearList() {
     static const Lines list = [] {
+        // From five years ahead (expiry dates lie in the future) down to
+        // 1997, newest first, so that current releases have their year.
+        const auto today = std::chrono::year_month_day(
+            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
         Lines l{std::string(kYearPlaceholder)};
-        for (int y = 2010; y >= 1997; --y) l.push_back(std::to_string(y));
+        for (int y = static_cast<int>(today.year()) + 5; y >= 1997; --y)
+            l.push_back(std::to_string(y));
         return l;
     }();
     return list;

@@ -15,7 +15,7 @@ const Lines& InstallSupportList();
 const Lines& ExpiryUnitList();
 const Lines& DayList();        // "Day", "01" .. "31"
 const Lines& MonthList();      // "Month", "January" .. "December"
-const Lines& YearList();       // "Year", "2010" .. "1997"
+const Lines& YearList();       // "Year", five years ahead .. "1997"
 const Lines& CurrencyList();   // 163 three-letter codes
 const Lines& PadSpecificCategoryList();
 const Lines& CodeTypeList();   // "Single", "Personal", "Complex"

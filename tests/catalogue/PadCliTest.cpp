@@ -139,7 +139,6 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
     Ran r = Run(with({"pad", "export", "--out", (scratch / "gmail").string()}));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out,
-              "Program_Release_Year: Release year must be selected.\n"
               "English.Keywords: Keywords must be separated with commas.\n"
               "Application_Icon_URL: An icon must be in GIF or JPG format.\n");
     EXPECT_NE(r.err.find("Not all fields were filled out correctly."), std::string::npos);

@@ -45,7 +45,7 @@ TEST(PadReader, DatePartsPricesAndSizes) {
     }
     const ProductRecord r = Read(PadFile({
         "<Program_Release_Year>2009</Program_Release_Year>",
-        "<Expire_Year>2019</Expire_Year>",
+        "<Expire_Year>1990</Expire_Year>",
         "<Program_Cost_Dollars>19,95</Program_Cost_Dollars>",
         "<Program_Cost_Other>1,5</Program_Cost_Other>",
         "<Program_Cost_Other_Code>EUR</Program_Cost_Other_Code>",
@@ -58,7 +58,7 @@ TEST(PadReader, DatePartsPricesAndSizes) {
         "<TPA_Member>Y</TPA_Member>",
     }));
     EXPECT_EQ(r.Program_Release_Year, "2009");
-    EXPECT_EQ(r.Expire_Year, "Year") << "only 1997 to 2010 are entries";
+    EXPECT_EQ(r.Expire_Year, "Year") << "years before 1997 are no entries";
     EXPECT_EQ(r.Program_Cost_Dollars, "19.95");
     EXPECT_EQ(r.Program_Cost_Other, "1.5");
     EXPECT_EQ(r.Program_Cost_Other_Code, "EUR");

@@ -1,4 +1,6 @@
 // The stored forms of the chosen systems and languages, and the value lists.
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "CatalogueTestSupport.h"
@@ -77,8 +79,17 @@ TEST(ValueLists, HoldTheirEntries) {
     EXPECT_EQ(DayList()[1], "01");
     EXPECT_EQ(DayList()[31], "31");
     EXPECT_EQ(MonthList()[12], "December");
-    EXPECT_EQ(YearList(), (Lines{"Year", "2010", "2009", "2008", "2007", "2006", "2005", "2004",
-                                 "2003", "2002", "2001", "2000", "1999", "1998", "1997"}));
+    {
+        const int thisYear = static_cast<int>(std::chrono::year_month_day(
+            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())).year());
+        const Lines& years = YearList();
+        ASSERT_EQ(years.size(), static_cast<std::size_t>(thisYear + 5 - 1997 + 2));
+        EXPECT_EQ(years.front(), "Year");
+        EXPECT_EQ(years[1], std::to_string(thisYear + 5));
+        EXPECT_EQ(years.back(), "1997");
+        EXPECT_NE(std::find(years.begin(), years.end(), "2010"), years.end());
+        EXPECT_NE(std::find(years.begin(), years.end(), std::to_string(thisYear)), years.end());
+    }
     EXPECT_EQ(ProgramTypeList().back(), "Data Only");
     EXPECT_EQ(ReleaseStatusList().back(), "Media Only");
     EXPECT_EQ(InstallSupportList().size(), 4u);
