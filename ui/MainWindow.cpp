@@ -14,12 +14,14 @@
 #include <QVBoxLayout>
 
 #include "app/common/Application.h"
+#include "catalogue/ProductChecks.h"
 #include "ui/AccountsTab.h"
 #include "ui/CategoryTab.h"
 #include "ui/LoadingWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProductTab.h"
 #include "ui/QtText.h"
+#include "ui/SitesTab.h"
 #include "ui/UiDispatcher.h"
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
 #include "ui/ProductEditor.h"
@@ -71,11 +73,7 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     tabs_->addTab(infoPage_, tr("Product &Information"));
     tabs_->addTab(accountsTab_, tr("&Accounts"));
     tabs_->addTab(categoryTab_, tr("&Category"));
-    tabs_->addTab(NotePage("sitesPage",
-                           tr("The site list with its filter, blacklist and site properties "
-                              "is not available in this version."),
-                           tabs_),
-                  tr("&Sites"));
+    tabs_->addTab(new SitesTab(app_, tabs_), tr("&Sites"));
     tabs_->addTab(NotePage("submitPage",
                            tr("The submission wizard is not available in this version."), tabs_),
                   tr("S&ubmit"));
@@ -101,6 +99,9 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
         app_.core.selectedProduct = ToCodePage(name);
         UpdateCaption();
     });
+    // The editor's messages go through the same boxes as every other.
+    editor->information = [this](const QString& text) { MessageBoxes::Information(this, text); };
+    editor->question = [this](const QString& text) { return MessageBoxes::Question(this, text); };
     connect(editor, &ProductEditor::proceedToNextTab, this,
             [this] { tabs_->setCurrentIndex(kAccountsTab); });
 #endif
@@ -197,7 +198,7 @@ bool MainWindow::RunStartup(LoadingWindow& window) {
     bool ok = false;
     MessageBoxes::Guard(this, [&] { ok = app_.RunStartup(window); });
     window.close();
-    EnterTab(kProductTab);
+    EnterTab(kProductTab, kProductTab);
     return ok;
 }
 
@@ -239,39 +240,38 @@ bool MainWindow::OpenSelectedProduct() {
 }
 
 bool MainWindow::LeaveTab(int from) {
-    switch (from) {
-    case kProductTab:
-        if (productAlreadyOpen_) {
+    static constexpr MainTab kTabs[] = {MainTab::Product, MainTab::ProductInformation,
+                                        MainTab::Accounts, MainTab::Category,
+                                        MainTab::Sites, MainTab::Submit};
+    TabLeaveSituation situation;
+    situation.from = kTabs[from];
+    // No network job and no later wizard stage exist in this version.
+    const TabLeaveSteps steps = DecideTabLeave(situation);
+    if (steps.refuse) return false;
+    if (steps.openSelectedProduct) {
+        if (!productAlreadyOpen_) return OpenSelectedProduct();
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
-            EditorOf(infoPage_)->LoadFromRecord();
+        EditorOf(infoPage_)->LoadFromRecord();
 #endif
-            return true;
-        }
-        return OpenSelectedProduct();
-    case kInfoTab:
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
-        return EditorOf(infoPage_)->CanLeave();
-#else
-        SaveProduct();
-        return true;
-#endif
-    case kAccountsTab:
-        SaveProduct();
-        return true;
-    default:
-        if (app_.record.changed) SaveProduct();
         return true;
     }
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    // The editor stores its fields and saves; it refuses when that fails.
+    if (from == kInfoTab) return EditorOf(infoPage_)->CanLeave();
+#endif
+    if (steps.save || SavesOnPageChange(app_.record.changed)) SaveProduct();
+    return true;
 }
 
-void MainWindow::EnterTab(int index) {
+void MainWindow::EnterTab(int index, int from) {
     switch (index) {
     case kProductTab:
         productTab_->ShowTab();
         break;
     case kInfoTab:
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
-        if (current_ == kInfoTab) {
+        // Coming from the Product tab (Edit, New): the first pages.
+        if (from == kProductTab) {
             EditorOf(infoPage_)->ShowProgramPage();
             EditorOf(infoPage_)->ShowEnglishDescription();
         }
@@ -282,6 +282,9 @@ void MainWindow::EnterTab(int index) {
         break;
     case kCategoryTab:
         categoryTab_->ShowTab();
+        break;
+    case kSitesTab:
+        if (auto* sites = qobject_cast<SitesTab*>(tabs_->widget(kSitesTab))) sites->Entered();
         break;
     default:
         break;
@@ -300,7 +303,7 @@ void MainWindow::TabChanged(int index) {
         return;
     }
     current_ = index;
-    EnterTab(index);
+    EnterTab(index, from);
 }
 
 void MainWindow::CloseSequence() {
