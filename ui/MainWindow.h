@@ -62,7 +62,7 @@ private:
     void BuildMenus();
     void TabChanged(int index);
     bool LeaveTab(int from);
-    void EnterTab(int index);
+    void EnterTab(int index, int from);
     bool OpenSelectedProduct();
     void UpdateCaption();
     void ShowPreferences();
