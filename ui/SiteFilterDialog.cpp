@@ -94,6 +94,7 @@ SiteFilterDialog::SiteFilterDialog(const FilterR& filter, const Lines& languages
     auto* languageLayout = new QVBoxLayout(languageGroup);
     languages_ = new QListWidget(languageGroup);
     languages_->setObjectName("languageList");
+    languages_->setMinimumWidth(150);
     for (const auto& name : languages) {
         auto* item = new QListWidgetItem(FromCodePage(name), languages_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);

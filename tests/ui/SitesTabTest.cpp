@@ -505,6 +505,38 @@ private slots:
         tab.PopupMenu()->findChild<QAction*>("siteInfoAction")->trigger();
         QVERIFY(!QApplication::activeModalWidget());
     }
+
+    // Pictures of the tab and its windows, for looking at: only when
+    // QUILLON_SHOTS_DIR names a folder.
+    void screenshots() {
+        const QString folder = qEnvironmentVariable("QUILLON_SHOTS_DIR");
+        if (folder.isEmpty()) QSKIP("QUILLON_SHOTS_DIR not set");
+        Fixture f;
+        f.OpenProduct();
+        SitesTab tab(*f.app);
+        tab.resize(1100, 420);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QVERIFY(tab.grab().save(folder + "/sites-tab.png"));
+        auto shoot = [folder](const QString& name) {
+            WhenDialog([folder, name](QDialog* d) {
+                QTest::qWait(50);
+                QVERIFY(d->grab().save(folder + "/" + name + ".png"));
+                d->reject();
+            });
+        };
+        shoot("filter");
+        tab.OpenFilter();
+        shoot("columns");
+        tab.OpenColumnsEditor();
+        f.app->core.Blacklist() = {"Zeta", "Alpha", "Mid"};
+        shoot("blacklist");
+        tab.OpenBlacklist();
+        shoot("site-properties");
+        tab.OpenSiteProperties(RowOf(tab, "Ready1"), SitePropertiesDialog::kCategoryPage);
+        shoot("site-info");
+        tab.OpenSiteProperties(RowOf(tab, "GamesPlace"), SitePropertiesDialog::kInfoPage);
+    }
 };
 
 QTEST_MAIN(SitesTabTest)
