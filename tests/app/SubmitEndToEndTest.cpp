@@ -1,0 +1,100 @@
+// scripts/demo end to end: the demo product submitted by quillon-cli submit
+// to the simulator's demo sites; each site's result word, the run records
+// and what the simulated sites received.
+#include <gtest/gtest.h>
+
+#include "SubmitTestSupport.h"
+#include "tests/sites/SitesTestSupport.h"
+
+namespace quillon::test {
+namespace {
+
+std::vector<std::string> Lines(const std::filesystem::path& file) { return SplitText(ReadAll(file)); }
+
+TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
+    TempTree scratch;
+    const auto home = scratch / "data";
+    const int status = RunProgram({SourceDir() + "/scripts/demo", "--cli"}, scratch / "demo.out",
+                                  {{"QUILLON_BUILD_DIR", BinDir() + "/.."},
+                                   {"QUILLON_DEMO_HOME", home.string()},
+                                   {"QUILLON_DEMO_EXPIRE", "2"}});
+    const std::string output = ReadAll(scratch / "demo.out");
+    ASSERT_EQ(status, 0) << output;
+
+    const std::vector<std::string> expected{
+        "FreewareHarbor - Done",   "ShareSpot - Done",        "UtilityVault - Exists", "GameDepot - Pending",
+        "ProgrammiItalia - Failed", "DownloadPlanet - Error", "SnailSoft - Timeout",   "PixelSoft - Pending",
+        "NullDownloads - Error",   "LostPacket - Error",
+    };
+    // One progress line per site as it finished, then the counters.
+    std::vector<std::string> progress;
+    for (const auto& line : SplitText(output))
+        for (const auto& e : expected)
+            if (line == e) progress.push_back(line);
+    EXPECT_EQ(progress, expected) << output;
+    EXPECT_NE(output.find("Left to submit: 0\nTotal Processed: 10\nSucessful: 3\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Waiting for CAPTCHA codes: PixelSoft"), std::string::npos);
+    EXPECT_NE(output.find("Waiting for account data by mail: GameDepot"), std::string::npos);
+
+    std::filesystem::path runFolder;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "Submits")) runFolder = entry.path();
+    ASSERT_FALSE(runFolder.empty());
+    EXPECT_NE(output.find("Run records:     " + runFolder.string()), std::string::npos) << output;
+    EXPECT_EQ(Lines(runFolder / "Result.txt"), expected);
+    const auto details = Lines(runFolder / "DetailResult.txt");
+    EXPECT_EQ(details.front(), "FreewareHarbor - Opening the submission form - Done");
+    EXPECT_NE(std::find(details.begin(), details.end(), "ShareSpot - Sending PAD file... - Done"), details.end());
+    EXPECT_NE(std::find(details.begin(), details.end(), "SnailSoft - Opening the submission form - Timeout"),
+              details.end());
+    // A finished submission leaves no resume files.
+    EXPECT_FALSE(std::filesystem::exists(home / "Products/Quillon Demo Works/Quillon Demo/Resume"));
+
+    // What the sites received.
+    const auto record = home / "sitesim-requests.jsonl";
+    auto fields = SimRecord({"fields", record.string(), "freewareharbor", "submit"}, scratch.Root());
+    ASSERT_FALSE(fields.empty());
+    EXPECT_TRUE(fields[0].rfind("token=", 0) == 0 && fields[0].size() > 6) << fields[0];
+    fields.erase(fields.begin());
+    EXPECT_EQ(fields, (std::vector<std::string>{
+                          "name=Quillon Demo", "version=1.5", "type=Shareware", "email=author@quillon.test",
+                          "url=http://www.quillon.test/demo.html", "download=http://www.quillon.test/demo.zip",
+                          "pad_url=http://www.quillon.test/pad.xml", "os=WinXP,Linux", "category=101",
+                          "description=Quillon Demo is a small notebook for quick notes. Tag a note, search it "
+                          "back in a moment, and keep everything in one tidy file. Notes can be printed, exported "
+                          "as plain text and moved between computers.",
+                          "send=Submit"}));
+    auto login = SimRecord({"fields", record.string(), "sharespot", "login"}, scratch.Root());
+    EXPECT_NE(std::find(login.begin(), login.end(), "login=author"), login.end()) << ::testing::PrintToString(login);
+    EXPECT_NE(std::find(login.begin(), login.end(), "password=demo-pass"), login.end());
+    // The PAD file went byte for byte.
+    const auto pad = SimRecord({"sha256", (home / "quillon-demo.xml").string()}, scratch.Root());
+    const auto files = SimRecord({"files", record.string(), "sharespot", "submit"}, scratch.Root());
+    ASSERT_EQ(pad.size(), 1u);
+    EXPECT_EQ(files, (std::vector<std::string>{"pad " + pad[0] + " " +
+                                                std::to_string(std::filesystem::file_size(home / "quillon-demo.xml"))}));
+    // The listing check kept UtilityVault from a second submission.
+    const auto posts = SimRecord({"count", record.string(), "submit"}, scratch.Root());
+    for (const auto& line : posts) EXPECT_EQ(line.rfind("utilityvault", 0), std::string::npos) << line;
+}
+
+TEST(SubmitEndToEnd, BadArgumentsExitWithTwo) {
+    TempTree scratch;
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases{
+        {{"submit", "--company", "C", "--product", "P"}},                              // no sites
+        {{"submit", "--company", "C", "--product", "P", "--all", "--sites", "A"}},     // both
+        {{"submit", "--company", "C", "--product", "P", "--all", "--parallel", "0"}},  // bad count
+        {{"submit", "--product", "P", "--all"}},                                       // no company
+        {{"submit", "--company", "C", "--product", "P", "--all", "--bogus", "1"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{Cli(), "--home", scratch.Root().string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunProgram(argv, scratch / "out.txt"), 2) << ReadAll(scratch / "out.txt");
+    }
+}
+
+} // namespace
+} // namespace quillon::test
