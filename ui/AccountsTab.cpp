@@ -10,11 +10,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "accounts/AccountPanel.h"
 #include "accounts/AccountStore.h"
 #include "app/common/Application.h"
+#include "catalogue/ProductChecks.h"
 #include "ui/AccountDialog.h"
+#include "ui/ErrorHint.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PasswordField.h"
 #include "ui/QtText.h"
@@ -131,18 +134,23 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     layout->addLayout(right, 2);
 
     // Defaults belong to the product: an edit is a change of the product.
-    connect(defaultLogin_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        app_.accounts.Defaults().login = ToCodePage(text);
-        app_.record.changed = true;
-    });
-    connect(defaultEMail_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        app_.accounts.Defaults().emailLogin = ToCodePage(text);
-        app_.record.changed = true;
-    });
-    connect(defaultPassword_, &PasswordField::textEdited, this, [this](const QString& text) {
-        app_.accounts.Defaults().password = ToCodePage(text);
-        app_.record.changed = true;
-    });
+    // A flagged default is examined again at each change, any default when
+    // it is left.
+    auto defaultField = [this](QLineEdit* edit, std::string AccountDefaults::*member,
+                               std::optional<FieldRule> rule) {
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, member, rule](const QString& text) {
+            app_.accounts.Defaults().*member = ToCodePage(text);
+            app_.record.changed = true;
+            if (rule && HasErrorHint(edit)) SetErrorHint(edit, ExamineTextOnly(*rule, ToCodePage(text)));
+        });
+        if (rule)
+            connect(edit, &QLineEdit::editingFinished, this, [edit, rule] {
+                SetErrorHint(edit, ExamineTextOnly(*rule, ToCodePage(edit->text())));
+            });
+    };
+    defaultField(defaultLogin_, &AccountDefaults::login, FieldRule::DefaultLogin);
+    defaultField(defaultEMail_, &AccountDefaults::emailLogin, std::nullopt);
+    defaultField(defaultPassword_->Edit(), &AccountDefaults::password, FieldRule::DefaultPassword);
 
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] {
         if (filling_) return;
@@ -251,6 +259,9 @@ void AccountsTab::ShowPanel() {
 
 void AccountsTab::ShowDefaults() {
     const auto& defaults = app_.accounts.Defaults();
+    // Another product (or the same one again): no hint from before.
+    for (QWidget* field : {static_cast<QWidget*>(defaultLogin_), static_cast<QWidget*>(defaultPassword_->Edit())})
+        SetErrorHint(field, {});
     defaultLogin_->setText(FromCodePage(defaults.login));
     defaultEMail_->setText(FromCodePage(defaults.emailLogin));
     defaultPassword_->setText(FromCodePage(defaults.password));

@@ -15,8 +15,10 @@
 #include <QVBoxLayout>
 
 #include "app/common/Application.h"
+#include "catalogue/ProductChecks.h"
 #include "catalogue/ValueLists.h"
 #include "categories/CategoryGrid.h"
+#include "ui/ErrorHint.h"
 #include "ui/QtText.h"
 
 namespace quillon {
@@ -137,6 +139,7 @@ CategoryTab::CategoryTab(Application& app, QWidget* parent)
         if (filling_) return;
         app_.record.PAD_Specific_Category = ToCodePage(text);
         app_.record.changed = true;
+        SetErrorHint(padSpecific_, ExamineChoice(FieldRule::PadSpecificCategory, ToCodePage(text)));
     });
     connect(padClass_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         if (filling_) return;
@@ -168,6 +171,7 @@ void CategoryTab::FillTable() {
 
 void CategoryTab::ShowProductFields() {
     filling_ = true;
+    SetErrorHint(padSpecific_, {});
     padSpecific_->setCurrentIndex(
         std::max(0, padSpecific_->findText(FromCodePage(app_.record.PAD_Specific_Category))));
     padClass_->setCurrentIndex(

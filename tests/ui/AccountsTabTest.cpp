@@ -14,6 +14,7 @@
 #include "accounts/AccountStore.h"
 #include "ui/AccountDialog.h"
 #include "ui/AccountsTab.h"
+#include "ui/ErrorHint.h"
 #include "ui/PasswordField.h"
 
 using namespace quillon;
@@ -53,6 +54,8 @@ private slots:
     void accountDialogOkAndCancel();
     void clearAllAsksFirst();
     void defaultsAreMaskedAndSavedWithTheProduct();
+    void defaultsAreCheckedWhenLeft_data();
+    void defaultsAreCheckedWhenLeft();
 };
 
 void AccountsTabTest::listShowsEveryRowWithPasswordsMasked() {
@@ -226,6 +229,38 @@ void AccountsTabTest::defaultsAreMaskedAndSavedWithTheProduct() {
     s.ShowTab(MainWindow::kAccountsTab);
     QCOMPARE(s.Tab()->DefaultLogin()->text(), QString("rocketeer"));
     QCOMPARE(s.Tab()->DefaultPassword()->text(), QString("countdown"));
+}
+
+void AccountsTabTest::defaultsAreCheckedWhenLeft_data() {
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("login of 4") << false << "abcd" << "A Default login must have more than 4 characters.";
+    QTest::newRow("login of 5") << false << "abcde" << "";
+    QTest::newRow("login with a dot") << false << "ab.cde" << "A Default login must contain only alphabetic characters and numerals.";
+    QTest::newRow("password of 5") << true << "12345" << "A Default password must have from 6 to 10 characters.";
+    QTest::newRow("password of 12") << true << "123456789012" << "";
+}
+
+void AccountsTabTest::defaultsAreCheckedWhenLeft() {
+    QFETCH(bool, password);
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    AccountsSession s;
+    QLineEdit* field = password ? s.Tab()->DefaultPassword()->Edit() : s.Tab()->DefaultLogin();
+    QTest::keyClicks(field, typed);
+    QVERIFY(!HasErrorHint(field));   // not examined while typing
+    emit field->editingFinished();   // left
+    QCOMPARE(ErrorHintText(field), error);
+    QCOMPARE(field->toolTip(), error);
+    if (error.isEmpty()) return;
+    // A flagged field follows the typing: emptied, it shows the empty rule.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QCOMPARE(ErrorHintText(field), password ? QString("Default password must be set.")
+                                            : QString("A Default login must be set."));
+    QTest::keyClicks(field, password ? "abcdefgh" : "pilot_1");
+    QVERIFY(!HasErrorHint(field));
 }
 
 QTEST_MAIN(AccountsTabTest)

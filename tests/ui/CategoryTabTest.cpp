@@ -13,6 +13,7 @@
 #include "core/text/TextHelpers.h"
 #include "sites/SiteTable.h"
 #include "ui/CategoryTab.h"
+#include "ui/ErrorHint.h"
 
 using namespace quillon;
 using namespace quillon::test;
@@ -114,6 +115,13 @@ void CategoryTabTest::padCategoryFieldsFollowTheProduct() {
     klass->setCurrentIndex(2);
     const QString chosenClass = klass->currentText();
     QCOMPARE(s.app->record.PAD_Specific_Category, std::string("Games"));
+    QVERIFY(!HasErrorHint(specific));
+    // No entry chosen: flagged with its hint.
+    specific->setCurrentIndex(0);
+    QCOMPARE(ErrorHintText(specific), QString("PAD File Specific Category must be selected."));
+    QCOMPARE(specific->toolTip(), ErrorHintText(specific));
+    specific->setCurrentIndex(specific->findText("Games"));
+    QVERIFY(!HasErrorHint(specific));
     QCOMPARE(FromCodePage(s.app->record.Program_Category_Class), chosenClass);
     s.ShowTab(MainWindow::kProductTab);   // saves
     s.ShowTab(MainWindow::kCategoryTab);  // opens again
