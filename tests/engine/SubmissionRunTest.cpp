@@ -10,6 +10,7 @@
 
 #include "VariablesFixture.h"
 #include "core/text/FileIO.h"
+#include "engine/LinkCheck.h"
 #include "engine/ResumeFiles.h"
 #include "engine/SubmissionRun.h"
 #include "sites/SiteDates.h"
@@ -136,7 +137,7 @@ protected:
     }
 
     std::unique_ptr<SubmissionRun> MakeRun(const Lines& queue, RunOptions options = {},
-                                           ResumeData state = {}) {
+                                           ResumeData state = {}, LinkValidator validate = {}) {
         RunEnvironment env{DataFolder(home_.Root())};
         env.sites = &table_;
         env.record = record_.get();
@@ -150,6 +151,10 @@ protected:
         env.resumeFolder = ResumeFolder();
         env.sync = RecordSync::System;
         env.sendMail = sendMail_;
+        if (validate) {
+            env.settings.Validate_Links = true;
+            env.validateLinks = std::move(validate);
+        }
         state.queue = queue;
         return std::make_unique<SubmissionRun>(std::move(env), options, std::move(state), &events_);
     }
@@ -490,6 +495,39 @@ TEST_F(SubmissionRunTest, ResumedRunContinuesTheCountersAndTheRunFolder) {
     EXPECT_EQ(summary.runFolder, earlier);
     EXPECT_EQ(FileLines(earlier / "Result.txt"), (Lines{"Rest - Done"}));
     EXPECT_EQ(Site("Rest").Submitted, FormatDateTimeNumber(DateNumber(yesterday)));
+}
+
+TEST_F(SubmissionRunTest, FailedLinkCheckStartsNoSite) {
+    AddOnePageSite("Good", "/page", "Hello");
+    auto run = MakeRun({"Good"}, {}, {}, [] { return false; });
+    run->Run();
+    EXPECT_TRUE(run->Summary().linksRefused);
+    EXPECT_TRUE(events_.started.empty());
+    EXPECT_TRUE(events_.finished);
+    EXPECT_FALSE(std::filesystem::exists(RunFolder() / "Good.htm1"));
+}
+
+TEST_F(SubmissionRunTest, LinkCheckByHeadRequests) {
+    const std::string base = "http://" + host_;
+    record_->Company_WebSite_URL = base + "/page";
+    record_->Application_Info_URL = base + "/status/401";
+    record_->Application_Order_URL = "http://shop.example/eSellerate/buy";
+    record_->Application_Screenshot_URL = "https://" + host_ + "/shot.gif";
+    record_->Application_Icon_URL = "";
+    record_->Application_XML_File_URL = base + "/status/404";
+    record_->Primary_Download_URL = "ftp://files.example/demo.zip";
+    record_->Secondary_Download_URL = "http://";
+    record_->Additional_Download_URL_1 = base + "/page?a b";
+    record_->Additional_Download_URL_2 = base + "/status/500";
+    auto rows = ProductLinks(*record_);
+    HttpClient client;
+    EXPECT_FALSE(CheckLinks(rows, client, 10));
+    using R = LinkCheckRow::Result;
+    const std::vector<R> expected{R::Passed,  R::Passed,  R::Skipped, R::Skipped, R::Skipped,
+                                  R::Failed,  R::Skipped, R::Skipped, R::Passed,  R::Failed};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].result, expected[i]) << rows[i].label;
+    EXPECT_EQ(rows[8].address, base + "/page?a%20b");
 }
 
 TEST(SubmissionRunRules, ProgressRoundsHalfToEven) {
