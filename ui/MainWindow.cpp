@@ -45,6 +45,17 @@ QWidget* NotePage(const QString& name, const QString& note, QWidget* parent) {
     return page;
 }
 
+// Makes every page set between top and widget show the page that holds
+// widget.
+void RevealInTabs(QWidget* widget, QWidget* top) {
+    for (QWidget* child = widget; child && child != top; child = child->parentWidget()) {
+        QWidget* parent = child->parentWidget();
+        if (!parent) break;
+        if (auto* pages = qobject_cast<QTabWidget*>(parent->parentWidget()))
+            if (pages->indexOf(child) >= 0) pages->setCurrentWidget(child);
+    }
+}
+
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
 ProductEditor* EditorOf(QWidget* page) { return qobject_cast<ProductEditor*>(page); }
 #endif
@@ -345,6 +356,15 @@ QStringList MainWindow::SaveTabShots(const QString& folder) {
         const auto inner = tabs_->widget(i)->findChildren<QTabWidget*>();
         if (inner.isEmpty()) shoot(tabName);
         for (QTabWidget* pages : inner) {
+            // A page set inside a page (the description languages): shown
+            // on the page that holds it, and only when it has a choice.
+            if (pages->count() < 2 && pages->parentWidget() != tabs_->widget(i)) {
+                bool nested = false;
+                for (QWidget* w = pages->parentWidget(); w && w != tabs_->widget(i); w = w->parentWidget())
+                    nested = nested || qobject_cast<QTabWidget*>(w);
+                if (nested) continue;
+            }
+            RevealInTabs(pages, tabs_->widget(i));
             for (int p = 0; p < pages->count(); ++p) {
                 pages->setCurrentIndex(p);
                 shoot(tabName + " " + pages->tabText(p));
