@@ -1,6 +1,7 @@
 // quillon-cli product list | new | get | set
 #include <functional>
 #include <iostream>
+#include <utility>
 
 #include "app/cli/Commands.h"
 #include "catalogue/ProductEncodings.h"
@@ -76,8 +77,11 @@ void OpenSelected(Session& session, const ParsedArgs& parsed) {
     session.SelectCompany(parsed.Required("company"));
     session.SelectProduct(parsed.Required("product"));
     // No question can be answered here: a resume offer is declined without
-    // touching the resume data.
+    // touching the resume data (reading or editing fields must never drop an
+    // interrupted submission).
+    auto keepResumeData = std::exchange(session.catalogue.deleteResumeData, nullptr);
     const Outcome opened = session.catalogue.EditProduct([](const std::string&) { return false; });
+    session.catalogue.deleteResumeData = std::move(keepResumeData);
     if (!opened.done) throw Refused("the product could not be opened");
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -322,6 +323,26 @@ TEST_F(CliTest, CompaniesAndHelp) {
         EXPECT_EQ(r.code, 0) << args.back();
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << args.back();
     }
+}
+
+} // namespace
+} // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+TEST_F(CliTest, ReadingAndEditingKeepAnInterruptedSubmission) {
+    MakeProduct();
+    const std::filesystem::path resume = Dir() / "Resume";
+    std::filesystem::create_directories(resume);
+    for (const char* name : {"sites.dat", "resume.dat"}) std::ofstream(resume / name) << "state";
+
+    ASSERT_EQ(Run({"product", "get", "--company", "Norbury Soft", "--product", "Quill Writer",
+                   "Program_Version"}).code, 0);
+    ASSERT_EQ(Run({"product", "set", "--company", "Norbury Soft", "--product", "Quill Writer",
+                   "Program_Version=2.0"}).code, 0);
+    EXPECT_TRUE(std::filesystem::exists(resume / "sites.dat"));
+    EXPECT_TRUE(std::filesystem::exists(resume / "resume.dat"));
 }
 
 } // namespace
