@@ -1,5 +1,7 @@
 #include "ui/ProductTab.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +15,17 @@
 #include <QVBoxLayout>
 
 #include "app/common/Application.h"
+#include "catalogue/PadGenerator.h"
+#include "catalogue/PadImport.h"
+#include "catalogue/PadUpload.h"
+#include "core/AppCore.h"
+#include "engine/EngineConfig.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PadGenerationWindow.h"
+#include "ui/PadUploadWindow.h"
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+#include "ui/ProductEditor.h"
+#endif
 #include "ui/PromptDialog.h"
 #include "ui/QtText.h"
 
@@ -22,13 +34,22 @@ namespace quillon {
 namespace {
 
 // The buttons of actions that later versions add.
-const char* const kLater = "Not available in this version.";
+[[maybe_unused]] const char* const kLater = "Not available in this version.";
 
 Ask AskYesNo(QWidget* parent) {
     return [parent](const std::string& question) {
         return MessageBoxes::Question(parent, FromCodePage(question));
     };
 }
+
+// "Name (*.ext)|*.ext" -> "Name (*.ext)".
+QString QtFilter(std::string_view filter) {
+    const QString f = FromCodePage(filter);
+    const int bar = f.indexOf('|');
+    return bar < 0 ? f : f.left(bar);
+}
+
+std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
 
 Ask AskOkCancel(QWidget* parent) {
     return [parent](const std::string& question) {
@@ -50,8 +71,8 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
     auto* companyButtons = new QHBoxLayout;
     auto* newCompany = AddButton(tr("New"), "newCompany", tr("New Company"));
     auto* deleteCompany = AddButton(tr("Delete"), "deleteCompany", tr("Delete Company"));
-    auto* importCompany = AddButton(tr("Import"), "importCompany", tr(kLater));
-    importCompany->setEnabled(false);
+    auto* importCompany = AddButton(FromCodePage(PadImport::kImportCompanyAction), "importCompany",
+                                    FromCodePage(PadImport::kImportCompanyHint));
     companyButtons->addWidget(newCompany);
     companyButtons->addWidget(deleteCompany);
     companyButtons->addWidget(importCompany);
@@ -74,14 +95,17 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
     for (int c = 1; c < 4; ++c)
         products_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     auto* newProduct = AddButton(tr("New"), "newProduct", tr("New Product"));
-    auto* importPad = AddButton(tr("Import PAD"), "importPad", tr(kLater));
+    auto* importPad = AddButton(FromCodePage(PadImport::kImportPadAction), "importPad",
+                                FromCodePage(PadImport::kImportPadHint));
     auto* deleteProduct = AddButton(tr("Delete"), "deleteProduct", tr("Delete Product"));
     auto* editProduct = AddButton(tr("Edit"), "editProduct", tr("Edit the selected product"));
-    auto* createPad = AddButton(tr("Create PAD"), "createPad", tr(kLater));
-    auto* uploadPad = AddButton(tr("Upload PAD"), "uploadPad", tr(kLater));
+    auto* createPad = AddButton(FromCodePage(PadGenerator::kCreatePadAction), "createPad",
+                                FromCodePage(PadGenerator::kCreatePadHint));
+    auto* uploadPad = AddButton(FromCodePage(PadUpload::kActionName), "uploadPad",
+                                FromCodePage(PadUpload::kActionHint));
     auto* stats = AddButton(tr("Stats"), "stats", tr(kLater));
     auto* retrieve = AddButton(tr("Retrieve"), "retrieve", tr(kLater));
-    for (auto* later : {importPad, createPad, uploadPad, stats, retrieve}) later->setEnabled(false);
+    for (auto* later : {stats, retrieve}) later->setEnabled(false);
     auto* productButtons = new QVBoxLayout;
     for (auto* b : {newProduct, importPad, deleteProduct, editProduct}) productButtons->addWidget(b);
     productButtons->addSpacing(12);
@@ -105,6 +129,16 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
     connect(newProduct, &QPushButton::clicked, this, &ProductTab::NewProduct);
     connect(deleteProduct, &QPushButton::clicked, this, &ProductTab::DeleteProduct);
     connect(editProduct, &QPushButton::clicked, this, &ProductTab::editRequested);
+    connect(importCompany, &QPushButton::clicked, this, &ProductTab::ImportCompany);
+    connect(importPad, &QPushButton::clicked, this, &ProductTab::ImportPad);
+    connect(createPad, &QPushButton::clicked, this, &ProductTab::CreatePad);
+    connect(uploadPad, &QPushButton::clicked, this, &ProductTab::UploadPad);
+    chooseOpenFile = [this](const QString& title, const QString& folder, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, title, folder, filter);
+    };
+    chooseSaveFile = [this](const QString& title, const QString& path, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, title, path, filter);
+    };
     connect(companies_, &QListWidget::currentRowChanged, this, [this] {
         if (!filling_) CompanyClicked();
     });
@@ -212,6 +246,139 @@ void ProductTab::DeleteProduct() {
     Outcome outcome;
     MessageBoxes::Guard(this, [&] { outcome = app_.catalogue.DeleteProduct(AskYesNo(this)); });
     if (outcome.done) ShowProducts();
+}
+
+ProductEditor* ProductTab::Editor() const {
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    return window()->findChild<ProductEditor*>();
+#else
+    return nullptr;
+#endif
+}
+
+void ProductTab::ImportCompany() {
+    const QString file = chooseOpenFile(FromCodePage(PadImport::kDialogTitle), companyImportFolder_,
+                                        QtFilter(PadImport::kDialogFilter));
+    if (file.isEmpty()) return;
+    companyImportFolder_ = QFileInfo(file).absolutePath();
+    PadImport import(app_.files, app_.record, app_.catalogue);
+    PadImportOutcome outcome;
+    MessageBoxes::Guard(this, [&] { outcome = import.ImportCompany(PathOf(file)); });
+    ShowCompanies();
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    if (auto* editor = Editor()) editor->LoadFromRecord();
+#endif
+    if (!outcome.message.empty()) {
+        const QString text = FromCodePage(outcome.message);
+        if (outcome.message == PadImport::kNotPad)
+            MessageBoxes::Error(this, text);
+        else
+            MessageBoxes::Information(this, text);
+    }
+    if (!outcome.status.empty()) emit statusChanged(FromCodePage(outcome.status));
+}
+
+void ProductTab::ImportPad() {
+    auto& prefs = app_.core.Prefs();
+    const QString file = chooseOpenFile(FromCodePage(PadImport::kDialogTitle),
+                                        FromCodePage(prefs.XML_Dir), QtFilter(PadImport::kDialogFilter));
+    if (file.isEmpty()) return;
+    prefs.XML_Dir = ToCodePage(QString::fromStdString(PadImport::XmlDirOf(PathOf(file))));
+    MessageBoxes::Guard(this, [&] { app_.core.SaveINI(); });
+
+    PadImport import(app_.files, app_.record, app_.catalogue);
+    import.importAccounts = [this](const std::filesystem::path& submission) {
+        return app_.accounts.ImportSubmissionFile(submission);
+    };
+    PadImportOutcome outcome;
+    const bool ok =
+        MessageBoxes::Guard(this, [&] { outcome = import.ImportPad(PathOf(file), AskYesNo(this)); });
+    ShowCompanies();
+    if (!outcome.message.empty()) {
+        const QString text = FromCodePage(outcome.message);
+        if (outcome.message == PadImport::kNotPad || !outcome.done)
+            MessageBoxes::Error(this, text);
+        else
+            MessageBoxes::Information(this, text);
+    }
+    if (!outcome.status.empty()) emit statusChanged(FromCodePage(outcome.status));
+    if (!ok || outcome.message == PadImport::kNotPad) return;
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    if (auto* editor = Editor()) {
+        editor->LoadFromRecord();
+        editor->ShowProgramPage();
+    }
+#endif
+    emit padImported();
+}
+
+void ProductTab::CreatePad() {
+    PadGenerator generator(app_.files, app_.record, app_.catalogue);
+    generator.snapshotOptions.dataFolder = app_.core.Folder().Root();
+    generator.snapshotOptions.keywordLimit = AppCore::kKeywordLimit;
+    EngineConfig::Load(app_.core.Folder()).ApplyOrderHosts(generator.snapshotOptions);
+    generator.addresses = {app_.core.Prefs().PAD_Editor_URL, app_.core.Prefs().PAD_Info_URL};
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    // The editor's own flagging: the fields blink and carry their hints.
+    if (auto* editor = Editor()) {
+        generator.examineErrors = [editor](ProductRecord&) {
+            std::vector<FlaggedField> flagged;
+            editor->LoadFromRecord();
+            if (editor->ExamineErrors()) {
+                // The checks may have corrected the price and the file size.
+                editor->StoreToRecord();
+                return flagged;
+            }
+            for (const QString& error : editor->FlaggedErrors())
+                flagged.push_back({std::string(), ToCodePage(error)});
+            return flagged;
+        };
+    }
+#endif
+    PadGenerator::Prepared prepared;
+    if (!MessageBoxes::Guard(this, [&] { prepared = generator.Prepare(); })) return;
+    if (!prepared.message.empty()) MessageBoxes::Information(this, FromCodePage(prepared.message));
+    if (!prepared.ready) return;
+    const QString suggested = QString::fromStdString(
+        (prepared.initialFolder / std::filesystem::path(prepared.suggestedName)).string());
+    const QString chosen = chooseSaveFile(FromCodePage(PadGenerator::kCreatePadAction), suggested,
+                                          QtFilter(PadGenerator::kSaveFilter));
+    if (chosen.isEmpty()) return;
+    MessageBoxes::Guard(this, [&] { generator.Write(PathOf(chosen)); });
+}
+
+PadUploadWindow* ProductTab::UploadWindow() {
+    if (!uploadWindow_) uploadWindow_ = new PadUploadWindow(app_, this);
+    return uploadWindow_;
+}
+
+void ProductTab::UploadPad() {
+    // The window shows the selected product's PAD file location.
+    if (app_.catalogue.SelectedProduct() >= 0) {
+        MessageBoxes::Guard(this, [&] {
+            app_.record.ClearProgramData();
+            app_.catalogue.RequestSelectedProduct();
+            if (!app_.files.currentProduct.empty()) app_.files.OpenProgramData(app_.record);
+        });
+    }
+    app_.record.changed = false;
+    UploadWindow()->Open();
+    // A location chosen in the window is kept with the product.
+    if (app_.record.changed && !app_.files.currentProduct.empty())
+        MessageBoxes::Guard(this, [&] {
+            const std::string message = app_.files.Save(app_.record);
+            if (!message.empty()) MessageBoxes::Information(this, FromCodePage(message));
+        });
+#ifdef QUILLON_HAS_PRODUCT_EDITOR
+    if (auto* editor = Editor()) editor->LoadFromRecord();
+#endif
+}
+
+PadGenerationWindow* ProductTab::NewGenerationWindow(QWidget* parent) {
+    auto* w = new PadGenerationWindow(parent ? parent : this);
+    w->generate = [this] { CreatePad(); };
+    w->upload = [this] { UploadPad(); };
+    return w;
 }
 
 } // namespace quillon

@@ -2,15 +2,20 @@
 // The Product tab: the company list and the selected company's product
 // list, with the company and product actions. The lists and the actions
 // are the catalogue's; this page shows them and forwards the clicks.
+#include <QString>
 #include <QWidget>
+#include <functional>
 
 class QListWidget;
 class QPushButton;
 class QTreeWidget;
+class ProductEditor;
 
 namespace quillon {
 
 class Application;
+class PadGenerationWindow;
+class PadUploadWindow;
 
 class ProductTab : public QWidget {
     Q_OBJECT
@@ -25,6 +30,26 @@ public:
     void DeleteCompany();
     void NewProduct();
     void DeleteProduct();
+    // Import (a company from a PAD file) and Import PAD (product, company
+    // and descriptions from a PAD file).
+    void ImportCompany();
+    void ImportPad();
+    // Create PAD: the selected product written as a PAD file.
+    void CreatePad();
+    // Upload PAD: the upload window for the selected product.
+    void UploadPad();
+    // The upload window, created on first use and reused.
+    PadUploadWindow* UploadWindow();
+    // A PAD File Generation window whose buttons run Create PAD and Upload
+    // PAD; the caller adds its message and shows it.
+    PadGenerationWindow* NewGenerationWindow(QWidget* parent);
+
+    // The file choosers (open, save); replaceable so that tests give the
+    // answer. The filter is in Qt's form; empty means cancelled.
+    std::function<QString(const QString& title, const QString& folder, const QString& filter)>
+        chooseOpenFile;
+    std::function<QString(const QString& title, const QString& path, const QString& filter)>
+        chooseSaveFile;
 
     QListWidget* CompanyList() const { return companies_; }
     QTreeWidget* ProductList() const { return products_; }
@@ -36,17 +61,24 @@ signals:
     void editRequested();
     // A new product was created and opened: show it for editing.
     void productCreated();
+    // Import PAD left the imported product in the record.
+    void padImported();
 
 private:
     void ShowCompanies();
     void ShowProducts();
     void CompanyClicked();
+    // The product editor of the window this tab is in, if any.
+    ProductEditor* Editor() const;
     QPushButton* AddButton(const QString& text, const char* name, const QString& tip);
 
     Application& app_;
     QListWidget* companies_;
     QTreeWidget* products_;
     bool filling_ = false;
+    PadUploadWindow* uploadWindow_ = nullptr;
+    // The folder the company import's chooser showed last.
+    QString companyImportFolder_;
 };
 
 } // namespace quillon
