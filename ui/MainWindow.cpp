@@ -19,6 +19,7 @@
 #include "ui/CategoryTab.h"
 #include "ui/LoadingWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/ProductTab.h"
 #include "ui/QtText.h"
 #include "ui/SitesTab.h"
@@ -173,10 +174,8 @@ void MainWindow::ToggleTip(bool Settings::*flag, bool on) {
 }
 
 void MainWindow::ShowPreferences() {
-    MessageBoxes::Information(this, tr("The Preferences dialog is not available in this version. "
-                                       "The settings are kept in %1.")
-                                        .arg(QDir::toNativeSeparators(QString::fromStdString(
-                                            app_.core.Path(DataFolder::kPrefs).string()))));
+    if (!preferences_) preferences_ = new PreferencesDialog(app_, this);
+    preferences_->Open(tabs_->currentIndex() == kSitesTab);
 }
 
 void MainWindow::ShowAbout() {

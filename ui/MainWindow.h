@@ -17,6 +17,7 @@ struct Settings;
 class Application;
 class CategoryTab;
 class LoadingWindow;
+class PreferencesDialog;
 class ProductTab;
 class UiDispatcher;
 
@@ -50,6 +51,8 @@ public:
     CategoryTab* Categories() const { return categoryTab_; }
     QWidget* InfoPage() const { return infoPage_; }
     UiDispatcher* Dispatcher() const { return dispatcher_; }
+    // The Preferences window, once it was opened.
+    PreferencesDialog* Preferences() const { return preferences_; }
 
     // Shows every tab (and every page of a tab that has pages) in turn and
     // saves a picture of each into folder as NN-name.png; gives the files.
@@ -79,6 +82,7 @@ private:
     QLabel* status_;
     QAction* quickTips_ = nullptr;
     QAction* popupTips_ = nullptr;
+    PreferencesDialog* preferences_ = nullptr;
     int current_ = kProductTab;
     bool switching_ = false;
     bool productAlreadyOpen_ = false;

@@ -38,6 +38,9 @@ std::string WideToUtf8(std::u16string_view text);
 std::string CodePageToUtf8(std::string_view text);
 std::string Utf8ToCodePage(std::string_view utf8);
 
+// Appends one code point (up to U+10FFFF) to a UTF-8 text.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // Tolerant UTF-8 -> UTF-16 for outside input: malformed bytes become U+FFFD.
 std::u16string Utf8ToWideLenient(std::string_view utf8);
 // True when the bytes are well-formed UTF-8.
