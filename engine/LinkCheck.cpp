@@ -25,10 +25,23 @@ std::vector<LinkCheckRow> ProductLinks(const ProductRecord& r) {
 
 bool SkipsLinkCheck(const LinkCheckRow& row) {
     const std::string& a = row.address;
-    if (a.empty() || a == "http://") return true;
-    if (ContainsNoCase(a, "ftp://") || ContainsNoCase(a, "https://")) return true;
+    if (a.empty() || SameTextNoCase(a, "http://") || SameTextNoCase(a, "https://")) return true;
+    if (ContainsNoCase(a, "ftp://")) return true;
     return row.label == std::string("Order Page URL") &&
            (ContainsNoCase(a, "RegSoft") || ContainsNoCase(a, "eSellerate"));
+}
+
+LinkCheckRow::Result CheckLinkAddress(HttpClient& client, const std::string& address, int timeoutSeconds,
+                                      HttpOutcome* outcome) {
+    HttpRequest request;
+    request.method = HttpMethod::Head;
+    request.url = address;
+    request.timeoutSeconds = timeoutSeconds;
+    const HttpResult result = client.Perform(request);
+    if (outcome) *outcome = result.outcome;
+    const bool passed = result.outcome == HttpOutcome::Completed &&
+                        (result.statusCode < 400 || result.statusCode == 401 || result.statusCode == 407);
+    return passed ? LinkCheckRow::Result::Passed : LinkCheckRow::Result::Failed;
 }
 
 bool CheckLinks(std::vector<LinkCheckRow>& rows, HttpClient& client, int timeoutSeconds) {
@@ -38,15 +51,11 @@ bool CheckLinks(std::vector<LinkCheckRow>& rows, HttpClient& client, int timeout
             row.result = LinkCheckRow::Result::Skipped;
             continue;
         }
-        HttpRequest request;
-        request.method = HttpMethod::Head;
-        request.url = row.address;
-        request.timeoutSeconds = timeoutSeconds;
-        const HttpResult result = client.Perform(request);
-        const bool passed = result.outcome == HttpOutcome::Completed &&
-                            (result.statusCode < 400 || result.statusCode == 401 || result.statusCode == 407);
-        row.result = passed ? LinkCheckRow::Result::Passed : LinkCheckRow::Result::Failed;
-        allPassed = allPassed && passed;
+        HttpOutcome outcome = HttpOutcome::Failed;
+        row.result = CheckLinkAddress(client, row.address, timeoutSeconds, &outcome);
+        allPassed = allPassed && row.result == LinkCheckRow::Result::Passed;
+        // A hung or aborted request ends the check; later rows stay unchecked.
+        if (outcome == HttpOutcome::TimedOut || outcome == HttpOutcome::Aborted) break;
     }
     return allPassed;
 }

@@ -523,7 +523,8 @@ TEST_F(SubmissionRunTest, LinkCheckByHeadRequests) {
     HttpClient client;
     EXPECT_FALSE(CheckLinks(rows, client, 10));
     using R = LinkCheckRow::Result;
-    const std::vector<R> expected{R::Passed,  R::Passed,  R::Skipped, R::Skipped, R::Skipped,
+    // The https address is checked too: a TLS request to the plain HTTP port fails.
+    const std::vector<R> expected{R::Passed,  R::Passed,  R::Skipped, R::Failed,  R::Skipped,
                                   R::Failed,  R::Skipped, R::Skipped, R::Passed,  R::Failed};
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].result, expected[i]) << rows[i].label;
