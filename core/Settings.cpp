@@ -69,6 +69,7 @@ const SettingKey kKeys[] = {
     Int("Parallel_Sites", &S::Parallel_Sites, "1"),
     Text("PAD_Editor_URL", &S::PAD_Editor_URL, "http://www.padgen.org"),
     Text("PAD_Info_URL", &S::PAD_Info_URL, "http://www.asp-shareware.org/pad"),
+    Text("Connection_Test_URL", &S::Connection_Test_URL, "http://www.example.com/"),
 };
 
 // Decimal text with an optional sign; blanks around it are allowed.

@@ -58,6 +58,9 @@ struct Settings {
     // into generated PAD files.
     std::string PAD_Editor_URL = "http://www.padgen.org";
     std::string PAD_Info_URL = "http://www.asp-shareware.org/pad";
+    // The plain-text document fetched by the Preferences connection test;
+    // the test passes when its first line is "COMPLETE".
+    std::string Connection_Test_URL = "http://www.example.com/";
 
     // The defaults, with the four *_Dir folders set to folderPath (the data
     // folder path with its trailing '/').

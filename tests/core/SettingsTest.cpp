@@ -60,7 +60,8 @@ std::string Expected(const std::string& folder) {
            "<Package_Default_Key>QnDef07</Package_Default_Key>\r\n"
            "<Parallel_Sites>1</Parallel_Sites>\r\n"
            "<PAD_Editor_URL>http://www.padgen.org</PAD_Editor_URL>\r\n"
-           "<PAD_Info_URL>http://www.asp-shareware.org/pad</PAD_Info_URL>";
+           "<PAD_Info_URL>http://www.asp-shareware.org/pad</PAD_Info_URL>\r\n"
+           "<Connection_Test_URL>http://www.example.com/</Connection_Test_URL>";
 }
 
 TEST(SettingsFile, DefaultsAreWrittenInTableOrderByteForByte) {
