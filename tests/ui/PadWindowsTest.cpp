@@ -161,7 +161,7 @@ private slots:
     void createPadWritesTheCheckedProduct();
     void generationWindowRunsTheActions();
     void uploadThroughTheWindow();
-    void uploadWithARefusedLogin();
+    void uploadWithARefusedLoginThenInActiveMode();
 };
 
 void PadWindowsTest::buttonsAreAvailable() {
@@ -457,7 +457,7 @@ void PadWindowsTest::uploadThroughTheWindow() {
     QCOMPARE(Q(reread->core.Prefs().Upload_FTP_Dir), QString("/pad/files"));
 }
 
-void PadWindowsTest::uploadWithARefusedLogin() {
+void PadWindowsTest::uploadWithARefusedLoginThenInActiveMode() {
     Session s(true);
     MessageRecorder boxes;
     ProductTab* tab = s.window->Products();
@@ -484,6 +484,19 @@ void PadWindowsTest::uploadWithARefusedLogin() {
     QVERIFY(!fs::exists(root / "qvge.xml"));
     // Upload alone stores nothing in the settings.
     QVERIFY(s.app->core.Prefs().Upload_FTP_Host.empty());
+
+    // With the right password, in active mode, an empty folder is the login
+    // folder; the name keeps its letter case.
+    boxes.messages.clear();
+    statuses.clear();
+    w->PasswordEdit()->setText("s3cret");
+    w->PassiveBox()->setChecked(false);
+    w->LowerCaseBox()->setChecked(false);
+    QVERIFY(w->Upload());
+    QCOMPARE(statuses, QStringList({"Connecting...", "Authorizing...", "Creating dir...", "Uploading..."}));
+    QCOMPARE(boxes.messages.size(), size_t(1));
+    QCOMPARE(boxes.messages[0].text, Q(std::string(PadUpload::kUploaded)));
+    QCOMPARE(Q(FileText(root / "qvge.xml")), Q(FileText(pad)));
 }
 
 QTEST_MAIN(PadWindowsTest)
