@@ -39,6 +39,7 @@ QComboBox* TypeChoice(const QString& name, std::span<const std::string_view> typ
     box->setObjectName(name);
     for (std::string_view type : types) box->addItem(FromCodePage(type));
     box->setCurrentIndex(-1);
+    box->setMinimumWidth(140);
     return box;
 }
 
@@ -86,7 +87,7 @@ PreferencesDialog::PreferencesDialog(Application& app, QWidget* parent)
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const char* entry : {"SMTP Settings", "Proxy Settings", "FTP Settings", "General"})
         tree_->addTopLevelItem(new QTreeWidgetItem(QStringList{tr(entry)}));
-    tree_->setFixedWidth(150);
+    tree_->setFixedWidth(130);
 
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("preferencesPages");
