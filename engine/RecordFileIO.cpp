@@ -65,6 +65,13 @@ void AppendRecordText(const std::filesystem::path& path, std::string_view text, 
     if (fd.Close() != 0) Fail("Cannot append to", path, errno);
 }
 
+void SyncRecordFile(const std::filesystem::path& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) Fail("Cannot flush", path, errno);
+    if (::fdatasync(fd.get()) != 0) Fail("Cannot flush", path, errno);
+    if (fd.Close() != 0) Fail("Cannot flush", path, errno);
+}
+
 void ReplaceRecordFile(const std::filesystem::path& path, std::string_view text, RecordSync sync) {
     const auto folder = path.parent_path();
     const auto temp = folder / TempName(path);

@@ -18,6 +18,11 @@ enum class RecordSync {
 // Throws IoError when the file cannot be opened or written.
 void AppendRecordText(const std::filesystem::path& path, std::string_view text, RecordSync sync);
 
+// Flushes the data of an existing file to the disk (lines appended earlier
+// with RecordSync::System). Throws IoError when it cannot be opened or
+// flushed.
+void SyncRecordFile(const std::filesystem::path& path);
+
 // Replaces path by a new file holding text: a temporary file in the same
 // folder, renamed over the target. With RecordSync::Disk the temporary file
 // and the folder are flushed. Throws IoError; the former file then stays.

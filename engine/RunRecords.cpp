@@ -53,8 +53,9 @@ year_month_day RunRecords::GetNowDate(const DataFolder& folder, std::string_view
     return today;
 }
 
-RunRecords::RunRecords(const DataFolder& folder, std::string_view product, year_month_day date, RecordSync sync)
-    : date_(date), folder_(RunFolderPath(folder, product, date)), sync_(sync) {}
+RunRecords::RunRecords(const DataFolder& folder, std::string_view product, year_month_day date, RecordSync sync,
+                       RecordFlush flush)
+    : date_(date), folder_(RunFolderPath(folder, product, date)), sync_(sync), flush_(flush) {}
 
 void RunRecords::Start() {
     ForceFolders(folder_ / kDebugFolder);
@@ -85,7 +86,21 @@ void RunRecords::Append(const fs::path& file, std::string_view line, RecordSync 
     std::lock_guard lock(mutex_);
     std::error_code ec;
     if (!fs::is_directory(file.parent_path(), ec)) ForceFolders(file.parent_path());
-    AppendRecordText(file, text, sync);
+    if (sync == RecordSync::Disk && flush_ == RecordFlush::SyncPoints) {
+        AppendRecordText(file, text, RecordSync::System);
+        unsynced_.insert(file);
+    } else {
+        AppendRecordText(file, text, sync);
+    }
+}
+
+void RunRecords::SyncLines() {
+    std::lock_guard lock(mutex_);
+    while (!unsynced_.empty()) {
+        const fs::path file = *unsynced_.begin();
+        unsynced_.erase(unsynced_.begin());
+        SyncRecordFile(file);
+    }
 }
 
 void RunRecords::AppendResultRecord(const LogRow& row) { Append(ResultFile(), ResultLine(row), sync_); }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,14 @@
 #include "engine/RunLists.h"
 
 namespace quillon {
+
+// When record lines written with RecordSync::Disk reach the disk.
+enum class RecordFlush {
+    EachLine,    // before each append returns
+    SyncPoints,  // at the next SyncLines(): one flush covers all lines since the
+                 // last one (each line is still handed to the system at once,
+                 // so a killed program loses none)
+};
 
 class RunRecords {
 public:
@@ -57,7 +66,7 @@ public:
     }
 
     RunRecords(const DataFolder& folder, std::string_view product, std::chrono::year_month_day date,
-               RecordSync sync = RecordSync::Disk);
+               RecordSync sync = RecordSync::Disk, RecordFlush flush = RecordFlush::EachLine);
 
     // Run start: creates the run folder and its Debug folder when missing.
     // Throws IoError when they cannot be created.
@@ -88,6 +97,12 @@ public:
     // are ignored: the log must never stop a run. Callers never pass
     // passwords.
     void Log(std::string_view text);
+    // With RecordSync::Disk and RecordFlush::SyncPoints: flushes the record
+    // files that got lines since the last call to the disk. Otherwise (and
+    // when nothing is waiting) it does nothing. Throws IoError when a file
+    // cannot be flushed (removed meanwhile, say); the next call goes on with
+    // the lines appended after this one.
+    void SyncLines();
 
 private:
     void Append(const std::filesystem::path& file, std::string_view line, RecordSync sync);
@@ -95,6 +110,8 @@ private:
     std::chrono::year_month_day date_;
     std::filesystem::path folder_;
     RecordSync sync_;
+    RecordFlush flush_;
+    std::set<std::filesystem::path> unsynced_;   // files with lines not yet flushed
     std::mutex mutex_;
 };
 

@@ -216,6 +216,7 @@ private:
     void SiteEnded(SiteRun& s, const SiteOutcome& outcome, bool writeResult);
     void SaveSiteState(int index);
     void MarkSubmitted(SiteRun& s);
+    void SyncRecords();
     void SaveResume();
     void Log(const std::string& text);
     bool Reporting() const { return options_.mode == RunMode::Submission; }

@@ -101,7 +101,7 @@ std::string LoadFileAsString(const fs::path& path) {
     return data;
 }
 
-void SaveFileString(const fs::path& path, std::string_view text, unsigned mode) {
+void SaveFileString(const fs::path& path, std::string_view text, unsigned mode, Durability durability) {
     if (path.empty() || !path.has_filename()) Fail("Cannot write", path, EINVAL);
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
@@ -143,13 +143,23 @@ void SaveFileString(const fs::path& path, std::string_view text, unsigned mode) 
     };
     if (!WriteAll(fd.get(), text)) abandon(errno);
     if (keepMode && ::fchmod(fd.get(), newMode) != 0) abandon(errno);
-    if (::fsync(fd.get()) != 0) abandon(errno);
+    if (durability == Durability::Disk && ::fsync(fd.get()) != 0) abandon(errno);
     if (fd.Close() != 0) abandon(errno);
     if (::rename(temp.c_str(), path.c_str()) != 0) abandon(errno);
+    if (durability != Durability::Disk) return;
 
     // Make the rename itself durable.
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+bool SaveFileStringIfChanged(const fs::path& path, std::string_view text, unsigned mode, Durability durability) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size() &&
+        (mode == 0 || (st.st_mode & 07777) == (mode & 07777)) && LoadFileAsString(path) == text)
+        return false;
+    SaveFileString(path, text, mode, durability);
+    return true;
 }
 
 void SplitLines(std::string_view text, Lines& lines) {
@@ -202,6 +212,20 @@ std::string JoinLines(const Lines& lines) {
 
 void SaveLines(const fs::path& path, const Lines& lines, unsigned mode) {
     SaveFileString(path, JoinLines(lines), mode);
+}
+
+void EmptyFile(const fs::path& path) {
+    if (path.empty() || !path.has_filename()) Fail("Cannot write", path, EINVAL);
+    // A symbolic link in the file's place is replaced, never followed.
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    Fd fd(::open(path.c_str(), flags, 0666));
+    if (fd.get() < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) fd.Reset(::open(path.c_str(), flags, 0666));
+    if (fd.get() < 0) Fail("Cannot write", path, errno);
+    if (fd.Close() != 0) Fail("Cannot write", path, errno);
+}
+
+bool SaveLinesIfChanged(const fs::path& path, const Lines& lines, unsigned mode) {
+    return SaveFileStringIfChanged(path, JoinLines(lines), mode);
 }
 
 void AppendLine(const fs::path& path, std::string_view line) {

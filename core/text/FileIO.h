@@ -18,14 +18,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How far a saved file is carried before SaveFileString returns. Either way
+// the file is replaced atomically: readers see the old or the new content,
+// never a part of it.
+enum class Durability {
+    Disk,     // flushed to the disk with the rename: survives a power loss
+    System,   // handed to the system only: survives the program being killed,
+              // not a power loss (scratch files that can be made again)
+};
+
 std::string LoadFileAsString(const std::filesystem::path& path);
-// Writes to a temporary file in the same folder, flushes it and renames it
-// over the target. When mode is non-zero the file gets exactly those
-// permission bits (0600 for files that hold passwords); with mode 0 an
+// Writes to a temporary file in the same folder, flushes it (per durability)
+// and renames it over the target. When mode is non-zero the file gets exactly
+// those permission bits (0600 for files that hold passwords); with mode 0 an
 // existing file keeps its permission bits and a new one gets 0666 less the
 // umask. Throws IoError naming the path and the system error.
 void SaveFileString(const std::filesystem::path& path, std::string_view text,
-                    unsigned mode = 0);
+                    unsigned mode = 0, Durability durability = Durability::Disk);
+// SaveFileString, unless the file already holds exactly text (and, when mode
+// is non-zero, has exactly those permission bits): then it is left as it is.
+// Returns whether the file was written.
+bool SaveFileStringIfChanged(const std::filesystem::path& path, std::string_view text,
+                             unsigned mode = 0, Durability durability = Durability::Disk);
 void SplitLines(std::string_view text, Lines& lines);
 Lines SplitLines(std::string_view text);
 void LoadLines(const std::filesystem::path& path, Lines& lines);
@@ -33,6 +47,13 @@ Lines LoadLines(const std::filesystem::path& path);
 // Lines joined with CR LF, none after the last.
 std::string JoinLines(const Lines& lines);
 void SaveLines(const std::filesystem::path& path, const Lines& lines, unsigned mode = 0);
+// SaveLines through SaveFileStringIfChanged.
+bool SaveLinesIfChanged(const std::filesystem::path& path, const Lines& lines, unsigned mode = 0);
+// Makes path an empty file, in place: an existing file is truncated (keeping
+// its permission bits), a missing one is created with 0666 less the umask.
+// Not flushed to the disk; meant for scratch files about to be rewritten.
+// Throws IoError naming the path and the system error.
+void EmptyFile(const std::filesystem::path& path);
 // Appends one line (with CR LF before it when the file is not empty) and
 // flushes it to disk; used by run records.
 void AppendLine(const std::filesystem::path& path, std::string_view line);

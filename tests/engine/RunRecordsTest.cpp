@@ -134,6 +134,36 @@ TEST(RunRecordsTest, AFolderRemovedDuringTheRunIsCreatedAgainForTheNextLine) {
     EXPECT_NE(ReadRaw(run.LogFile()).find("after removal"), std::string::npos);
 }
 
+TEST(RunRecordsTest, LinesFlushedAtSyncPointsAreInTheFileAtOnce) {
+    TempTree tree;
+    DataFolder folder(tree.Root());
+    RunRecords run(folder, "Tool", Ymd(2024, 3, 5), RecordSync::Disk, RecordFlush::SyncPoints);
+    run.Start();
+    EXPECT_NO_THROW(run.SyncLines());   // nothing waiting
+    // Each line is in the file as soon as the append returns, as a killed
+    // program would leave it.
+    run.AppendDetailRecord({"t", "A", "Submitting PAD file", "Done"});
+    EXPECT_EQ(ReadRaw(run.DetailFile()), "A - Submitting PAD file - Done\r\n");
+    run.AppendResultRecord({"t", "A", "Done"});
+    EXPECT_EQ(ReadRaw(run.ResultFile()), "A - Done\r\n");
+    EXPECT_NO_THROW(run.SyncLines());
+    EXPECT_EQ(ReadRaw(run.DetailFile()), "A - Submitting PAD file - Done\r\n");
+
+    // A file removed before its lines were flushed is reported once.
+    run.AppendResultRecord({"t", "B", "Failed"});
+    fs::remove_all(run.Folder());
+    try {
+        run.SyncLines();
+        ADD_FAILURE() << "no IoError";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("Result.txt"), std::string::npos) << e.what();
+    }
+    EXPECT_NO_THROW(run.SyncLines());
+    run.AppendResultRecord({"t", "C", "Error"});
+    EXPECT_NO_THROW(run.SyncLines());
+    EXPECT_EQ(ReadRaw(run.ResultFile()), "C - Error\r\n");
+}
+
 TEST(RunRecordsTest, LogLinesCarryTheClockTimeAndText) {
     TempTree tree;
     DataFolder folder(tree.Root());

@@ -130,6 +130,96 @@ TEST_F(FileIOTest, ConcurrentSavesLeaveOneWholeVersion) {
     EXPECT_EQ(Listing(dir_), (std::set<std::string>{"sites.dat"}));
 }
 
+TEST_F(FileIOTest, UnsyncedSaveStillReplacesAtomically) {
+    const fs::path target = dir_ / "site.htm1";
+    Put(target, "old answer");
+    // A reader that opened the old file keeps reading the old bytes: the new
+    // content arrives as a new file renamed over it, never written in place.
+    const int reader = ::open(target.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    struct stat before {};
+    ASSERT_EQ(::fstat(reader, &before), 0);
+    const std::string data = Binary(70000);
+    SaveFileString(target, data, 0, Durability::System);
+    char buf[32] = {};
+    ASSERT_EQ(::pread(reader, buf, sizeof buf, 0), 10);
+    EXPECT_EQ(std::string(buf, 10), "old answer");
+    ::close(reader);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(LoadFileAsString(target), data);
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"site.htm1"}));
+
+    // Failures are reported the same way and leave nothing behind.
+    fs::create_directory(dir_ / "busy");
+    Put(dir_ / "busy" / "inside", "keep");
+    EXPECT_THROW(SaveFileString(dir_ / "busy", "new", 0, Durability::System), IoError);
+    EXPECT_THROW(SaveFileString(dir_ / "nofolder" / "x", "new", 0, Durability::System), IoError);
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"site.htm1", "busy"}));
+}
+
+TEST_F(FileIOTest, SaveIfChangedWritesOnlyANewText) {
+    const fs::path target = dir_ / "password.dat";
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(target.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    EXPECT_TRUE(SaveFileStringIfChanged(target, "login\r\npw", 0600));
+    EXPECT_EQ(ModeOf(target), 0600u);
+    const auto first = inode();
+    // The same bytes and bits: left as it is.
+    EXPECT_FALSE(SaveFileStringIfChanged(target, "login\r\npw", 0600));
+    EXPECT_FALSE(SaveLinesIfChanged(target, {"login", "pw"}, 0600));
+    EXPECT_FALSE(SaveFileStringIfChanged(target, "login\r\npw"));
+    EXPECT_EQ(inode(), first);
+    // Other bytes of the same length, or other bits: written.
+    EXPECT_TRUE(SaveFileStringIfChanged(target, "login\r\nPW", 0600));
+    EXPECT_EQ(LoadFileAsString(target), "login\r\nPW");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    EXPECT_TRUE(SaveLinesIfChanged(target, {"login", "PW"}, 0600));
+    EXPECT_EQ(ModeOf(target), 0600u);
+    EXPECT_TRUE(SaveFileStringIfChanged(target, ""));
+    EXPECT_EQ(FileSizeOf(target), 0);
+    EXPECT_FALSE(SaveFileStringIfChanged(target, ""));
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"password.dat"}));
+    EXPECT_THROW(SaveFileStringIfChanged(dir_ / "nofolder" / "x", "new"), IoError);
+}
+
+TEST_F(FileIOTest, EmptyFileTruncatesOrCreates) {
+    const mode_t oldMask = ::umask(022);
+    // A missing file is created empty with the umask's default bits.
+    const fs::path fresh = dir_ / "fresh.htm1";
+    EmptyFile(fresh);
+    EXPECT_EQ(FileSizeOf(fresh), 0);
+    EXPECT_EQ(ModeOf(fresh), 0644u);
+    // An existing one loses its content and keeps its bits.
+    const fs::path old = dir_ / "old.htm2";
+    Put(old, std::string(9000, 'x'));
+    ASSERT_EQ(::chmod(old.c_str(), 0600), 0);
+    EmptyFile(old);
+    EXPECT_EQ(FileSizeOf(old), 0);
+    EXPECT_EQ(ModeOf(old), 0600u);
+    ::umask(oldMask);
+    // A symbolic link in the file's place is replaced; its target is untouched.
+    Put(dir_ / "elsewhere", "keep");
+    fs::create_symlink(dir_ / "elsewhere", dir_ / "link.htm3");
+    EmptyFile(dir_ / "link.htm3");
+    EXPECT_FALSE(fs::is_symlink(dir_ / "link.htm3"));
+    EXPECT_EQ(FileSizeOf(dir_ / "link.htm3"), 0);
+    EXPECT_EQ(LoadFileAsString(dir_ / "elsewhere"), "keep");
+    // Errors name the path.
+    try {
+        EmptyFile(dir_ / "nofolder" / "x.htm1");
+        ADD_FAILURE() << "no IoError";
+    } catch (const IoError& e) {
+        EXPECT_NE(std::string(e.what()).find("x.htm1"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(EmptyFile(dir_), IoError);
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"fresh.htm1", "old.htm2", "elsewhere", "link.htm3"}));
+}
+
 TEST_F(FileIOTest, PermissionBits) {
     const mode_t oldMask = ::umask(022);
     const fs::path secret = dir_ / "password.dat";
