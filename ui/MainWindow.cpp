@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "ui/ProductTab.h"
 #include "ui/QtText.h"
 #include "ui/SitesTab.h"
+#include "ui/SubmitTab.h"
 #include "ui/UiDispatcher.h"
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
 #include "ui/ProductEditor.h"
@@ -32,6 +34,7 @@ namespace quillon {
 
 namespace {
 
+#ifndef QUILLON_HAS_PRODUCT_EDITOR
 // A page whose content comes with a later version.
 QWidget* NotePage(const QString& name, const QString& note, QWidget* parent) {
     auto* page = new QWidget(parent);
@@ -45,6 +48,7 @@ QWidget* NotePage(const QString& name, const QString& note, QWidget* parent) {
     layout->addWidget(label);
     return page;
 }
+#endif
 
 // Makes every page set between top and widget show the page that holds
 // widget.
@@ -86,9 +90,12 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     tabs_->addTab(accountsTab_, tr("&Accounts"));
     tabs_->addTab(categoryTab_, tr("&Category"));
     tabs_->addTab(new SitesTab(app_, tabs_), tr("&Sites"));
-    tabs_->addTab(NotePage("submitPage",
-                           tr("The submission wizard is not available in this version."), tabs_),
-                  tr("S&ubmit"));
+    submitTab_ = new SubmitTab(app_, *dispatcher_, tabs_);
+    tabs_->addTab(submitTab_, tr("S&ubmit"));
+    connect(submitTab_, &SubmitTab::statusChanged, this, &MainWindow::SetStatus);
+    connect(submitTab_, &SubmitTab::tabRequested, this, [this](int index) {
+        QTimer::singleShot(0, this, [this, index] { tabs_->setCurrentIndex(index); });
+    });
     setCentralWidget(tabs_);
 
     status_ = new QLabel(this);
@@ -255,6 +262,9 @@ bool MainWindow::LeaveTab(int from) {
                                         MainTab::Sites, MainTab::Submit};
     TabLeaveSituation situation;
     situation.from = kTabs[from];
+    // The wizard keeps the user on the Submit tab while a submission runs
+    // and on its later pages.
+    if (from == kSubmitTab && !submitTab_->CanLeave()) return false;
     // No network job and no later wizard stage exist in this version.
     const TabLeaveSteps steps = DecideTabLeave(situation);
     if (steps.refuse) return false;
@@ -292,6 +302,9 @@ void MainWindow::EnterTab(int index, int from) {
         break;
     case kCategoryTab:
         categoryTab_->ShowTab();
+        break;
+    case kSubmitTab:
+        submitTab_->Entered();
         break;
     case kSitesTab:
         if (auto* sites = qobject_cast<SitesTab*>(tabs_->widget(kSitesTab))) sites->Entered();

@@ -18,6 +18,7 @@ class Application;
 class CategoryTab;
 class LoadingWindow;
 class PreferencesDialog;
+class SubmitTab;
 class ProductTab;
 class UiDispatcher;
 
@@ -49,6 +50,7 @@ public:
     ProductTab* Products() const { return productTab_; }
     AccountsTab* Accounts() const { return accountsTab_; }
     CategoryTab* Categories() const { return categoryTab_; }
+    SubmitTab* Submit() const { return submitTab_; }
     QWidget* InfoPage() const { return infoPage_; }
     UiDispatcher* Dispatcher() const { return dispatcher_; }
     // The Preferences window, once it was opened.
@@ -79,6 +81,7 @@ private:
     QWidget* infoPage_;
     AccountsTab* accountsTab_;
     CategoryTab* categoryTab_;
+    SubmitTab* submitTab_;
     QLabel* status_;
     QAction* quickTips_ = nullptr;
     QAction* popupTips_ = nullptr;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/cli/Commands.h"
+#include "app/common/SubmissionSetup.h"
 #include "catalogue/RecordExamination.h"
 #include "categories/CategoryChoice.h"
 #include "core/text/FileIO.h"
@@ -166,8 +167,7 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
             throw UsageError("the site " + choice.substr(0, eq) + " has no category " + choice.substr(eq + 1));
     }
 
-    const std::filesystem::path resumeFolder =
-        ResumeData::Folder(application.core.Folder(), session.files.currentCompany, session.files.currentProduct);
+    const std::filesystem::path resumeFolder = OpenProductResumeFolder(application);
     ResumeData state;
     bool resuming = false;
     if (resume && ResumeData::HasResumeData(resumeFolder)) {
@@ -212,29 +212,9 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
         }
     }
 
-    const Settings& prefs = application.core.Prefs();
-    RunEnvironment env(application.core.Folder());
-    env.sites = &table;
-    env.record = &session.record;
-    env.accounts = &application.accounts;
-    env.settings = prefs;
-    env.config = EngineConfig::Load(application.core.Folder());
-    env.inputs.accounts = application.accounts.RunDefaults(session.record.General_Email);
-    env.stateFile = ResolveNoCase(application.ProductFolder(), SiteTable::kStateFile);
-    env.resumeFolder = resumeFolder;
-    if (prefs.Validate_Links) {
-        const HttpClientConfig http = SubmissionRun::HttpConfig(prefs);
-        ProductRecord* record = &session.record;
-        env.validateLinks = [record, http] {
-            HttpClient client(http);
-            auto rows = ProductLinks(*record);
-            const bool passed = CheckLinks(rows, client);
-            for (const auto& row : rows)
-                if (row.result == LinkCheckRow::Result::Failed)
-                    std::cerr << "quillon-cli: link check failed: " << row.label << " " << ToUtf8(row.address) << "\n";
-            return passed;
-        };
-    }
+    RunEnvironment env = MakeRunEnvironment(application, nullptr, [](const LinkCheckRow& row) {
+        std::cerr << "quillon-cli: link check failed: " << row.label << " " << ToUtf8(row.address) << "\n";
+    });
 
     RunOptions runOptions;
     runOptions.resuming = resuming;
