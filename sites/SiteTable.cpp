@@ -206,7 +206,8 @@ void SiteTable::SaveSites(const std::filesystem::path& stateFile) {
             sites_[static_cast<std::size_t>(index)].Category = cell;
         }
     }
-    SaveLines(stateFile, SiteStateLines());
+    // Unchanged state (a site that ended as before) is not written again.
+    SaveLinesIfChanged(stateFile, SiteStateLines());
 }
 
 Lines SiteTable::CategoryNames(int index) const {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "SitesTestSupport.h"
 #include "catalogue/ProductHooks.h"
@@ -189,6 +190,32 @@ TEST_F(StateFixture, SaveTakesTheCategoryCellsOfTheSiteList) {
     EXPECT_EQ(table[0].Category, "Games");
     EXPECT_EQ(table[1].Category, "Audio");
     EXPECT_EQ(table[2].Category, "-");
+}
+
+TEST_F(StateFixture, SavingAnUnchangedTableLeavesTheFileAsItIs) {
+    const auto file = tree / "state.dat";
+    table[0].Category = "Games";
+    table.SaveSites(file);
+    // A save replaces the file by a new one; an unchanged table keeps it.
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto first = inode();
+    table.SaveSites(file);
+    EXPECT_EQ(inode(), first);
+    std::string text = ReadRaw(file);
+    const auto at = text.find("Games");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, "Gxxxx");
+    WriteRaw(file, text);
+    table.SaveSites(file);   // the file differs from the table: written
+    EXPECT_EQ(ReadRaw(file).find("Gxxxx"), std::string::npos);
+    EXPECT_NE(ReadRaw(file).find("Games"), std::string::npos);
+    table[0].Category = "Audio";
+    table.SaveSites(file);
+    EXPECT_NE(ReadRaw(file).find("Audio"), std::string::npos);
 }
 
 TEST_F(StateFixture, SaveFailureReachesTheCaller) {
