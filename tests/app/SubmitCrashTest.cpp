@@ -70,15 +70,16 @@ TEST(SubmitCrash, KilledRunsResumeWithEverySiteSubmittedOnce) {
     ASSERT_EQ(finalStatus, 0) << output;
     EXPECT_GE(kills, 3) << "the runs were not interrupted often enough to test anything";
 
-    // Every site's submission reached its site; a second one only for a
-    // site that a kill interrupted.
+    // Every site's submission reached its site; a repeat only for a site
+    // that a kill interrupted (several kills in a row can catch the same
+    // site in progress), so never more repeats than kills.
     const auto counts = SimRecord({"count", sim.Record().string(), "submit"}, scratch.Root());
     ASSERT_EQ(counts.size(), static_cast<size_t>(kSites)) << ::testing::PrintToString(counts);
     int extra = 0;
     for (const auto& line : counts) {
         const int n = std::stoi(line.substr(line.find(' ') + 1));
         EXPECT_GE(n, 1) << line;
-        EXPECT_LE(n, 2) << line;
+        EXPECT_LE(n, 1 + kills) << line;
         extra += n - 1;
     }
     EXPECT_LE(extra, kills);
