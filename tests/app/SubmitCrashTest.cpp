@@ -60,9 +60,16 @@ TEST(SubmitCrash, KilledRunsResumeWithEverySiteSubmittedOnce) {
         const bool killNow = attempt < 40;
         if (killNow && !run.WaitFor(std::chrono::milliseconds(delay(random)))) {
             run.Kill(SIGKILL);
-            EXPECT_EQ(run.Wait(), 128 + SIGKILL);
-            ++kills;
-            continue;
+            const int status = run.Wait();
+            if (status == 128 + SIGKILL) {
+                ++kills;
+                continue;
+            }
+            // The run finished just before the signal arrived: that is the
+            // final run (starting another would submit everything again).
+            finalStatus = status;
+            output = ReadAll(scratch / "run.out");
+            break;
         }
         finalStatus = run.Wait();
         output = ReadAll(scratch / "run.out");
