@@ -1,5 +1,7 @@
 #include "ui/SiteListModel.h"
 
+#include "ui/PasswordField.h"
+
 #include "sites/SiteList.h"
 #include "ui/QtText.h"
 #include "ui/SiteStateIcons.h"
@@ -26,8 +28,14 @@ QVariant SiteListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= list_.rows.RowCount()) return {};
     const SiteRow& row = list_.rows.Row(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return FromCodePage(list_.rows.Cell(index.row(), index.column()));
+    case Qt::DisplayRole: {
+        const QString text = FromCodePage(list_.rows.Cell(index.row(), index.column()));
+        // Stored passwords never show in the list; the placeholders do.
+        if (list_.rows.ContentOf(index.column()) == ColumnContent::Password && text != "-" &&
+            text != "n/a")
+            return PasswordField::Masked(text);
+        return text;
+    }
     case Qt::CheckStateRole:
         if (index.column() == 0) return row.checked ? Qt::Checked : Qt::Unchecked;
         break;

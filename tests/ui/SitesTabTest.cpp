@@ -465,7 +465,9 @@ private slots:
         QVERIFY(tab.OpenSiteProperties(RowOf(tab, "FreeOnly"), SitePropertiesDialog::kCategoryPage));
         const int free = RowOf(tab, "FreeOnly");
         QCOMPARE(model->index(free, ColumnOf(tab, "Login")).data().toString(), QString("me"));
-        QCOMPARE(model->index(free, ColumnOf(tab, "Password")).data().toString(), QString("pw"));
+        // The list masks the password; the store keeps it.
+        QCOMPARE(model->index(free, ColumnOf(tab, "Password")).data().toString(),
+                 QString(8, QChar(0x2022)));
         const AccountRow* account = f.app->accounts.FindRow("FreeOnly");
         QVERIFY(account);
         QCOMPARE(account->login, std::string("me"));
