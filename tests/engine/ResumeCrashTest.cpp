@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -99,7 +100,7 @@ void CrashAndResume(RecordSync sync, int siteCount, int maxDelayMicros, int kill
     int midRun = 0;
 
     for (int attempt = 0;; ++attempt) {
-        ASSERT_LT(attempt, killLimit + 5) << "the run never finished";
+        ASSERT_LT(attempt, killLimit + 60) << "the run never finished";
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
@@ -132,7 +133,15 @@ void CrashAndResume(RecordSync sync, int siteCount, int maxDelayMicros, int kill
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         if (WIFEXITED(status)) {
             ASSERT_EQ(WEXITSTATUS(status), 0);
-            break;
+            if (midRun > 0) break;
+            // The run finished before any kill caught it in the middle (a
+            // fast disk): start again from nothing with shorter delays.
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(tree.Root())) fs::remove_all(entry.path(), ec);
+            allowance.clear();
+            kills = 0;
+            maxDelayMicros = std::max(1, maxDelayMicros / 2);
+            continue;
         }
         ASSERT_TRUE(WIFSIGNALED(status));
         ++kills;
