@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "accounts/AccountStore.h"
+#include "catalogue/ProductRecord.h"
 #include "categories/CategoryChoice.h"
 #include "sites/SiteList.h"
 #include "sites/SiteTable.h"
@@ -94,6 +96,13 @@ SubmissionWizard::EnterResult SubmissionWizard::Enter(const ExamineOptions& exam
         return result;
     }
 
+    // A new PAD file is made first when the version changed or the product
+    // was not taken from a PAD file.
+    if (record_.versionChanged)
+        result.padGeneration = kVersionChangedPadText;
+    else if (!record_.padImported)
+        result.padGeneration = kNoPadText;
+
     queue.clear();
     stepLock = false;
     if (!resuming) {
@@ -143,6 +152,9 @@ ResumeData SubmissionWizard::BeginPass() {
         queue = TickedSites();
     } else {
         stage = kFinalSubmit;
+        // Proceed filled the queue; a resumed final submit takes the sites
+        // its records ticked.
+        if (queue.empty()) queue = TickedSites();
     }
     buttons = {true, true, true};
     busy = true;
@@ -244,6 +256,138 @@ bool SubmissionWizard::Tick() {
 bool SubmissionWizard::CanLeave() const {
     if (busy) return false;
     return page == Page::MainSubmit || page == Page::Captcha;
+}
+
+bool SubmissionWizard::CanOpen(Page target) const {
+    if (busy || !stepLock || captchaActive) return false;
+    switch (target) {
+    case Page::MainSubmit: return true;
+    case Page::NewPasswords: return !pending.empty();
+    case Page::FinalSubmit: return stage >= kNewPasswords && stage <= kFinalSubmit;
+    default: return false;
+    }
+}
+
+void SubmissionWizard::CaptchaEnded() {
+    captchaActive = false;
+    stage = kFinalSubmit;
+    stepLock = true;
+    NextStep(false);
+}
+
+std::vector<NewPasswordRow> SubmissionWizard::ShowNewPasswords(const AccountStore& accounts) {
+    stage = kNewPasswords;
+    page = Page::NewPasswords;
+    status = kNewPasswordsStatus;
+    const SiteTable& table = list_.Table();
+    list_.DeselectAll();
+    std::vector<NewPasswordRow> rows;
+    for (const auto& name : pending) {
+        for (const AccountRow& account : accounts.Rows()) {
+            if (!SameTextNoCase(account.siteName, name)) continue;
+            NewPasswordRow row{account.siteName, account.login, account.password, account.loginIs, {}};
+            const int index = table.FindDBIndex(account.siteName);
+            if (index >= 0 && table[index].Validate == "VALIDATE") row.validate = "VALIDATE";
+            rows.push_back(std::move(row));
+        }
+        for (int r = 0; r < list_.rows.RowCount(); ++r) {
+            const SiteRow& row = list_.rows.Row(r);
+            const std::string& rowName = row.tableIndex >= 0 ? table[row.tableIndex].SiteName : row.name;
+            if (SameTextNoCase(rowName, name)) {
+                list_.SetChecked(r, true);
+                break;
+            }
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const NewPasswordRow& a, const NewPasswordRow& b) { return a.site < b.site; });
+    stepLock = false;
+    return rows;
+}
+
+void SubmissionWizard::ProceedNewPasswords(const std::vector<NewPasswordRow>& rows, const AccountDefaults& defaults,
+                                           AccountStore& accounts) {
+    accounts.Defaults() = defaults;
+    for (const NewPasswordRow& row : rows)
+        if (AccountRow* account = accounts.FindRowNoCase(row.site)) {
+            account->login = row.login;
+            account->password = row.password;
+        }
+    queue = TickedSites();
+    stage = kFinalSubmit;
+    stepLock = true;
+    page = Page::FinalSubmit;
+    ShowFinalSubmit();
+    stepLock = false;
+}
+
+void SubmissionWizard::ShowFinalSubmit() {
+    status.clear();
+    startCaption = kStart;
+    stage = kFinalSubmit;
+    page = Page::FinalSubmit;
+    const std::size_t ticked = TickedSites().size();
+    if (!resuming) {
+        finalPage.progress = 0;
+        finalPage.processed = "0";
+        finalPage.successful = "0";
+    }
+    finalPage.log.clear();
+    finalPage.details.clear();
+    finalPage.left = std::to_string(ticked);
+    numberToSubmit = static_cast<int>(ticked);
+    mainPage.progress = 0;
+    buttons = {true, false, false};
+}
+
+void SubmissionWizard::ProceedErrorReport() {
+    stage = kSubmissionReport;
+    // Showing the submission report keeps the user on it until the
+    // submission is completed.
+    page = Page::SubmissionReport;
+    busy = true;
+    stepLock = false;
+}
+
+void SubmissionWizard::ClearLists() {
+    queue.clear();
+    pending.clear();
+    captchaSites.clear();
+    httpErrors.clear();
+    siteErrors.clear();
+    mainPage = StagePage{};
+    finalPage = StagePage{};
+}
+
+void SubmissionWizard::Complete() {
+    resuming = false;
+    busy = false;
+    stepLock = false;
+    status.clear();
+    record_.Version_Submitted = record_.Program_Version;
+    ClearLists();
+    stage = kMainSubmit;
+    page = Page::MainSubmit;
+    errorCount = 0;
+    seconds = 0;
+    statistics = RunStatistics{};
+    stopped = false;
+    captchaActive = false;
+    startCaption = kStart;
+    buttons = {};
+}
+
+ResumeData SubmissionWizard::ResumeState() const {
+    ResumeData state;
+    state.stage = stage >= kMainSubmit && stage <= kFinalSubmit ? stage : kFinalSubmit;
+    state.mainSubmit = mainPage;
+    state.finalSubmit = finalPage;
+    state.queue = stage == kNewPasswords || stage == kFinalSubmit ? TickedSites() : queue;
+    state.pending = pending;
+    state.httpErrors = httpErrors;
+    state.statistics = statistics;
+    state.statistics[RunStatistics::SubmissionSeconds] = seconds;
+    return state;
 }
 
 bool SubmissionWizard::HasInterrupted(const std::filesystem::path& resumeFolder) {

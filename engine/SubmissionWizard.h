@@ -25,6 +25,20 @@ namespace quillon {
 
 class SiteList;
 class ProductRecord;
+class AccountStore;
+struct AccountDefaults;
+
+// A row of the new-passwords page: the account of a site that mailed its
+// login or password to the user.
+struct NewPasswordRow {
+    std::string site;
+    std::string login;
+    std::string password;
+    std::string loginIs;    // "LOGIN" or "E-MAIL"
+    std::string validate;   // "VALIDATE" when the site validates new accounts
+
+    bool operator==(const NewPasswordRow&) const = default;
+};
 
 // The figures of the "Pre-Submission Warning": ticked sites in the ready
 // state, by their category cell.
@@ -72,6 +86,16 @@ public:
         "tab and mark sites you'd like your product to be submitted to.";
     static constexpr std::string_view kStartStatus = "Click on \"Start\" button to start submission.";
     static constexpr std::string_view kStopQuestion = "Are you sure you want to stop current submission?";
+    static constexpr std::string_view kNewPasswordsStatus =
+        "Enter account logins and passwords for sites listed above(they were sent to you via e-mail).";
+    static constexpr std::string_view kVersionChangedPadText =
+        "Before you can proceed with your product submission, you have to generate a new PAD file and upload it "
+        "to your website's FTP server, because your product version has been changed. You can skip the step of "
+        "the PAD file uploading if you would like to upload it manually.";
+    static constexpr std::string_view kNoPadText =
+        "The product information has been enterend without using of PAD file, so it must be generated and "
+        "uploaded to your server before you proceed with your submission. You can skip the step of the PAD file "
+        "uploading if you wish to upload it manually.";
 
     struct Buttons {
         bool start = false;
@@ -90,6 +114,9 @@ public:
         std::optional<CategoryWarning> warning;
         // Sites unticked because they need a category and have none.
         Lines untickedSites;
+        // The PAD generation window's text, when a new PAD file must be
+        // made before the submission; empty: none.
+        std::string padGeneration;
     };
 
     SubmissionWizard(SiteList& list, ProductRecord& record);
@@ -132,6 +159,31 @@ public:
 
     // Whether the main window may leave the Submit tab.
     bool CanLeave() const;
+    // Whether the user may open a page of the Submit tab by its step tab.
+    bool CanOpen(Page target) const;
+
+    // The CAPTCHA stage has ended ("Proceed" on its last page or "Skip
+    // Captcha"): stage 3, then the error or submission report.
+    void CaptchaEnded();
+
+    // Showing the new-passwords page: stage 2; the list's sites are ticked
+    // (every other site unticked); the rows, sorted by site name, come from
+    // the account list. Gives the rows.
+    std::vector<NewPasswordRow> ShowNewPasswords(const AccountStore& accounts);
+    // "Proceed" on the new-passwords page: the defaults and the rows go into
+    // the account list, the queue is the ticked sites, and the final-submit
+    // page follows (ShowFinalSubmit).
+    void ProceedNewPasswords(const std::vector<NewPasswordRow>& rows, const AccountDefaults& defaults,
+                             AccountStore& accounts);
+    // Showing the final-submit page.
+    void ShowFinalSubmit();
+    // "P&roceed" on the error report page.
+    void ProceedErrorReport();
+    // "&Complete Submission": the submission is over; the product's
+    // submitted version becomes its current version.
+    void Complete();
+    // The state the resume files keep now.
+    ResumeData ResumeState() const;
 
     // The resume offer: the open product's Resume folder holds a submission.
     static bool HasInterrupted(const std::filesystem::path& resumeFolder);
@@ -173,6 +225,7 @@ public:
 private:
     void ShowReport();
     Lines TickedSites() const;
+    void ClearLists();
 
     SiteList& list_;
     ProductRecord& record_;

@@ -2,6 +2,7 @@
 
 #include "../catalogue/CatalogueTestSupport.h"
 #include "../sites/SitesTestSupport.h"
+#include "accounts/AccountStore.h"
 #include "catalogue/ProductHooks.h"
 #include "categories/CategoryChoice.h"
 #include "engine/ResumeFiles.h"
@@ -302,6 +303,107 @@ TEST_F(WizardFixture, ResumeAtNewPasswordsOpensThatPage) {
     EXPECT_EQ(wizard.stage, 2);
     EXPECT_EQ(wizard.page, Page::NewPasswords);
     EXPECT_FALSE(wizard.CanLeave());
+}
+
+TEST_F(WizardFixture, NewPasswordsFinalSubmitAndComplete) {
+    // A main pass ends with two sites that mailed their accounts.
+    Tick({"Plain", "Simple", "Delta"});
+    Choose("Delta", "Tools");
+    wizard.Enter();
+    wizard.PressStart();
+    ResumeData state = wizard.BeginPass();
+    state.pending = {"simple", "Plain"};
+    wizard.PassEnded(RunSummary{}, state);
+    ASSERT_EQ(wizard.page, Page::MainSubmit);
+    EXPECT_TRUE(wizard.CanOpen(Page::NewPasswords));
+    EXPECT_FALSE(wizard.CanOpen(Page::SubmissionReport));
+
+    AccountStore accounts;
+    accounts.AddRow("Simple", "MAILPASSWORD", false, false);
+    accounts.AddRow("Plain", "LOGINPASSWORD", false, false);
+    accounts.AddRow("Delta", "LOGINPASSWORD", false, false);
+    accounts.FindRow("Plain")->login = "old";
+    table[table.FindDBIndex("Simple")].Validate = "VALIDATE";
+
+    auto rows = wizard.ShowNewPasswords(accounts);
+    EXPECT_EQ(wizard.stage, 2);
+    EXPECT_EQ(wizard.page, Page::NewPasswords);
+    EXPECT_EQ(wizard.status, SubmissionWizard::kNewPasswordsStatus);
+    EXPECT_FALSE(wizard.stepLock);
+    ASSERT_EQ(rows.size(), 2u);   // sorted by site name, case kept from the account list
+    EXPECT_EQ(rows[0].site, "Plain");
+    EXPECT_EQ(rows[0].login, "old");
+    EXPECT_EQ(rows[0].validate, "");
+    EXPECT_EQ(rows[1].site, "Simple");
+    EXPECT_EQ(rows[1].validate, "VALIDATE");
+    EXPECT_EQ(Ticked(), (Lines{"Plain", "Simple"}));   // Delta is done: unticked
+
+    rows[0].login = "mailed-login";
+    rows[0].password = "mailed-pass";
+    list.SetChecked(RowOf("Simple"), false);   // the user leaves one out
+    AccountDefaults defaults{"me", "me@example.com", "pw"};
+    wizard.ProceedNewPasswords(rows, defaults, accounts);
+    EXPECT_EQ(accounts.Defaults(), defaults);
+    EXPECT_EQ(accounts.FindRow("Plain")->login, "mailed-login");
+    EXPECT_EQ(accounts.FindRow("Plain")->password, "mailed-pass");
+    EXPECT_EQ(accounts.FindRow("Delta")->login, "");
+    EXPECT_EQ(wizard.queue, Lines{"Plain"});
+    EXPECT_EQ(wizard.stage, 3);
+    EXPECT_EQ(wizard.page, Page::FinalSubmit);
+    EXPECT_EQ(wizard.finalPage.left, "1");
+    EXPECT_EQ(wizard.buttons, (Buttons{true, false, false}));
+    EXPECT_FALSE(wizard.CanLeave());
+
+    // The final pass runs the queue Proceed made and ends in the report.
+    wizard.PressStart();
+    const ResumeData final = wizard.BeginPass();
+    EXPECT_EQ(final.stage, 3);
+    EXPECT_EQ(final.queue, Lines{"Plain"});
+    wizard.PassEnded(RunSummary{}, final);
+    EXPECT_EQ(wizard.page, Page::SubmissionReport);
+    EXPECT_TRUE(wizard.busy);
+
+    record.Program_Version = "2.5";
+    wizard.Complete();
+    EXPECT_EQ(record.Version_Submitted, "2.5");
+    EXPECT_FALSE(wizard.busy);
+    EXPECT_FALSE(wizard.resuming);
+    EXPECT_TRUE(wizard.CanLeave());
+    EXPECT_TRUE(wizard.pending.empty());
+    EXPECT_TRUE(wizard.queue.empty());
+    EXPECT_EQ(wizard.mainPage, StagePage{});
+}
+
+TEST_F(WizardFixture, CaptchaEndAndErrorReportLeadToTheReport) {
+    Tick({"Plain"});
+    wizard.Enter();
+    wizard.PressStart();
+    ResumeData state = wizard.BeginPass();
+    RunSummary summary;
+    summary.captchaSites = {"Plain"};
+    summary.errorCount = 1;
+    wizard.PassEnded(summary, state);
+    ASSERT_EQ(wizard.page, Page::Captcha);
+    EXPECT_FALSE(wizard.CanOpen(Page::MainSubmit));   // pages locked while the stage runs
+    wizard.CaptchaEnded();
+    EXPECT_FALSE(wizard.captchaActive);
+    EXPECT_EQ(wizard.page, Page::ErrorReport);
+    EXPECT_EQ(wizard.stage, 4);
+    EXPECT_FALSE(wizard.CanLeave());
+    wizard.ProceedErrorReport();
+    EXPECT_EQ(wizard.page, Page::SubmissionReport);
+    EXPECT_EQ(wizard.stage, 5);
+    EXPECT_TRUE(wizard.busy);
+}
+
+TEST_F(WizardFixture, PadGenerationAskedForByTheProductFlags) {
+    Tick({"Plain"});
+    record.padImported = true;
+    EXPECT_EQ(wizard.Enter().padGeneration, "");
+    record.padImported = false;
+    EXPECT_EQ(wizard.Enter().padGeneration, SubmissionWizard::kNoPadText);
+    record.versionChanged = true;
+    EXPECT_EQ(wizard.Enter().padGeneration, SubmissionWizard::kVersionChangedPadText);
 }
 
 TEST(WizardTexts, ResumeQuestion) {
