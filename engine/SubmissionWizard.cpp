@@ -332,8 +332,10 @@ void SubmissionWizard::ShowFinalSubmit() {
         finalPage.processed = "0";
         finalPage.successful = "0";
     }
-    finalPage.log.clear();
-    finalPage.details.clear();
+    if (!resuming) {
+        finalPage.log.clear();
+        finalPage.details.clear();
+    }
     finalPage.left = std::to_string(ticked);
     numberToSubmit = static_cast<int>(ticked);
     mainPage.progress = 0;

@@ -1,7 +1,8 @@
-// quillon-cli sites list | member SITE EXT
+// quillon-cli sites list | member SITE EXT | choose --company C --product P SITE=NAME...
 #include <iostream>
 
 #include "app/cli/Commands.h"
+#include "categories/CategoryChoice.h"
 #include "sites/PackageMembers.h"
 #include "sites/SiteTable.h"
 
@@ -16,7 +17,10 @@ constexpr const char* kHelp =
     "                   name, accepts, account kind, categories (YES/NO),\n"
     "                   language and URL, separated by tabs\n"
     "  member SITE EXT  the plain lines of a member of the site's package, read\n"
-    "                   with the package key of the settings\n";
+    "                   with the package key of the settings\n"
+    "  choose --company C --product P SITE=CATEGORY...\n"
+    "                   chooses the product's category at each site (a name of\n"
+    "                   the site's list) and saves the product\n";
 
 // The site table as start-up leaves it: the index, less the sites whose
 // package is missing or empty. Packages are read straight from the archive.
@@ -60,6 +64,35 @@ int Member(const std::vector<std::string>& args, const GlobalOptions& options) {
     return 0;
 }
 
+int Choose(const std::vector<std::string>& args, const GlobalOptions& options) {
+    const ParsedArgs parsed = ParseArgs(args, {"company", "product"});
+    if (parsed.help) {
+        std::cout << kHelp;
+        return 0;
+    }
+    const std::string& company = parsed.Required("company");
+    const std::string& product = parsed.Required("product");
+    if (parsed.positional.empty()) throw UsageError("sites choose needs SITE=CATEGORY");
+    Session session(options);
+    session.SelectCompany(company);
+    session.SelectProduct(product);
+    // An interrupted submission keeps its resume files.
+    const Outcome opened = session.catalogue.EditProduct([](const std::string&) { return true; });
+    if (!opened.done) throw Refused("the product could not be opened");
+    SiteTable& table = session.application.sites;
+    for (const auto& choice : parsed.positional) {
+        const auto eq = choice.find('=');
+        if (eq == std::string::npos) throw UsageError("a choice is SITE=CATEGORY: " + choice);
+        const int index = table.FindDBIndex(ToCodePage(choice.substr(0, eq), "the site name"));
+        if (index < 0) throw UsageError("unknown site: " + choice.substr(0, eq));
+        if (!ChooseCategory(table, index, ToCodePage(choice.substr(eq + 1), "the category")))
+            throw UsageError("the site " + choice.substr(0, eq) + " has no category " + choice.substr(eq + 1));
+    }
+    const std::string message = session.application.files.Save(session.application.record);
+    if (!message.empty()) throw Refused(message);
+    return 0;
+}
+
 } // namespace
 
 int RunSitesCommand(const std::vector<std::string>& args, const GlobalOptions& options) {
@@ -71,6 +104,7 @@ int RunSitesCommand(const std::vector<std::string>& args, const GlobalOptions& o
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "list") return List(rest, options);
     if (args[0] == "member") return Member(rest, options);
+    if (args[0] == "choose") return Choose(rest, options);
     throw UsageError("unknown sites subcommand: " + args[0]);
 }
 

@@ -173,6 +173,33 @@ TEST_F(CliFixture, FailuresExitWithTheirCodes) {
     EXPECT_EQ(Cli({"package", "build", "--site", "X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 1);
 }
 
+TEST(DemoSites, ChooseKeepsTheProductsCategories) {
+    TempTree tree;
+    const auto home = tree / "home";
+    const std::filesystem::path defaults = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
+    std::filesystem::copy(defaults, home, std::filesystem::copy_options::recursive);
+    const std::string pad = std::string(QUILLON_SOURCE_DIR) + "/data/demo/quillon-demo.xml";
+    ASSERT_EQ(Cli({"--home", home.string(), "pad", "import", pad}).code, 0);
+    const std::vector<std::string> choose = {"--home", home.string(), "sites", "choose", "--company",
+                                             "Quillon Demo Works", "--product", "Quillon Demo"};
+    auto with = [&](std::initializer_list<std::string> more) {
+        std::vector<std::string> args = choose;
+        args.insert(args.end(), more);
+        return Cli(args);
+    };
+    ASSERT_EQ(with({"FreewareHarbor=Utilities", "ProgrammiItalia=Utilit\xC3\xA0"}).code, 0);
+    const auto state = home / "Products/Quillon Demo Works/Quillon Demo/sites.dat";
+    const std::string chosen = ReadRaw(state);
+    EXPECT_NE(chosen.find("<Site_Name>FreewareHarbor</Site_Name>\r\n<Category>Utilities</Category>"), std::string::npos);
+    // The product's files keep code page bytes.
+    EXPECT_NE(chosen.find("<Category>Utilit\xE0</Category>"), std::string::npos);
+    // A name the site's list lacks, an unknown site or no choice: nothing is written.
+    EXPECT_EQ(with({"FreewareHarbor=Nowhere"}).code, 2);
+    EXPECT_EQ(with({"NoSuchSite=Utilities"}).code, 2);
+    EXPECT_EQ(with({}).code, 2);
+    EXPECT_EQ(ReadRaw(state), chosen);
+}
+
 TEST(DemoSites, EveryDemoSiteLoadsWithTheDefaultKey) {
     const std::filesystem::path defaults = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
     SiteTable table(DataFolder(defaults), {});
