@@ -57,6 +57,8 @@ struct RunSummary {
     std::vector<std::pair<std::string, std::string>> siteErrors;   // site, error text
     std::filesystem::path runFolder;
     bool lastSiteSucceeded = false;    // of the last site (CAPTCHA runs read it)
+    std::filesystem::path lastFile;    // the last page file the last site downloaded
+    std::string lastAction;            // the last site's last page status text
 };
 
 class RunEvents {

@@ -114,6 +114,9 @@ struct RunOptions {
     bool resuming = false;
     // Sites processed at once; 0 or less: the setting Parallel_Sites.
     int parallel = 0;
+    // A CAPTCHA submit run: the code the user typed (code page bytes),
+    // which |Captcha| expands to.
+    std::string captchaCode;
 };
 
 class SubmissionRun {
@@ -244,6 +247,8 @@ private:
     bool recordsFailed_ = false;
     bool linksRefused_ = false;
     bool lastSiteSucceeded_ = false;
+    std::filesystem::path lastFile_;
+    std::string lastAction_;
     bool paused_ = false;
     bool stop_ = false;
     bool finished_ = false;
