@@ -5,7 +5,9 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <mutex>
 
 #include "app/common/Application.h"
@@ -109,10 +111,15 @@ protected:
     }
 
     // A control answer of the simulator.
-    std::string Control(const std::string& path) {
+    std::string Control(const std::string& path, const std::string& postBody = {}) {
         HttpClient client;
-        const HttpResult r = client.Perform(HttpRequest::Get("http://127.0.0.1:" + sim_->Port() + path));
-        return r.body;
+        HttpRequest request = HttpRequest::Get("http://127.0.0.1:" + sim_->Port() + path);
+        if (!postBody.empty()) {
+            request.method = HttpMethod::Post;
+            request.body = postBody;
+            request.contentType = "application/json";
+        }
+        return client.Perform(request).body;
     }
     // The code of the picture the simulator served last.
     std::string LastCode() {
@@ -128,6 +135,14 @@ protected:
         const std::string json = Control("/_sim/submissions?site=pixelsoft");
         int n = 0;
         for (size_t at = json.find("\"pad_sha256\""); at != std::string::npos; at = json.find("\"pad_sha256\"", at + 1))
+            ++n;
+        return n;
+    }
+    int PictureRequests() {
+        const std::string json = Control("/_sim/requests?site=pixelsoft");
+        int n = 0;
+        for (size_t at = json.find("\"page\": \"captcha\""); at != std::string::npos;
+             at = json.find("\"page\": \"captcha\"", at + 1))
             ++n;
         return n;
     }
@@ -243,6 +258,24 @@ TEST_F(CaptchaWorkerTest, QueuedRequestsAreServedInOrder) {
     worker_->Stop();
     EXPECT_EQ(requests_.Size(), 0u);
     EXPECT_FALSE(worker_->Active());
+}
+
+TEST_F(CaptchaWorkerTest, StopEndsTheRequestUnderWayAndDropsTheRest) {
+    // The picture takes longer than any test may wait: only Stop ends it.
+    Control("/_sim/site?site=pixelsoft", R"({"faults": [{"at": "captcha", "kind": "slow", "delay_ms": 300000}]})");
+    env_->settings.HTTP_Expire = 600;
+    const int before = PictureRequests();
+    requests_.AppendRefresh("PixelSoft");
+    requests_.AppendRefresh("PixelSoft");
+    worker_->Start();
+    for (int i = 0; i < 3000 && PictureRequests() == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(PictureRequests(), before + 1);
+    worker_->Stop();
+    EXPECT_FALSE(worker_->Active());
+    EXPECT_EQ(requests_.Size(), 0u);
+    EXPECT_TRUE(events_.Lines().empty());
+    EXPECT_EQ(PictureRequests(), before + 1);
 }
 
 } // namespace
