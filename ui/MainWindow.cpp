@@ -24,6 +24,7 @@
 #include "ui/ProductTab.h"
 #include "ui/QtText.h"
 #include "ui/SitesTab.h"
+#include "ui/PadGenerationWindow.h"
 #include "ui/SubmitTab.h"
 #include "ui/UiDispatcher.h"
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
@@ -93,6 +94,12 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     submitTab_ = new SubmitTab(app_, *dispatcher_, tabs_);
     tabs_->addTab(submitTab_, tr("S&ubmit"));
     connect(submitTab_, &SubmitTab::statusChanged, this, &MainWindow::SetStatus);
+    submitTab_->showPadGeneration = [this](const QString& text) {
+        auto* window = productTab_->NewGenerationWindow(this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->AddMessage(text);
+        window->exec();
+    };
     connect(submitTab_, &SubmitTab::tabRequested, this, [this](int index) {
         QTimer::singleShot(0, this, [this, index] { tabs_->setCurrentIndex(index); });
     });
@@ -251,7 +258,18 @@ bool MainWindow::OpenSelectedProduct() {
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
     EditorOf(infoPage_)->LoadFromRecord();
 #endif
-    if (!outcome.done || resumeChosen_) return false;
+    if (resumeChosen_) {
+        // The tab change is cancelled; the submission is taken up on the
+        // Submit tab instead.
+        QTimer::singleShot(0, this, [this] {
+            if (!submitTab_->ResumeInterrupted()) return;
+            productAlreadyOpen_ = true;
+            tabs_->setCurrentIndex(kSubmitTab);
+            productAlreadyOpen_ = false;
+        });
+        return false;
+    }
+    if (!outcome.done) return false;
     SetStatus(FromCodePage(app_.catalogue.Status()));
     return true;
 }

@@ -1,22 +1,33 @@
 #include "ui/SubmitTab.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/common/Application.h"
 #include "app/common/SubmissionSetup.h"
+#include "core/text/FileIO.h"
+#include "engine/LinkCheck.h"
+#include "engine/ResumeFiles.h"
 #include "engine/SubmissionRun.h"
+#include "reports/SubmissionReport.h"
+#include "ui/CaptchaPage.h"
+#include "ui/ErrorReportPage.h"
+#include "ui/LinkValidationWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/NewPasswordsPage.h"
+#include "ui/PreSubmissionWarning.h"
 #include "ui/QtText.h"
+#include "ui/RunPage.h"
+#include "ui/SubmissionReportPage.h"
 #include "ui/UiDispatcher.h"
 
 namespace quillon {
@@ -31,30 +42,28 @@ public:
     void CountersChanged(const RunCounters&) override { Refresh(); }
     void SiteStarted(const LogRow& row) override {
         Post([row](SubmitTab& t) {
-            t.currentSite_->setText(FromCodePage(row.site));
+            t.CurrentRunPage()->ShowActivity(FromCodePage(row.site), {});
             t.ScheduleRefresh();
         });
     }
     void PageStarted(const DetailRow&) override { Refresh(); }
     void PageAction(const std::string& site, const std::string& action) override {
-        Post([site, action](SubmitTab& t) {
-            t.currentSite_->setText(FromCodePage(site));
-            t.action_->setText(FromCodePage(action));
-            t.SetLamps(action);
-        });
+        Post([site, action](SubmitTab& t) { t.CurrentRunPage()->ShowActivity(FromCodePage(site), action); });
     }
     void PageStatus(const std::string&, const std::string& status) override {
         Post([status](SubmitTab& t) { emit t.statusChanged(FromCodePage(status)); });
     }
     void PageFinished(const DetailRow&, bool) override {
         Post([](SubmitTab& t) {
-            t.SetLamps({});
+            t.CurrentRunPage()->SetLamps({});
             t.ScheduleRefresh();
         });
     }
     void SiteFinished(const SiteOutcome& outcome) override {
-        Post([status = outcome.status](SubmitTab& t) {
-            emit t.statusChanged(FromCodePage(status));
+        Post([outcome](SubmitTab& t) {
+            emit t.statusChanged(FromCodePage(outcome.status));
+            // A request that hung past the HTTP time-out gave the site up.
+            if (outcome.word == SubmissionRun::kTimeout) t.CurrentRunPage()->ShowTimeout(true);
             t.ScheduleRefresh();
         });
     }
@@ -87,36 +96,12 @@ private:
 
 namespace {
 
-QLabel* Value(const char* name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
+using Page = SubmissionWizard::Page;
 
-QLabel* Lamp(const char* name, const QString& text, QWidget* parent) {
-    auto* lamp = Value(name, text, parent);
-    lamp->setAlignment(Qt::AlignCenter);
-    lamp->setMinimumWidth(60);
-    lamp->setFrameShape(QFrame::Panel);
-    lamp->setFrameShadow(QFrame::Sunken);
-    lamp->setProperty("lit", false);
-    return lamp;
-}
+const char* const kStepCaptions[] = {"Step 1 (Main submit)",  "Step 2 (CAPTCHA)",      "Step 2 (New passwords)",
+                                     "Step 3 (Final submit)", "Step 3 (Error Report)", "Submission Report)"};
 
-void Light(QLabel* lamp, bool on) {
-    lamp->setProperty("lit", on);
-    lamp->setStyleSheet(on ? "background-color: #3cb043; color: white;" : QString());
-}
-
-QTreeWidget* List(const char* name, const QStringList& columns, QWidget* parent) {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setHeaderLabels(columns);
-    list->header()->setStretchLastSection(true);
-    return list;
-}
+int Index(Page page) { return static_cast<int>(page); }
 
 } // namespace
 
@@ -128,20 +113,51 @@ SubmitTab::SubmitTab(Application& app, UiDispatcher& dispatcher, QWidget* parent
       events_(std::make_unique<SubmitTabEvents>(this)) {
     setObjectName("submitPage");
     auto* layout = new QVBoxLayout(this);
-    stepCaption_ = Value("stepCaption", {}, this);
-    QFont bold = stepCaption_->font();
-    bold.setBold(true);
-    stepCaption_->setFont(bold);
-    layout->addWidget(stepCaption_);
+    steps_ = new QTabBar(this);
+    steps_->setObjectName("submitSteps");
+    steps_->setExpanding(false);
+    steps_->setDrawBase(true);
+    for (const char* caption : kStepCaptions) steps_->addTab(tr(caption));
+    layout->addWidget(steps_);
+
     pages_ = new QStackedWidget(this);
     pages_->setObjectName("submitPages");
-    pages_->addWidget(BuildRunPage());
-    // The later stages' pages: shown by the wizard when it gets there.
-    laterPage_ = Value("laterStagePage", {}, pages_);
-    laterPage_->setAlignment(Qt::AlignCenter);
-    laterPage_->setWordWrap(true);
-    pages_->addWidget(laterPage_);
+    mainRun_ = new RunPage("mainSubmitPage", true, pages_);
+    captcha_ = new CaptchaPage(app_, dispatcher_, shared_, pages_);
+    newPasswords_ = new NewPasswordsPage(pages_);
+    finalRun_ = new RunPage("finalSubmitPage", false, pages_);
+    errorReport_ = new ErrorReportPage(pages_);
+    report_ = new SubmissionReportPage(app_, pages_);
+    for (QWidget* page : std::initializer_list<QWidget*>{mainRun_, captcha_, newPasswords_, finalRun_,
+                                                          errorReport_, report_})
+        pages_->addWidget(page);
     layout->addWidget(pages_, 1);
+
+    for (RunPage* page : {mainRun_, finalRun_}) {
+        connect(page, &RunPage::startClicked, this, &SubmitTab::StartClicked);
+        connect(page, &RunPage::skipClicked, this, &SubmitTab::SkipClicked);
+        connect(page, &RunPage::stopClicked, this, &SubmitTab::StopClicked);
+    }
+    connect(steps_, &QTabBar::currentChanged, this, [this](int index) {
+        if (showingSteps_) return;
+        if (!OpenStep(static_cast<Page>(index))) ShowState();
+    });
+    connect(captcha_, &CaptchaPage::logRow, this, [this](const LogRow& row, const DetailRow& detail) {
+        // The CAPTCHA stage's outcomes join the main submit's lists, which
+        // the report is built from.
+        wizard_.mainPage.log.insert(wizard_.mainPage.log.begin(), row);
+        wizard_.mainPage.details.insert(wizard_.mainPage.details.begin(), detail);
+        mainRun_->ShowPage(wizard_.mainPage);
+    });
+    connect(captcha_, &CaptchaPage::finished, this, &SubmitTab::CaptchaFinished);
+    connect(newPasswords_, &NewPasswordsPage::proceedRequested, this, &SubmitTab::ProceedNewPasswords);
+    connect(newPasswords_, &NewPasswordsPage::saveRequested, this, [this] {
+        MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
+    });
+    connect(errorReport_, &ErrorReportPage::proceedRequested, this, &SubmitTab::ProceedErrorReport);
+    connect(report_, &SubmissionReportPage::completeRequested, this, &SubmitTab::CompleteSubmission);
+
+    askWarning = [this](const CategoryWarning& warning) { return PreSubmissionWarning(warning, this).Ask(); };
 
     clock_ = new QTimer(this);
     clock_->setInterval(1000);
@@ -158,143 +174,40 @@ SubmitTab::~SubmitTab() {
     run_.reset();
 }
 
-QWidget* SubmitTab::BuildRunPage() {
-    auto* page = new QWidget(this);
-    page->setObjectName("mainSubmitPage");
-    auto* layout = new QVBoxLayout(page);
+QPushButton* SubmitTab::StartButton() const { return mainRun_->StartButton(); }
+QPushButton* SubmitTab::SkipButton() const { return mainRun_->SkipButton(); }
+QPushButton* SubmitTab::StopButton() const { return mainRun_->StopButton(); }
+QTreeWidget* SubmitTab::LogList() const { return mainRun_->LogList(); }
+QTreeWidget* SubmitTab::DetailsList() const { return mainRun_->DetailsList(); }
 
-    auto* top = new QHBoxLayout;
-    auto* counters = new QGridLayout;
-    left_ = Value("leftToSubmit", "0", page);
-    processed_ = Value("totalProcessed", "0", page);
-    successful_ = Value("successful", "0", page);
-    currentSite_ = Value("currentSite", FromCodePage(SubmissionWizard::kIdleSite), page);
-    action_ = Value("currentAction", FromCodePage(SubmissionWizard::kIdleAction), page);
-    int row = 0;
-    for (auto [caption, value] : {std::pair{tr("Left to submit:"), left_}, {tr("Total Processed:"), processed_},
-                                  {tr("Sucessful:"), successful_}, {tr("Current Site:"), currentSite_},
-                                  {tr("Action:"), action_}}) {
-        counters->addWidget(new QLabel(caption, page), row, 0);
-        counters->addWidget(value, row++, 1);
-    }
-    top->addLayout(counters, 1);
+QString SubmitTab::StepCaption() const { return steps_->tabText(steps_->currentIndex()); }
 
-    auto* lamps = new QVBoxLayout;
-    httpLamp_ = Lamp("httpLamp", tr("HTTP"), page);
-    mailLamp_ = Lamp("mailLamp", tr("E-MAIL"), page);
-    ftpLamp_ = Lamp("ftpLamp", tr("FTP"), page);
-    lamps->addWidget(httpLamp_);
-    lamps->addWidget(mailLamp_);
-    lamps->addWidget(ftpLamp_);
-    top->addLayout(lamps);
-
-    auto* buttons = new QVBoxLayout;
-    start_ = new QPushButton(tr("Start"), page);
-    start_->setObjectName("startButton");
-    skip_ = new QPushButton(tr("Skip"), page);
-    skip_->setObjectName("skipButton");
-    stop_ = new QPushButton(tr("Stop"), page);
-    stop_->setObjectName("stopButton");
-    for (auto* b : {start_, skip_, stop_}) buttons->addWidget(b);
-    buttons->addStretch();
-    top->addLayout(buttons);
-    layout->addLayout(top);
-
-    auto* bars = new QHBoxLayout;
-    progress_ = new QProgressBar(page);
-    progress_->setObjectName("progressBar");
-    progress_->setRange(0, 100);
-    progress_->setTextVisible(false);
-    percent_ = Value("percentComplete", "0% Complete", page);
-    bars->addWidget(progress_, 1);
-    bars->addWidget(percent_);
-    layout->addLayout(bars);
-    mailBar_ = new QProgressBar(page);
-    mailBar_->setObjectName("mailBar");
-    mailBar_->hide();
-    layout->addWidget(mailBar_);
-    timeout_ = Value("httpTimeout", tr("HTTP Timeout!!!"), page);
-    timeout_->setStyleSheet("color: red;");
-    timeout_->hide();
-    layout->addWidget(timeout_);
-
-    layout->addWidget(new QLabel(tr("Log"), page));
-    log_ = List("logList", {tr("Time"), tr("Site"), tr("Result")}, page);
-    layout->addWidget(log_, 1);
-    layout->addWidget(new QLabel(tr("Details"), page));
-    details_ = List("detailsList", {tr("Time"), tr("Site"), tr("Action"), tr("Result")}, page);
-    layout->addWidget(details_, 1);
-
-    connect(start_, &QPushButton::clicked, this, &SubmitTab::StartClicked);
-    connect(skip_, &QPushButton::clicked, this, &SubmitTab::SkipClicked);
-    connect(stop_, &QPushButton::clicked, this, &SubmitTab::StopClicked);
-    return page;
+RunPage* SubmitTab::CurrentRunPage() const {
+    return wizard_.stage == SubmissionWizard::kFinalSubmit ? finalRun_ : mainRun_;
 }
 
 void SubmitTab::ShowState() {
-    using Page = SubmissionWizard::Page;
-    const Page page = wizard_.page;
-    if (page == Page::MainSubmit) {
-        pages_->setCurrentIndex(0);
-        stepCaption_->setText(tr("Step 1 (Main submit)"));
-    } else {
-        pages_->setCurrentIndex(1);
-        QString caption;
-        switch (page) {
-        case Page::Captcha: caption = tr("Step 2 (CAPTCHA)"); break;
-        case Page::NewPasswords: caption = tr("Step 2 (New passwords)"); break;
-        case Page::FinalSubmit: caption = tr("Step 3 (Final submit)"); break;
-        case Page::ErrorReport: caption = tr("Step 3 (Error Report)"); break;
-        default: caption = tr("Submission Report"); break;
-        }
-        stepCaption_->setText(caption);
-        laterPage_->setText(caption);
-    }
-    start_->setText(FromCodePage(wizard_.startCaption));
-    start_->setEnabled(wizard_.buttons.start);
-    skip_->setEnabled(wizard_.buttons.skip);
-    stop_->setEnabled(wizard_.buttons.stop);
+    const int index = Index(wizard_.page);
+    showingSteps_ = true;
+    steps_->setCurrentIndex(index);
+    showingSteps_ = false;
+    pages_->setCurrentIndex(index);
+    // Only the pages the wizard lets the user open look open.
+    for (int i = 0; i < steps_->count(); ++i)
+        steps_->setTabEnabled(i, i == index || wizard_.CanOpen(static_cast<Page>(i)));
+
+    RunPage* current = wizard_.page == Page::FinalSubmit ? finalRun_ : mainRun_;
+    RunPage* other = current == mainRun_ ? finalRun_ : mainRun_;
+    const auto& b = wizard_.buttons;
+    current->SetButtons(b.start, b.skip, b.stop, FromCodePage(wizard_.startCaption));
+    other->SetButtons(false, false, false, tr("Start"));
     ShowLists();
+    emit pageShown(index);
 }
 
 void SubmitTab::ShowLists() {
-    const StagePage& page = wizard_.mainPage;
-    left_->setText(FromCodePage(page.left));
-    processed_->setText(FromCodePage(page.processed));
-    successful_->setText(FromCodePage(page.successful));
-    progress_->setValue(page.progress);
-    percent_->setText(FromCodePage(page.ProgressText()));
-    // Rows are kept newest first, as the lists show them.
-    auto fill = [](QTreeWidget* list, const auto& rows, auto cells) {
-        list->setUpdatesEnabled(false);
-        const int count = static_cast<int>(rows.size());
-        while (list->topLevelItemCount() > count) delete list->takeTopLevelItem(list->topLevelItemCount() - 1);
-        for (int i = 0; i < count; ++i) {
-            const QStringList texts = cells(rows[static_cast<std::size_t>(i)]);
-            QTreeWidgetItem* item = list->topLevelItem(i);
-            if (!item) {
-                item = new QTreeWidgetItem(texts);
-                list->addTopLevelItem(item);
-                continue;
-            }
-            for (int c = 0; c < texts.size(); ++c)
-                if (item->text(c) != texts[c]) item->setText(c, texts[c]);
-        }
-        list->setUpdatesEnabled(true);
-    };
-    fill(log_, page.log, [](const LogRow& r) {
-        return QStringList{FromCodePage(r.time), FromCodePage(r.site), FromCodePage(r.result)};
-    });
-    fill(details_, page.details, [](const DetailRow& r) {
-        return QStringList{FromCodePage(r.time), FromCodePage(r.site), FromCodePage(r.action),
-                           FromCodePage(r.result)};
-    });
-}
-
-void SubmitTab::SetLamps(const std::string& action) {
-    Light(httpLamp_, action == SubmissionRun::kHttpAction);
-    Light(mailLamp_, action == SubmissionRun::kMailAction);
-    Light(ftpLamp_, action == SubmissionRun::kFtpAction);
+    mainRun_->ShowPage(wizard_.mainPage);
+    finalRun_->ShowPage(wizard_.finalPage);
 }
 
 void SubmitTab::ScheduleRefresh() {
@@ -310,52 +223,104 @@ void SubmitTab::Refresh() {
     refreshPosted_ = false;
     if (!run_) return;
     wizard_.TakeRunState(run_->State());
-    ShowLists();
-}
-
-bool SubmitTab::ShowWarning(const CategoryWarning& w) {
-    const QString text =
-        tr("Pre-Submission Warning\n\nSome of the selected sites have no category chosen.\n\n"
-           "Selected via Fast Category %1\nSelected Manually: %2\nNo Category Selection Available: %3\n"
-           "Left unselected: %4\nReady for submission: %5\n\n"
-           "OK: Ignore and Proceed. Cancel: Stop Submission.")
-            .arg(w.fastCategory)
-            .arg(w.manual)
-            .arg(w.notAvailable)
-            .arg(w.unselected)
-            .arg(FromCodePage(w.ReadyText()));
-    return MessageBoxes::Confirm(this, text);
+    CurrentRunPage()->ShowPage(wizard_.CurrentPage());
 }
 
 void SubmitTab::Entered() {
     if (Running()) return;
-    timeout_->hide();
-    currentSite_->setText(FromCodePage(SubmissionWizard::kIdleSite));
-    action_->setText(FromCodePage(SubmissionWizard::kIdleAction));
-    SetLamps({});
-    mailBar_->hide();
+    mainRun_->ShowTimeout(false);
+    finalRun_->ShowTimeout(false);
+    mainRun_->ShowIdle();
+    finalRun_->ShowIdle();
+    // The later pages keep the user on the tab: entering again shows them as
+    // they are.
+    if (!wizard_.resuming && !wizard_.CanLeave()) {
+        ShowState();
+        return;
+    }
     SubmissionWizard::EnterResult result;
-    MessageBoxes::Guard(this, [&] { result = wizard_.Enter(); });
+    MessageBoxes::Guard(this, [&] {
+        std::lock_guard lock(shared_);
+        result = wizard_.Enter();
+    });
     ShowState();
     emit statusChanged(FromCodePage(wizard_.status));
     if (!result.message.empty()) {
         MessageBoxes::Information(this, FromCodePage(result.message));
         return;
     }
+    if (!result.padGeneration.empty() && showPadGeneration) showPadGeneration(FromCodePage(result.padGeneration));
+    // The main-submit page saves the product when it is shown.
+    if (wizard_.page == Page::MainSubmit)
+        MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
     if (wizard_.warningPending && result.warning) {
         wizard_.warningPending = false;
-        if (!ShowWarning(*result.warning)) {
+        if (!askWarning(*result.warning)) {
             wizard_.RefuseStart();
             ShowState();
             emit statusChanged({});
             emit tabRequested(4);   // the Sites tab
+            return;
         }
+    }
+    // A submission resumed at a later stage opens that stage's page.
+    if (wizard_.page == Page::NewPasswords) {
+        ShowNewPasswordsPage();
+    } else if (wizard_.page == Page::FinalSubmit) {
+        wizard_.ShowFinalSubmit();
+        ShowState();
     }
 }
 
-bool SubmitTab::CanLeave() const { return wizard_.CanLeave(); }
+bool SubmitTab::CanLeave() const { return !Running() && !captcha_->Active() && wizard_.CanLeave(); }
 
 bool SubmitTab::Running() const { return run_ && !run_->Finished(); }
+
+bool SubmitTab::ResumeInterrupted() {
+    ResumeFiles::OpenResult result;
+    {
+        std::lock_guard lock(shared_);
+        result = wizard_.ResumeInterrupted(OpenProductResumeFolder(app_));
+    }
+    if (!result.ok) {
+        MessageBoxes::Error(this, FromCodePage(result.message));
+        return false;
+    }
+    ShowState();
+    return true;
+}
+
+bool SubmitTab::OpenStep(Page page) {
+    if (page == wizard_.page) return true;
+    if (!wizard_.CanOpen(page)) return false;
+    switch (page) {
+    case Page::MainSubmit:
+        wizard_.page = Page::MainSubmit;
+        wizard_.stage = SubmissionWizard::kMainSubmit;
+        ShowState();
+        return true;
+    case Page::NewPasswords:
+        ShowNewPasswordsPage();
+        return true;
+    case Page::FinalSubmit:
+        wizard_.ShowFinalSubmit();
+        if (!wizard_.resuming) SaveResumeRecords();
+        ShowState();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SubmitTab::ValidateLinks() {
+    std::vector<LinkCheckRow> rows;
+    {
+        std::lock_guard lock(shared_);
+        rows = ProductLinks(app_.record);
+    }
+    LinkValidationWindow window(std::move(rows), SubmissionRun::HttpConfig(app_.core.Prefs()), this);
+    return window.Run();
+}
 
 void SubmitTab::StartClicked() {
     switch (wizard_.PressStart()) {
@@ -367,29 +332,39 @@ void SubmitTab::StartClicked() {
         break;
     case SubmissionWizard::StartAction::StartRun: {
         if (run_) run_.reset();
-        // The product is saved before the pass, as the run reads its files.
-        std::string message;
-        MessageBoxes::Guard(this, [&] { message = app_.files.Save(app_.record); });
-        if (!message.empty()) MessageBoxes::Information(this, FromCodePage(message));
+        const bool final = wizard_.page == Page::FinalSubmit;
+        if (!final) {
+            // The run reads the product's files: they are saved first.
+            std::string message;
+            MessageBoxes::Guard(this, [&] { message = app_.files.Save(app_.record); });
+            if (!message.empty()) MessageBoxes::Information(this, FromCodePage(message));
+        }
+        CurrentRunPage()->ShowTimeout(false);
         ResumeData state = wizard_.BeginPass();
         RunOptions options;
         options.resuming = wizard_.resuming;
-        QPointer<SubmitTab> tab(this);
-        RunEnvironment env = MakeRunEnvironment(app_, &shared_, [this, tab](const LinkCheckRow& row) {
-            const QString text = tr("Link check failed: %1 %2")
-                                     .arg(FromCodePage(row.label), FromCodePage(row.address));
-            dispatcher_.Post([tab, text] {
-                if (tab) emit tab->statusChanged(text);
-            });
-        });
+        RunEnvironment env = MakeRunEnvironment(app_, &shared_);
+        if (env.validateLinks) {
+            // The "Validating links" window, shown on this thread while the
+            // run's thread waits for its answer.
+            QPointer<SubmitTab> tab(this);
+            env.validateLinks = [tab, dispatcher = &dispatcher_] {
+                bool passed = false;
+                dispatcher->Call([&] {
+                    if (tab) passed = tab->ValidateLinks();
+                });
+                return passed;
+            };
+        }
         run_ = std::make_unique<SubmissionRun>(std::move(env), options, std::move(state), events_.get());
+        // The submission time counts both passes.
         clock_->start();
         ShowState();
         run_->Start();
         break;
     }
     }
-    start_->setText(FromCodePage(wizard_.startCaption));
+    CurrentRunPage()->StartButton()->setText(FromCodePage(wizard_.startCaption));
 }
 
 void SubmitTab::SkipClicked() {
@@ -398,7 +373,7 @@ void SubmitTab::SkipClicked() {
     run_->Skip();   // a paused run resumes
     if (wasPaused) {
         wizard_.startCaption = SubmissionWizard::kPause;
-        start_->setText(FromCodePage(wizard_.startCaption));
+        CurrentRunPage()->StartButton()->setText(FromCodePage(wizard_.startCaption));
     }
 }
 
@@ -424,15 +399,133 @@ void SubmitTab::SiteSaved(int siteIndex) {
 void SubmitTab::RunEnded(const RunSummary& summary) {
     if (!run_) return;
     run_->Wait();
+    const int stage = wizard_.stage;
     wizard_.PassEnded(summary, run_->State());
-    if (summary.linksRefused)
-        MessageBoxes::Information(this, tr("One or more of entered links are incorrect. Please return to the "
-                                           "\"Product Information\" tab and make necessary corrections."));
-    currentSite_->setText(FromCodePage(SubmissionWizard::kIdleSite));
-    action_->setText(FromCodePage(SubmissionWizard::kIdleAction));
-    SetLamps({});
+    mainRun_->ShowIdle();
+    finalRun_->ShowIdle();
     ShowState();
+    AfterStep();
+    if (stage == SubmissionWizard::kFinalSubmit) PlaySound();
     emit passEnded();
+}
+
+// What the page the wizard moved to needs when it is shown.
+void SubmitTab::AfterStep() {
+    switch (wizard_.page) {
+    case Page::Captcha:
+        if (!captcha_->Active()) StartCaptchaStage();
+        break;
+    case Page::ErrorReport:
+        errorReport_->Show(wizard_.siteErrors, wizard_.httpErrors);
+        break;
+    case Page::SubmissionReport:
+        ShowReportPage();
+        break;
+    default:
+        break;
+    }
+}
+
+void SubmitTab::StartCaptchaStage() {
+    ShowState();
+    captcha_->Start(wizard_.captchaSites);
+    PlaySound();
+}
+
+void SubmitTab::CaptchaFinished() {
+    wizard_.CaptchaEnded();
+    wizard_.captchaSites.clear();
+    ShowState();
+    AfterStep();
+    PlaySound();
+}
+
+void SubmitTab::ShowNewPasswordsPage() {
+    std::vector<NewPasswordRow> rows;
+    {
+        std::lock_guard lock(shared_);
+        rows = wizard_.ShowNewPasswords(app_.accounts);
+    }
+    newPasswords_->Show(rows, app_.accounts.Defaults());
+    if (!wizard_.resuming) SaveResumeRecords();
+    ShowState();
+    emit statusChanged(FromCodePage(wizard_.status));
+    PlaySound();
+}
+
+void SubmitTab::ProceedNewPasswords() {
+    {
+        std::lock_guard lock(shared_);
+        wizard_.ProceedNewPasswords(newPasswords_->Rows(), newPasswords_->Defaults(), app_.accounts);
+    }
+    app_.accounts.dirty = true;
+    MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
+    if (!wizard_.resuming) SaveResumeRecords();
+    finalRun_->ShowIdle();
+    ShowState();
+    emit statusChanged({});
+}
+
+void SubmitTab::ProceedErrorReport() {
+    wizard_.ProceedErrorReport();
+    ShowState();
+    ShowReportPage();
+}
+
+void SubmitTab::ShowReportPage() {
+    RunStatistics statistics = wizard_.statistics;
+    statistics[RunStatistics::SubmissionSeconds] = wizard_.seconds;
+    const AccountDefaults defaults = app_.accounts.RunDefaults(app_.record.General_Email);
+    const SubmissionReport report =
+        SubmissionReport::Build(wizard_.mainPage.details, wizard_.finalPage.details, statistics,
+                                [this, defaults](const std::string& site) {
+                                    return app_.accounts.LookUp(site, defaults);
+                                });
+    emit statusChanged(FromCodePage(SubmissionReport::kCompletedStatus));
+    app_.record.Version_Submitted = app_.record.Program_Version;
+    MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
+    // A stopped submission keeps its records, so that it can be resumed.
+    if (!wizard_.stopped) ResumeFiles::DeleteResumeInfo(OpenProductResumeFolder(app_));
+    wizard_.busy = true;
+    wizard_.stepLock = false;
+    report_->Show(report);
+}
+
+void SubmitTab::CompleteSubmission() {
+    wizard_.Complete();
+    mainRun_->ShowTimeout(false);
+    finalRun_->ShowTimeout(false);
+    mainRun_->ShowIdle();
+    finalRun_->ShowIdle();
+    errorReport_->Clear();
+    report_->Clear();
+    MessageBoxes::Guard(this, [&] {
+        std::lock_guard lock(shared_);
+        app_.sites.SaveSites(ResolveNoCase(app_.ProductFolder(), SiteTable::kStateFile));
+    });
+    MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
+    ShowState();
+    emit statusChanged({});
+    emit tabRequested(0);   // the Product tab
+}
+
+void SubmitTab::SaveResumeRecords() {
+    MessageBoxes::Guard(this, [&] { ResumeFiles(OpenProductResumeFolder(app_)).SaveResumeInfo(wizard_.ResumeState()); });
+}
+
+void SubmitTab::PlaySound() {
+    if (!app_.core.Prefs().Play_Sound) return;
+    const auto file = ResolveNoCase(app_.core.Folder().Root(), "sound.wav");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    // Played by the desktop's sound player when there is one; no sound, no
+    // message otherwise.
+    for (const char* player : {"paplay", "aplay", "pw-play"}) {
+        const QString path = QStandardPaths::findExecutable(player);
+        if (path.isEmpty()) continue;
+        QProcess::startDetached(path, {QString::fromStdString(file.string())});
+        return;
+    }
 }
 
 } // namespace quillon

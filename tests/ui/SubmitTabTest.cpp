@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "DemoSession.h"
 #include "UiTestSupport.h"
 #include "catalogue/PadImport.h"
 #include "categories/CategoryChoice.h"
@@ -20,105 +21,6 @@
 using namespace quillon;
 using namespace quillon::test;
 
-namespace {
-
-// The simulator with its demo sites on a free loopback port.
-class Simulator {
-public:
-    Simulator() {
-        const QString portFile = dir_.filePath("sim.port");
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.setStandardOutputFile(dir_.filePath("sim.log"));
-        process_.start("python3", {QString(QUILLON_SOURCE_DIR) + "/tools/sitesim/sitesim.py", "--port-file",
-                                   portFile});
-        QFile file(portFile);
-        for (int i = 0; i < 1000 && port_.isEmpty(); ++i) {
-            if (file.open(QIODevice::ReadOnly)) {
-                port_ = QString::fromLatin1(file.readAll()).trimmed();
-                file.close();
-            }
-            if (port_.isEmpty()) QTest::qWait(10);
-        }
-    }
-    ~Simulator() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished(2000);
-    }
-    QString Port() const { return port_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString port_;
-};
-
-// The program on a fresh data folder whose proxy leads to the simulator,
-// with the demo product imported and opened.
-struct DemoSession {
-    explicit DemoSession(const QString& port, int expireSeconds) {
-        const std::string prefs = "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
-                                  "<Proxy_Port>" + port.toStdString() + "</Proxy_Port>\r\n<HTTP_Expire>" +
-                                  std::to_string(expireSeconds) +
-                                  "</HTTP_Expire>\r\n<Validate_Links>N</Validate_Links>\r\n"
-                                  "<Parallel_Sites>1</Parallel_Sites>";
-        SaveFileString(s.home / "Prefs.ini", prefs);
-        s.Start();
-        PadImport import(s.app->files, s.app->record, s.app->catalogue);
-        const auto outcome = import.ImportPad(std::filesystem::path(QUILLON_SOURCE_DIR) / "data/demo/quillon-demo.xml",
-                                              [](const std::string&) { return true; });
-        ok = outcome.done;
-        auto& catalogue = s.app->catalogue;
-        catalogue.ShowProductTab();
-        catalogue.SelectCompany(catalogue.FindCompany("Quillon Demo Works"));
-        catalogue.SelectProduct(catalogue.FindProduct("Quillon Demo"));
-        s.window->Products()->ShowTab();
-        s.ShowTab(MainWindow::kSitesTab);   // opens the selected product
-        ok = ok && s.CurrentTab() == MainWindow::kSitesTab && s.app->record.Program_Name == "Quillon Demo";
-        auto& defaults = s.app->accounts.Defaults();
-        defaults.login = "author";
-        defaults.emailLogin = "author@quillon.test";
-        defaults.password = "demo-pass";
-        tab = s.window->Submit();
-    }
-
-    // Ticks the sites (category chosen where given), in any order.
-    bool Tick(const std::vector<std::pair<std::string, std::string>>& sites) {
-        auto& list = s.app->siteList;
-        list.DeselectAll();
-        for (const auto& [name, category] : sites) {
-            const int index = s.app->sites.FindDBIndex(name);
-            if (index < 0) return false;
-            if (!category.empty() && !ChooseCategory(s.app->sites, index, category)) return false;
-            const int row = list.rows.RowOfTableIndex(index);
-            if (row < 0) return false;
-            list.SetChecked(row, true);
-        }
-        return true;
-    }
-    QStringList Ticked() const {
-        QStringList names;
-        for (const auto& row : s.app->siteList.rows.Rows())
-            if (row.checked) names << QString::fromStdString(row.name);
-        return names;
-    }
-    QString Label(const char* name) const { return tab->findChild<QLabel*>(name)->text(); }
-    std::filesystem::path ResumeFolder() const {
-        return ResumeData::Folder(s.app->core.Folder(), s.app->files.currentCompany, s.app->files.currentProduct);
-    }
-
-    Session s;
-    SubmitTab* tab = nullptr;
-    bool ok = false;
-};
-
-QStringList Column(QTreeWidget* list, int column) {
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) texts << list->topLevelItem(i)->text(column);
-    return texts;
-}
-
-} // namespace
 
 class SubmitTabTest : public QObject {
     Q_OBJECT
@@ -141,7 +43,7 @@ void SubmitTabTest::mainSubmitPassReachesTheSites() {
     QVERIFY(d.tab->StartButton()->isEnabled());
     QVERIFY(!d.tab->StopButton()->isEnabled());
     QCOMPARE(d.Label("leftToSubmit"), QString("3"));
-    QCOMPARE(d.Label("stepCaption"), QString("Step 1 (Main submit)"));
+    QCOMPARE(d.tab->StepCaption(), QString("Step 1 (Main submit)"));
     QCOMPARE(d.s.window->StatusText(), QString("Click on \"Start\" button to start submission."));
 
     QSignalSpy ended(d.tab, &SubmitTab::passEnded);
@@ -172,7 +74,7 @@ void SubmitTabTest::mainSubmitPassReachesTheSites() {
     // A site ended in error: the error report comes next and the tab holds.
     QCOMPARE(d.tab->Wizard().page, SubmissionWizard::Page::ErrorReport);
     QVERIFY(d.tab->Wizard().errorCount > 0);
-    QCOMPARE(d.Label("stepCaption"), QString("Step 3 (Error Report)"));
+    QCOMPARE(d.tab->StepCaption(), QString("Step 3 (Error Report)"));
     d.s.ShowTab(MainWindow::kSitesTab);
     QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
     QVERIFY(!d.tab->StopButton()->isEnabled());

@@ -1,0 +1,271 @@
+// Whole submissions of the demo product through the Submit tab's wizard,
+// against the download-site simulator: the main submit, the CAPTCHA stage,
+// new passwords, the final submit, the report with its export, and an
+// interrupted submission taken up again after the program was restarted.
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "DemoSession.h"
+#include "UiTestSupport.h"
+#include "engine/ResumeFiles.h"
+#include "ui/CaptchaPage.h"
+#include "ui/ErrorReportPage.h"
+#include "ui/NewPasswordsPage.h"
+#include "ui/PasswordField.h"
+#include "ui/RunPage.h"
+#include "ui/SubmissionReportPage.h"
+
+using namespace quillon;
+using namespace quillon::test;
+using Page = SubmissionWizard::Page;
+
+namespace {
+
+QJsonObject Json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+
+// The product names a site of the simulator has taken.
+QStringList Submitted(const Simulator& sim, const char* site) {
+    QStringList names;
+    const QJsonArray list = Json(sim.Get(std::string("/_sim/submissions?site=") + site))["submissions"].toArray();
+    for (const auto& entry : list) {
+        const QJsonObject fields = entry.toObject()["fields"].toObject();
+        names << (fields.contains("name") ? fields["name"].toString() : entry.toObject()["name"].toString());
+    }
+    return names;
+}
+
+template <class T>
+T* Child(QWidget* parent, const QString& name) {
+    T* child = parent->findChild<T*>(name);
+    if (!child) qWarning("no widget %s", qPrintable(name));
+    return child;
+}
+
+QStringList Sites(QTreeWidget* list) { return Column(list, 0); }
+
+} // namespace
+
+class WholeSubmissionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void captchaStageThenReportAndComplete();
+    void newPasswordsThenFinalSubmit();
+    void interruptedSubmissionResumesAfterRestart();
+};
+
+void WholeSubmissionTest::captchaStageThenReportAndComplete() {
+    Simulator sim;
+    QVERIFY(!sim.Port().isEmpty());
+    DemoSession d(sim.Port(), 5);
+    QVERIFY(d.ok);
+    QVERIFY(d.Tick({{"FreewareHarbor", "Utilities"}, {"PixelSoft", ""}}));
+    MessageRecorder recorder;
+    d.s.ShowTab(MainWindow::kSubmitTab);
+    QVERIFY2(recorder.messages.empty(), qPrintable(recorder.Texts().join("\n")));
+    QSignalSpy ended(d.tab, &SubmitTab::passEnded);
+    d.tab->StartButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
+
+    // PixelSoft waits for its code: the CAPTCHA page, with one slot in use.
+    QCOMPARE(d.tab->Wizard().page, Page::Captcha);
+    QCOMPARE(d.tab->StepCaption(), QString("Step 2 (CAPTCHA)"));
+    CaptchaPage* page = d.tab->Captcha();
+    QCOMPARE(Child<QLabel>(page, "captchaTitle1")->text(), QString("PixelSoft"));
+    QVERIFY(Child<QWidget>(page, "captchaTitle2")->isHidden() || Child<QLabel>(page, "captchaTitle2")->text().isEmpty());
+    QCOMPARE(Child<QPushButton>(page, "captchaProceed")->text(), QString("Proceed"));
+    QVERIFY(Child<QWidget>(page, "captchaSkip")->isHidden());
+    // The tab holds while the stage runs.
+    d.s.ShowTab(MainWindow::kSitesTab);
+    QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
+
+    // The picture is fetched at once.
+    QLabel* status = Child<QLabel>(page, "captchaStatus1");
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Ready"), 30000);
+    QLabel* image = Child<QLabel>(page, "captchaImage1");
+    QVERIFY(!image->pixmap().isNull());
+
+    // A wrong code fails; the slot can be refreshed and tried again.
+    auto* code = Child<QLineEdit>(page, "captchaCode1");
+    code->setText("WRONG");
+    Child<QPushButton>(page, "captchaSubmit1")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Failed"), 30000);
+    QVERIFY(code->isEnabled());
+    Child<QPushButton>(page, "captchaRefresh1")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Ready"), 30000);
+    const QString right = Json(sim.Get("/_sim/captcha?site=pixelsoft"))["last"].toString();
+    QVERIFY(!right.isEmpty());
+    code->setText(right);
+    Child<QPushButton>(page, "captchaSubmit1")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Complete"), 30000);
+    QVERIFY(Submitted(sim, "pixelsoft").contains("Quillon Demo"));
+
+    // Proceed: no site ended in error, so the submission report follows.
+    Child<QPushButton>(page, "captchaProceed")->click();
+    QTRY_COMPARE(d.tab->Wizard().page, Page::SubmissionReport);
+    QCOMPARE(d.tab->StepCaption(), QString("Submission Report)"));
+    QCOMPARE(d.s.window->StatusText(), QString("Congratulations! Submission is completed succesfully."));
+    SubmissionReportPage* report = d.tab->Report();
+    QCOMPARE(Sites(report->SuccessfulList()), (QStringList{"FreewareHarbor", "PixelSoft"}));
+    QVERIFY(Sites(report->FailedList()).isEmpty());
+    QVERIFY(!std::filesystem::exists(d.ResumeFolder()));
+    d.s.ShowTab(MainWindow::kProductTab);
+    QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
+
+    // The report exported as a page.
+    QTemporaryDir out;
+    const QString file = out.filePath("report.html");
+    report->chooseSaveFile = [&](const QString&, const QString&, const QString&) { return file; };
+    QVERIFY(report->Export());
+    const std::string html = FileText(file.toStdString());
+    QVERIFY(html.find("PixelSoft") != std::string::npos);
+    QVERIFY(html.find("Quillon Demo") != std::string::npos);
+
+    // Complete: back on the Product tab with the version submitted.
+    d.s.app->record.Version_Submitted.clear();
+    report->CompleteButton()->click();
+    QTRY_COMPARE(d.s.CurrentTab(), int(MainWindow::kProductTab));
+    QCOMPARE(d.s.app->record.Version_Submitted, d.s.app->record.Program_Version);
+    QVERIFY(!d.tab->Wizard().busy);
+    QCOMPARE(d.tab->LogList()->topLevelItemCount(), 0);
+}
+
+void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
+    Simulator sim;
+    QVERIFY(!sim.Port().isEmpty());
+    DemoSession d(sim.Port(), 5);
+    QVERIFY(d.ok);
+    // GameDepot takes games only.
+    d.s.app->record.PAD_Specific_Category = "Games & Entertainment::Action";
+    QVERIFY(d.Tick({{"GameDepot", "Action"}, {"UtilityVault", ""}}));
+    MessageRecorder recorder;
+    d.s.ShowTab(MainWindow::kSubmitTab);
+    QCOMPARE(d.Ticked(), (QStringList{"GameDepot", "UtilityVault"}));
+    QVERIFY2(recorder.messages.empty(), qPrintable(recorder.Texts().join("\n")));
+    QSignalSpy ended(d.tab, &SubmitTab::passEnded);
+    d.tab->StartButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
+
+    // GameDepot made an account and mailed its password: the pages are open
+    // and the user goes on to the new passwords by the step's tab.
+    QCOMPARE(d.tab->Wizard().page, Page::MainSubmit);
+    QCOMPARE(d.tab->Wizard().pending, Lines{"GameDepot"});
+    QVERIFY(d.tab->Steps()->isTabEnabled(int(Page::NewPasswords)));
+    QVERIFY(!d.tab->Steps()->isTabEnabled(int(Page::FinalSubmit)));
+    d.tab->Steps()->setCurrentIndex(int(Page::NewPasswords));
+    QCOMPARE(d.tab->Wizard().page, Page::NewPasswords);
+    QCOMPARE(d.tab->StepCaption(), QString("Step 2 (New passwords)"));
+    QCOMPARE(d.s.window->StatusText(), QString("Enter account logins and passwords for sites listed above(they "
+                                                "were sent to you via e-mail)."));
+    QCOMPARE(d.Ticked(), QStringList{"GameDepot"});
+    NewPasswordsPage* passwords = d.tab->NewPasswords();
+    QCOMPARE(Sites(passwords->List()), QStringList{"GameDepot"});
+    // The records say where the submission stands.
+    ResumeData saved;
+    QVERIFY(ResumeFiles::OpenResumeInfo(d.ResumeFolder(), saved).ok);
+    QCOMPARE(saved.stage, 2);
+    QCOMPARE(saved.pending, Lines{"GameDepot"});
+
+    // The mail came: the account is active, and the user types its password.
+    QVERIFY(!sim.Post("/_sim/site?site=gamedepot", R"({"account_state": "active"})").empty());
+    passwords->LoginEdit()->clear();
+    QTest::keyClicks(passwords->LoginEdit(), "author@quillon.test");
+    QTest::keyClicks(passwords->PasswordEdit()->Edit(), "mailed-123");
+    QVERIFY(passwords->List()->topLevelItem(0)->text(2) != "mailed-123");   // shown masked
+    passwords->ProceedButton()->click();
+    QCOMPARE(d.tab->Wizard().page, Page::FinalSubmit);
+    QCOMPARE(d.tab->StepCaption(), QString("Step 3 (Final submit)"));
+    QCOMPARE(d.Label("finalLeftToSubmit"), QString("1"));
+    const AccountRow* account = d.s.app->accounts.FindRowNoCase("GameDepot");
+    QVERIFY(account);
+    QCOMPARE(account->password, std::string("mailed-123"));
+    // The password file holds it too.
+    QVERIFY(FileText(d.s.app->files.ProductFile("password.dat")).find("mailed-123") != std::string::npos);
+
+    RunPage* final = d.tab->FinalPage();
+    QVERIFY(final->StartButton()->isEnabled());
+    final->StartButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 60000);
+    QCOMPARE(Column(final->LogList(), 1), QStringList{"GameDepot"});
+    QCOMPARE(Column(final->LogList(), 2), QStringList{"Done"});
+    QVERIFY(Submitted(sim, "gamedepot").contains("Quillon Demo"));
+
+    // UtilityVault had the version already and GameDepot's account waited:
+    // both count as ended in error, so the error report comes first.
+    QCOMPARE(d.tab->Wizard().page, Page::ErrorReport);
+    QCOMPARE(d.tab->StepCaption(), QString("Step 3 (Error Report)"));
+    d.s.ShowTab(MainWindow::kProductTab);
+    QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
+    d.tab->ErrorReport()->ProceedButton()->click();
+    QCOMPARE(d.tab->Wizard().page, Page::SubmissionReport);
+    SubmissionReportPage* report = d.tab->Report();
+    QVERIFY(Sites(report->SuccessfulList()).contains("GameDepot"));
+    QCOMPARE(Sites(report->SkippedList()), QStringList{"UtilityVault"});
+    // The history names the account, never its password.
+    for (int i = 0; i < report->SuccessfulList()->topLevelItemCount(); ++i)
+        QVERIFY(!report->SuccessfulList()->topLevelItem(i)->text(1).contains("mailed-123"));
+    report->CompleteButton()->click();
+    QTRY_COMPARE(d.s.CurrentTab(), int(MainWindow::kProductTab));
+    QVERIFY(!std::filesystem::exists(d.ResumeFolder()));
+}
+
+void WholeSubmissionTest::interruptedSubmissionResumesAfterRestart() {
+    Simulator sim;
+    QVERIFY(!sim.Port().isEmpty());
+    // SnailSoft answers its form after 90 s and the time-out is longer: the
+    // pass is stopped while it waits.
+    DemoSession d(sim.Port(), 120);
+    QVERIFY(d.ok);
+    QVERIFY(d.Tick({{"SnailSoft", ""}, {"UtilityVault", ""}}));
+    MessageRecorder recorder;
+    d.s.ShowTab(MainWindow::kSubmitTab);
+    QSignalSpy ended(d.tab, &SubmitTab::passEnded);
+    d.tab->StartButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(d.Label("currentSite"), QString("SnailSoft"), 30000);
+    recorder.answers = {true};
+    d.tab->StopButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+    QVERIFY(d.tab->Wizard().page == Page::SubmissionReport || d.tab->Wizard().page == Page::ErrorReport);
+    // Stopped: the records stay for a resumed submission.
+    QVERIFY(SubmissionWizard::HasInterrupted(d.ResumeFolder()));
+    const QString processedBefore = d.Label("totalProcessed");
+
+    // The site is fast again; the program is closed and started again.
+    QVERIFY(!sim.Post("/_sim/site?site=snailsoft", R"({"faults": []})").empty());
+    d.Restart();
+    recorder.messages.clear();
+    recorder.answers = {true};   // resume the last submission
+    QVERIFY(!d.OpenProduct());   // the tab change is cancelled...
+    QCOMPARE(recorder.Texts().size(), 1);
+    QVERIFY(recorder.Texts().first().startsWith("The last submission was not finished."));
+    // ...and the Submit tab opens on the restored submission.
+    QTRY_COMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
+    d.tab = d.s.window->Submit();
+    QVERIFY(d.tab->Wizard().resuming);
+    QCOMPARE(d.tab->Wizard().page, Page::MainSubmit);
+    QCOMPARE(d.Ticked(), (QStringList{"SnailSoft", "UtilityVault"}));
+    QCOMPARE(d.Label("totalProcessed"), processedBefore);
+    QVERIFY(d.tab->StartButton()->isEnabled());
+
+    QSignalSpy resumedEnd(d.tab, &SubmitTab::passEnded);
+    d.tab->StartButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(resumedEnd.count(), 1, 60000);
+    // UtilityVault has the version already, which the error report lists.
+    QCOMPARE(d.tab->Wizard().page, Page::ErrorReport);
+    d.tab->ErrorReport()->ProceedButton()->click();
+    QCOMPARE(d.tab->Wizard().page, Page::SubmissionReport);
+    const QStringList successful = Sites(d.tab->Report()->SuccessfulList()) + Sites(d.tab->Report()->SkippedList());
+    QVERIFY2(successful.contains("SnailSoft"), qPrintable(successful.join(",")));
+    QVERIFY(Submitted(sim, "snailsoft").contains("Quillon Demo"));
+    QVERIFY(!SubmissionWizard::HasInterrupted(d.ResumeFolder()));
+}
+
+QTEST_MAIN(WholeSubmissionTest)
+#include "WholeSubmissionTest.moc"
