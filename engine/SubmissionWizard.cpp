@@ -260,6 +260,8 @@ bool SubmissionWizard::CanLeave() const {
 
 bool SubmissionWizard::CanOpen(Page target) const {
     if (busy || !stepLock || captchaActive) return false;
+    // The reports lead only onwards.
+    if (page == Page::ErrorReport || page == Page::SubmissionReport) return false;
     switch (target) {
     case Page::MainSubmit: return true;
     case Page::NewPasswords: return !pending.empty();

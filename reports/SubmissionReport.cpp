@@ -60,7 +60,9 @@ std::string HistoryPart(const DetailRow& row, const SiteAccount& account) {
         return pick("Program information was updated. ", "Failed to update program information. ");
     if (ContainsNoCase(a, "PAD file"))
         return pick("PAD file was submitted successfully. ", "Failed to submit PAD file. ");
-    return a + " - " + row.result;
+    // Every other text ends its sentence like the fixed ones, so that the
+    // steps of a history do not run together.
+    return a + " - " + row.result + ". ";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/SubmitTab.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -415,9 +416,29 @@ void SubmitTab::AfterStep() {
     case Page::Captcha:
         if (!captcha_->Active()) StartCaptchaStage();
         break;
-    case Page::ErrorReport:
-        errorReport_->Show(wizard_.siteErrors, wizard_.httpErrors);
+    case Page::ErrorReport: {
+        // The sites that ended without success: with the error kept for
+        // them, else with their final word.
+        auto errors = wizard_.siteErrors;
+        auto listed = [&errors](const std::string& site) {
+            return std::any_of(errors.begin(), errors.end(), [&](const auto& e) { return e.first == site; });
+        };
+        // A site's latest word counts (the final submit's over the main's).
+        std::vector<std::pair<std::string, std::string>> latest;
+        for (const StagePage* page : {&wizard_.mainPage, &wizard_.finalPage})
+            for (auto row = page->log.rbegin(); row != page->log.rend(); ++row) {
+                if (row->result.empty() || row->result == " ") continue;
+                auto it = std::find_if(latest.begin(), latest.end(), [&](const auto& l) { return l.first == row->site; });
+                if (it == latest.end())
+                    latest.emplace_back(row->site, row->result);
+                else
+                    it->second = row->result;
+            }
+        for (const auto& [site, word] : latest)
+            if (word != SubmissionRun::kDone && !listed(site)) errors.emplace_back(site, word);
+        errorReport_->Show(errors, wizard_.httpErrors);
         break;
+    }
     case Page::SubmissionReport:
         ShowReportPage();
         break;

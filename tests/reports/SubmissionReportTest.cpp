@@ -67,7 +67,7 @@ TEST(SubmissionReport, HistoryTextsOfEachStep) {
         {"Looking for older version", "Failed", "Older version was not found on site. "},
         {"Updating program info", "Done", "Program information was updated. "},
         {"Submitting PAD file", "Failed", "Failed to submit PAD file. "},
-        {"Anything else", "Done", "Anything else - Done"},
+        {"Anything else", "Done", "Anything else - Done. "},
         {"Loading login page", "Skipped", "Submission was skipped. "},
     };
     for (const auto& c : cases)

@@ -143,7 +143,7 @@ private slots:
                               "Program information was submitted. "}));
         QCOMPARE(Column(failed, 0), QStringList({FromCodePage(b)}));
         QCOMPARE(Column(failed, 1), QStringList({"Failed to submit program information. "
-                                                 "<script>alert(1)</script> - Error"}));
+                                                 "<script>alert(1)</script> - Error. "}));
         QCOMPARE(Column(skipped, 0), QStringList({FromCodePage(c), FromCodePage(d)}));
         QCOMPARE(Column(skipped, 1),
                  QStringList({"Latest version was found.", "Site was skipped on user request."}));

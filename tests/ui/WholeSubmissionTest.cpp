@@ -2,6 +2,7 @@
 // against the download-site simulator: the main submit, the CAPTCHA stage,
 // new passwords, the final submit, the report with its export, and an
 // interrupted submission taken up again after the program was restarted.
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +52,15 @@ T* Child(QWidget* parent, const QString& name) {
 
 QStringList Sites(QTreeWidget* list) { return Column(list, 0); }
 
+// A picture of the main window for the test output folder, to be looked at.
+void Shot(DemoSession& d, const char* name) {
+    const QString folder = QString(QUILLON_BIN_DIR) + "/../test-output";
+    QDir().mkpath(folder);
+    d.s.window->resize(1200, 800);
+    QCoreApplication::processEvents();
+    d.s.window->grab().save(folder + "/wizard-" + name + ".png");
+}
+
 } // namespace
 
 class WholeSubmissionTest : public QObject {
@@ -91,6 +101,7 @@ void WholeSubmissionTest::captchaStageThenReportAndComplete() {
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Ready"), 30000);
     QLabel* image = Child<QLabel>(page, "captchaImage1");
     QVERIFY(!image->pixmap().isNull());
+    Shot(d, "captcha");
 
     // A wrong code fails; the slot can be refreshed and tried again.
     auto* code = Child<QLineEdit>(page, "captchaCode1");
@@ -107,6 +118,7 @@ void WholeSubmissionTest::captchaStageThenReportAndComplete() {
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QString("Complete"), 30000);
     QVERIFY(Submitted(sim, "pixelsoft").contains("Quillon Demo"));
 
+    Shot(d, "captcha-complete");
     // Proceed: no site ended in error, so the submission report follows.
     Child<QPushButton>(page, "captchaProceed")->click();
     QTRY_COMPARE(d.tab->Wizard().page, Page::SubmissionReport);
@@ -118,6 +130,7 @@ void WholeSubmissionTest::captchaStageThenReportAndComplete() {
     QVERIFY(!std::filesystem::exists(d.ResumeFolder()));
     d.s.ShowTab(MainWindow::kProductTab);
     QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
+    Shot(d, "report");
 
     // The report exported as a page.
     QTemporaryDir out;
@@ -179,6 +192,7 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     QTest::keyClicks(passwords->LoginEdit(), "author@quillon.test");
     QTest::keyClicks(passwords->PasswordEdit()->Edit(), "mailed-123");
     QVERIFY(passwords->List()->topLevelItem(0)->text(2) != "mailed-123");   // shown masked
+    Shot(d, "new-passwords");
     passwords->ProceedButton()->click();
     QCOMPARE(d.tab->Wizard().page, Page::FinalSubmit);
     QCOMPARE(d.tab->StepCaption(), QString("Step 3 (Final submit)"));
@@ -196,11 +210,17 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     QCOMPARE(Column(final->LogList(), 1), QStringList{"GameDepot"});
     QCOMPARE(Column(final->LogList(), 2), QStringList{"Done"});
     QVERIFY(Submitted(sim, "gamedepot").contains("Quillon Demo"));
+    Shot(d, "final-submit");
 
     // UtilityVault had the version already and GameDepot's account waited:
     // both count as ended in error, so the error report comes first.
     QCOMPARE(d.tab->Wizard().page, Page::ErrorReport);
     QCOMPARE(d.tab->StepCaption(), QString("Step 3 (Error Report)"));
+    Shot(d, "error-report");
+    // The sites that did not end in success, GameDepot's account done now.
+    QCOMPARE(Column(d.tab->ErrorReport()->ErrorList(), 0), QStringList{"UtilityVault"});
+    QCOMPARE(Column(d.tab->ErrorReport()->ErrorList(), 1), QStringList{"Exists"});
+    QVERIFY(!d.tab->Steps()->isTabEnabled(int(Page::MainSubmit)));
     d.s.ShowTab(MainWindow::kProductTab);
     QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
     d.tab->ErrorReport()->ProceedButton()->click();
