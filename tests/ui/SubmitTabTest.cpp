@@ -2,6 +2,7 @@
 // site simulator, reached through the HTTP proxy setting.
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +29,9 @@ private slots:
     void mainSubmitPassReachesTheSites();
     void pauseAndStopKeepTheWindowResponsive();
     void enteringWithoutSitesRefusesToStart();
+    void warningWindowFiguresAndItsTwoAnswers();
+    void productWithoutPadFileGetsOneGeneratedFirst();
+    void hungRequestShowsTheHttpTimeout();
 };
 
 void SubmitTabTest::mainSubmitPassReachesTheSites() {
@@ -144,6 +148,80 @@ void SubmitTabTest::enteringWithoutSitesRefusesToStart() {
     // Nothing runs, so the user may leave.
     d.s.ShowTab(MainWindow::kSitesTab);
     QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSitesTab));
+}
+
+void SubmitTabTest::warningWindowFiguresAndItsTwoAnswers() {
+    Simulator sim;
+    DemoSession d(sim.Port(), 5);
+    QVERIFY(d.ok);
+    // One manual choice, one site without categories, one left unselected.
+    auto tick = [&] {
+        QVERIFY(d.Tick({{"FreewareHarbor", "Utilities"}, {"UtilityVault", ""}, {"ProgrammiItalia", ""}}));
+        QVERIFY(ChooseCategory(d.s.app->sites, d.s.app->sites.FindDBIndex("ProgrammiItalia"), "-"));
+    };
+    struct Seen {
+        QString ready, unselected;
+    } seen;
+    auto answer = [&seen](const char* button) {
+        WhenDialog([&seen, button](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Pre-Submission Warning"));
+            seen.ready = dialog->findChild<QLabel*>("warningReady")->text();
+            seen.unselected = dialog->findChild<QLabel*>("warningUnselected")->text();
+            dialog->findChild<QPushButton*>(button)->click();
+        });
+    };
+
+    // "Stop Submission": nothing can start and the Sites tab opens.
+    tick();
+    answer("stopSubmissionButton");
+    d.s.ShowTab(MainWindow::kSubmitTab);
+    QCOMPARE(seen.ready, QString("2 (66%)"));
+    QCOMPARE(seen.unselected, QString("1"));
+    QVERIFY(!d.tab->StartButton()->isEnabled());
+    QTRY_COMPARE(d.s.CurrentTab(), int(MainWindow::kSitesTab));
+
+    // "Ignore and Proceed": the site without a category is left out.
+    tick();
+    answer("ignoreAndProceedButton");
+    d.s.ShowTab(MainWindow::kSubmitTab);
+    QCOMPARE(seen.ready, QString("2 (66%)"));
+    QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
+    QVERIFY(d.tab->StartButton()->isEnabled());
+    QCOMPARE(d.Ticked(), (QStringList{"FreewareHarbor", "UtilityVault"}));
+    QCOMPARE(d.Label("leftToSubmit"), QString("2"));
+}
+
+void SubmitTabTest::productWithoutPadFileGetsOneGeneratedFirst() {
+    Simulator sim;
+    DemoSession d(sim.Port(), 5);
+    QVERIFY(d.ok);
+    QVERIFY(d.Tick({{"UtilityVault", ""}}));
+    d.s.app->record.padImported = false;
+    QString text;
+    WhenDialog([&text](QDialog* dialog) {
+        text = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+        dialog->accept();
+    });
+    d.s.ShowTab(MainWindow::kSubmitTab);
+    QVERIFY2(text.contains("The product information has been enterend without using of PAD file"), qPrintable(text));
+    QVERIFY(d.tab->StartButton()->isEnabled());
+}
+
+void SubmitTabTest::hungRequestShowsTheHttpTimeout() {
+    Simulator sim;
+    // SnailSoft answers its form after 90 s; the time-out is 2 s.
+    DemoSession d(sim.Port(), 2);
+    QVERIFY(d.ok);
+    QVERIFY(d.Tick({{"SnailSoft", ""}}));
+    MessageRecorder recorder;
+    d.s.ShowTab(MainWindow::kSubmitTab);
+    QLabel* timeout = d.tab->findChild<QLabel*>("httpTimeout");
+    QVERIFY(timeout->isHidden());
+    QSignalSpy ended(d.tab, &SubmitTab::passEnded);
+    d.tab->StartButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+    QCOMPARE(Column(d.tab->LogList(), 2), QStringList{"Timeout"});
+    QVERIFY(!timeout->isHidden());
 }
 
 QTEST_MAIN(SubmitTabTest)
