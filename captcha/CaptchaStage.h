@@ -121,7 +121,7 @@ public:
     static CaptchaLogRow MakeRow(const std::string& site, std::string_view action, std::string_view result);
 
 private:
-    std::vector<CaptchaLogRow> Finish();
+    void Finish();
     std::vector<CaptchaLogRow> Served(const std::string& site, const std::string& action, bool done);
     bool Usable(int k) const;
 
