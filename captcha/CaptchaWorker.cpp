@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <exception>
+
 #include "core/text/TextHelpers.h"
 
 namespace quillon {
@@ -57,7 +59,18 @@ void CaptchaWorker::Loop() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
     while (auto request = requests_.WaitFirst()) {
         if (!Active()) break;
-        Serve(*request);
+        try {
+            Serve(*request);
+        } catch (const std::exception&) {
+            // A run that could not be made: the slot is given back to the
+            // user, who may try again.
+            requests_.RemoveServed(request->id);
+            if (!Active()) break;
+            if (request->kind() == CaptchaRequests::Kind::Refresh)
+                events_.SlotReady(request->site(), {}, {});
+            else if (request->kind() == CaptchaRequests::Kind::Submit)
+                events_.SlotFailed(request->site(), {});
+        }
         requests_.RemoveServed(request->id);   // when Serve returned early
     }
 }

@@ -170,6 +170,20 @@ TEST(CaptchaPictureNameTest, ExtensionComesFromAFixedSet) {
     EXPECT_EQ(CaptchaWorker::ImageFileName("..", "bmp"), "_.bmp");
 }
 
+TEST(CaptchaWorkerFaultTest, ARunThatCannotBeMadeGivesTheSlotBack) {
+    CaptchaRequests requests;
+    Events events;
+    CaptchaWorker worker(requests, []() -> RunEnvironment { throw std::runtime_error("no environment"); }, events);
+    requests.AppendRefresh("PixelSoft");
+    requests.AppendSubmit("PixelSoft", "CODE");
+    worker.Start();
+    ASSERT_TRUE(events.WaitFor(2));
+    EXPECT_EQ(events.Lines(), (std::vector<std::string>{"Ready PixelSoft", "Failed PixelSoft"}));
+    EXPECT_TRUE(events.images[0].empty());
+    EXPECT_EQ(requests.Size(), 0u);
+    EXPECT_TRUE(worker.Active());
+}
+
 TEST_F(CaptchaWorkerTest, RefreshShowsThePictureAndTheTypedCodeCompletesTheSite) {
     // The runs leave the submission's resume files alone.
     const fs::path resume = OpenProductResumeFolder(*app_);
