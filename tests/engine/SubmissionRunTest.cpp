@@ -68,6 +68,11 @@ public:
         std::lock_guard lock(mutex_);
         counters = c;
     }
+    void PageAction(const std::string& site, const std::string& action) override {
+        std::lock_guard lock(mutex_);
+        actions.push_back(site + ": " + action);
+        changed_.notify_all();
+    }
     void AccountStored(const std::string& site) override {
         std::lock_guard lock(mutex_);
         accounts.push_back(site);
@@ -91,6 +96,7 @@ public:
     std::condition_variable changed_;
     std::vector<std::string> started;
     std::vector<std::string> pages;
+    std::vector<std::string> actions;
     std::map<std::string, SiteOutcome> outcomes;
     std::vector<std::string> order;
     std::vector<std::string> accounts;
@@ -400,6 +406,23 @@ TEST_F(SubmissionRunTest, SkipGivesUpTheSiteUnderWayAtOnce) {
     EXPECT_EQ(events_.outcomes["Stuck"].errorText, "User Abort");
     EXPECT_EQ(events_.outcomes["Stuck"].status, "Submission failed to Stuck  -  User abort");
     EXPECT_EQ(events_.outcomes["Next"].word, "Done");
+}
+
+TEST_F(SubmissionRunTest, SkipLetsAPostUnderWayFinish) {
+    // What was posted may already be at the site: the answer is waited for.
+    AddSite("Poster", {{"sub", HttpPage(host_, "/slow/2", "POST", "Posting", {{"name", "|ProgramName|"}}, -2, "",
+                                        -1, "slow answer")}});
+    auto run = MakeRun({"Poster"});
+    run->Start();
+    ASSERT_TRUE(events_.WaitFor([&] { return !events_.actions.empty(); }));
+    // The request goes out right after its action is shown; the server
+    // holds its answer for two seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run->Skip("Poster");
+    run->Wait();
+    EXPECT_EQ(events_.outcomes["Poster"].word, "Abort");
+    const RunSummary summary = run->Summary();
+    EXPECT_GT(summary.statistics[RunStatistics::BytesReceived], 0) << "the POST was cut off";
 }
 
 TEST_F(SubmissionRunTest, StopEndsTheRunAndKeepsTheSiteForResume) {
