@@ -24,6 +24,7 @@
 #include "ui/ProductTab.h"
 #include "ui/QtText.h"
 #include "ui/SitesTab.h"
+#include "ui/CaptchaPage.h"
 #include "ui/PadGenerationWindow.h"
 #include "ui/SubmitTab.h"
 #include "ui/UiDispatcher.h"
@@ -188,6 +189,8 @@ void MainWindow::ToggleTip(bool Settings::*flag, bool on) {
 }
 
 void MainWindow::ShowPreferences() {
+    // The settings stay as they are while a submission runs.
+    if (submitTab_->Running() || submitTab_->Captcha()->Active()) return;
     if (!preferences_) preferences_ = new PreferencesDialog(app_, this);
     preferences_->Open(tabs_->currentIndex() == kSitesTab);
 }

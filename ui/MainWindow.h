@@ -55,6 +55,9 @@ public:
     UiDispatcher* Dispatcher() const { return dispatcher_; }
     // The Preferences window, once it was opened.
     PreferencesDialog* Preferences() const { return preferences_; }
+    // "Preferences..." of the Tools menu: opens the window, except while a
+    // submission runs.
+    void ShowPreferences();
 
     // Shows every tab (and every page of a tab that has pages) in turn and
     // saves a picture of each into folder as NN-name.png; gives the files.
@@ -70,7 +73,6 @@ private:
     void EnterTab(int index, int from);
     bool OpenSelectedProduct();
     void UpdateCaption();
-    void ShowPreferences();
     void ShowAbout();
     void ToggleTip(bool Settings::*flag, bool on);
 

@@ -105,6 +105,18 @@ void SubmitTabTest::pauseAndStopKeepTheWindowResponsive() {
     QTimer::singleShot(0, d.tab, [&fired] { fired = true; });
     QTRY_VERIFY(fired);
 
+    // The preferences stay closed while the pass runs.
+    bool preferencesShown = false;
+    QTimer::singleShot(200, [&preferencesShown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            preferencesShown = true;
+            dialog->reject();
+        }
+    });
+    d.s.window->ShowPreferences();
+    QTest::qWait(250);
+    QVERIFY(!preferencesShown);
+
     // Pause and back.
     d.tab->StartButton()->click();
     QCOMPARE(d.tab->StartButton()->text(), QString("Resume"));
