@@ -1,21 +1,17 @@
 // The CAPTCHA page driven offscreen against the download-site simulator:
 // after a main-submit pass has set PixelSoft aside, the page shows its
 // picture, sends the typed code and hands its log rows out.
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
+#include "DemoSession.h"
 #include "UiTestSupport.h"
 #include "app/common/SubmissionSetup.h"
-#include "catalogue/PadImport.h"
-#include "core/net/HttpClient.h"
 #include "ui/CaptchaPage.h"
 #include "ui/UiDispatcher.h"
 
@@ -24,72 +20,22 @@ using namespace quillon::test;
 
 namespace {
 
-// The simulator with its demo sites on a free loopback port.
-class Simulator {
-public:
-    Simulator() {
-        const QString portFile = dir_.filePath("sim.port");
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.setStandardOutputFile(dir_.filePath("sim.log"));
-        process_.start("python3", {QString(QUILLON_SOURCE_DIR) + "/tools/sitesim/sitesim.py", "--port-file",
-                                   portFile});
-        QFile file(portFile);
-        for (int i = 0; i < 1000 && port_.isEmpty(); ++i) {
-            if (file.open(QIODevice::ReadOnly)) {
-                port_ = QString::fromLatin1(file.readAll()).trimmed();
-                file.close();
-            }
-            if (port_.isEmpty()) QTest::qWait(10);
-        }
-    }
-    ~Simulator() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished(2000);
-    }
-    QString Port() const { return port_; }
-    // The code of the picture served last.
-    QString LastCode() const {
-        HttpClient client;
-        const HttpResult r =
-            client.Perform(HttpRequest::Get("http://127.0.0.1:" + port_.toStdString() + "/_sim/captcha?site=pixelsoft"));
-        const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(r.body));
-        return json.object().value("last").toString();
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString port_;
-};
+// The code of the picture the simulator served last.
+QString LastCode(const Simulator& sim) {
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(sim.Get("/_sim/captcha?site=pixelsoft")));
+    return json.object().value("last").toString();
+}
 
 // The demo product opened on a fresh data folder whose proxy leads to the
 // simulator, after a main pass over PixelSoft.
 struct CaptchaSession {
-    explicit CaptchaSession(const QString& port) {
-        SaveFileString(s.home / "Prefs.ini",
-                       "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
-                       "<Proxy_Port>" + port.toStdString() + "</Proxy_Port>\r\n<HTTP_Expire>20</HTTP_Expire>\r\n"
-                       "<Validate_Links>N</Validate_Links>\r\n<Parallel_Sites>1</Parallel_Sites>");
-        s.Start();
-        PadImport import(s.app->files, s.app->record, s.app->catalogue);
-        ok = import.ImportPad(std::filesystem::path(QUILLON_SOURCE_DIR) / "data/demo/quillon-demo.xml",
-                              [](const std::string&) { return true; })
-                 .done;
-        auto& catalogue = s.app->catalogue;
-        catalogue.ShowProductTab();
-        catalogue.SelectCompany(catalogue.FindCompany("Quillon Demo Works"));
-        catalogue.SelectProduct(catalogue.FindProduct("Quillon Demo"));
-        s.window->Products()->ShowTab();
-        s.ShowTab(MainWindow::kSitesTab);   // opens the selected product
-        ok = ok && s.app->record.Program_Name == "Quillon Demo";
-
+    explicit CaptchaSession(const QString& port) : d(port, 20) {
         ResumeData state;
         state.queue = {"PixelSoft"};
-        SubmissionRun pass(MakeRunEnvironment(*s.app, &shared), {}, std::move(state), nullptr);
+        SubmissionRun pass(MakeRunEnvironment(*d.s.app, &shared), {}, std::move(state), nullptr);
         pass.Run();
-        ok = ok && pass.Summary().captchaSites == Lines{"PixelSoft"};
-        page = std::make_unique<CaptchaPage>(*s.app, dispatcher, shared);
+        ok = d.ok && pass.Summary().captchaSites == Lines{"PixelSoft"};
+        page = std::make_unique<CaptchaPage>(*d.s.app, dispatcher, shared);
         page->resize(1100, 360);
         page->show();
     }
@@ -98,7 +44,7 @@ struct CaptchaSession {
         return page->findChild<T*>(name);
     }
 
-    Session s;
+    DemoSession d;
     std::mutex shared;
     UiDispatcher dispatcher;
     std::unique_ptr<CaptchaPage> page;
@@ -143,7 +89,7 @@ void CaptchaPageTest::pictureCodeAndProceed() {
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 10);
 
-    const QString code = sim.LastCode();
+    const QString code = LastCode(sim);
     QVERIFY(!code.isEmpty());
     QLineEdit* field = c.Find<QLineEdit>("captchaCode1");
     QVERIFY(field->isEnabled());
