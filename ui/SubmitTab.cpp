@@ -420,7 +420,10 @@ void SubmitTab::AfterStep() {
         // The sites that ended without success: with the error kept for
         // them, else with their final word.
         auto errors = wizard_.siteErrors;
-        auto listed = [&errors](const std::string& site) {
+        const Lines& http = wizard_.httpErrors;
+        auto listed = [&errors, &http](const std::string& site) {
+            for (std::size_t i = 0; i < http.size(); i += 2)
+                if (http[i] == site) return true;
             return std::any_of(errors.begin(), errors.end(), [&](const auto& e) { return e.first == site; });
         };
         // A site's latest word counts (the final submit's over the main's).

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -17,6 +18,8 @@
 #include "catalogue/PadImport.h"
 #include "categories/CategoryChoice.h"
 #include "engine/ResumeData.h"
+#include "ui/ErrorReportPage.h"
+#include "ui/SubmissionReportPage.h"
 #include "ui/SubmitTab.h"
 
 using namespace quillon;
@@ -82,6 +85,15 @@ void SubmitTabTest::mainSubmitPassReachesTheSites() {
     d.s.ShowTab(MainWindow::kSitesTab);
     QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
     QVERIFY(!d.tab->StopButton()->isEnabled());
+    // It lists the sites that did not end in success, with what went wrong.
+    QTreeWidget* errors = d.tab->ErrorReport()->ErrorList();
+    QCOMPARE(Column(errors, 0), (QStringList{"UtilityVault", "DownloadPlanet"}));
+    QCOMPARE(Column(errors, 1), (QStringList{"Exists", "Database Unavailable"}));
+    QVERIFY(!d.tab->Steps()->isTabEnabled(int(SubmissionWizard::Page::MainSubmit)));
+    d.tab->ErrorReport()->ProceedButton()->click();
+    QCOMPARE(d.tab->Wizard().page, SubmissionWizard::Page::SubmissionReport);
+    QCOMPARE(d.tab->StepCaption(), QString("Submission Report)"));
+    QCOMPARE(Column(d.tab->Report()->FailedList(), 0), QStringList{"DownloadPlanet"});
 }
 
 void SubmitTabTest::pauseAndStopKeepTheWindowResponsive() {

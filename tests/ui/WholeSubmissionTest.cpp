@@ -155,8 +155,6 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     QVERIFY(!sim.Port().isEmpty());
     DemoSession d(sim.Port(), 5);
     QVERIFY(d.ok);
-    // GameDepot takes games only.
-    d.s.app->record.PAD_Specific_Category = "Games & Entertainment::Action";
     QVERIFY(d.Tick({{"GameDepot", "Action"}, {"UtilityVault", ""}}));
     MessageRecorder recorder;
     d.s.ShowTab(MainWindow::kSubmitTab);
@@ -186,6 +184,23 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     QCOMPARE(saved.stage, 2);
     QCOMPARE(saved.pending, Lines{"GameDepot"});
 
+    // The program is closed on this page and started again: the submission
+    // is taken up at the new passwords.
+    d.Restart();
+    recorder.messages.clear();
+    recorder.answers = {true};
+    QVERIFY(!d.OpenProduct());
+    QTRY_COMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
+    QCOMPARE(recorder.messages.size(), size_t(1));
+    d.tab = d.s.window->Submit();
+    QCOMPARE(d.tab->Wizard().page, Page::NewPasswords);
+    QVERIFY(d.tab->Wizard().resuming);
+    QCOMPARE(d.Ticked(), QStringList{"GameDepot"});
+    passwords = d.tab->NewPasswords();
+    QCOMPARE(Sites(passwords->List()), QStringList{"GameDepot"});
+    d.s.ShowTab(MainWindow::kSitesTab);   // the tab holds on this page
+    QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
+
     // The mail came: the account is active, and the user types its password.
     QVERIFY(!sim.Post("/_sim/site?site=gamedepot", R"({"account_state": "active"})").empty());
     passwords->LoginEdit()->clear();
@@ -205,25 +220,16 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
 
     RunPage* final = d.tab->FinalPage();
     QVERIFY(final->StartButton()->isEnabled());
+    QSignalSpy finalEnded(d.tab, &SubmitTab::passEnded);
     final->StartButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(finalEnded.count(), 1, 60000);
     QCOMPARE(Column(final->LogList(), 1), QStringList{"GameDepot"});
     QCOMPARE(Column(final->LogList(), 2), QStringList{"Done"});
     QVERIFY(Submitted(sim, "gamedepot").contains("Quillon Demo"));
     Shot(d, "final-submit");
 
-    // UtilityVault had the version already and GameDepot's account waited:
-    // both count as ended in error, so the error report comes first.
-    QCOMPARE(d.tab->Wizard().page, Page::ErrorReport);
-    QCOMPARE(d.tab->StepCaption(), QString("Step 3 (Error Report)"));
-    Shot(d, "error-report");
-    // The sites that did not end in success, GameDepot's account done now.
-    QCOMPARE(Column(d.tab->ErrorReport()->ErrorList(), 0), QStringList{"UtilityVault"});
-    QCOMPARE(Column(d.tab->ErrorReport()->ErrorList(), 1), QStringList{"Exists"});
-    QVERIFY(!d.tab->Steps()->isTabEnabled(int(Page::MainSubmit)));
-    d.s.ShowTab(MainWindow::kProductTab);
-    QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
-    d.tab->ErrorReport()->ProceedButton()->click();
+    // The count of sites ended in error is not kept in the records, so the
+    // resumed submission goes straight to its report.
     QCOMPARE(d.tab->Wizard().page, Page::SubmissionReport);
     SubmissionReportPage* report = d.tab->Report();
     QVERIFY(Sites(report->SuccessfulList()).contains("GameDepot"));
