@@ -97,6 +97,7 @@ RunPage::RunPage(const QString& objectName, bool plain, QWidget* parent) : QWidg
         counters->addWidget(new QLabel(caption, this), row, 0);
         counters->addWidget(label, row++, 1);
     }
+    counters->setColumnStretch(2, 1);
     top->addLayout(counters, 1);
 
     auto* lamps = new QVBoxLayout;
@@ -138,9 +139,14 @@ RunPage::RunPage(const QString& objectName, bool plain, QWidget* parent) : QWidg
 
     layout->addWidget(new QLabel(tr("Log"), this));
     log_ = List(name("logList"), {tr("Time"), tr("Site"), tr("Result")}, this);
+    log_->setColumnWidth(0, 90);
+    log_->setColumnWidth(1, 180);
     layout->addWidget(log_, 1);
     layout->addWidget(new QLabel(tr("Details"), this));
     details_ = List(name("detailsList"), {tr("Time"), tr("Site"), tr("Action"), tr("Result")}, this);
+    details_->setColumnWidth(0, 90);
+    details_->setColumnWidth(1, 180);
+    details_->setColumnWidth(2, 380);
     layout->addWidget(details_, 1);
 
     connect(start_, &QPushButton::clicked, this, &RunPage::startClicked);

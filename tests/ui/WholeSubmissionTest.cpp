@@ -168,6 +168,7 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     // and the user goes on to the new passwords by the step's tab.
     QCOMPARE(d.tab->Wizard().page, Page::MainSubmit);
     QCOMPARE(d.tab->Wizard().pending, Lines{"GameDepot"});
+    Shot(d, "main-submit");
     QVERIFY(d.tab->Steps()->isTabEnabled(int(Page::NewPasswords)));
     QVERIFY(!d.tab->Steps()->isTabEnabled(int(Page::FinalSubmit)));
     d.tab->Steps()->setCurrentIndex(int(Page::NewPasswords));
