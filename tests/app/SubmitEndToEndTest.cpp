@@ -42,9 +42,9 @@ TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
     EXPECT_NE(output.find("Run records:     " + runFolder.string()), std::string::npos) << output;
     EXPECT_EQ(Lines(runFolder / "Result.txt"), expected);
     const auto details = Lines(runFolder / "DetailResult.txt");
-    EXPECT_EQ(details.front(), "FreewareHarbor - Opening the submission form - Done");
+    EXPECT_EQ(details.front(), "FreewareHarbor - Loading submission page - Done");
     EXPECT_NE(std::find(details.begin(), details.end(), "ShareSpot - Sending PAD file... - Done"), details.end());
-    EXPECT_NE(std::find(details.begin(), details.end(), "SnailSoft - Opening the submission form - Timeout"),
+    EXPECT_NE(std::find(details.begin(), details.end(), "SnailSoft - Loading submission page - Timeout"),
               details.end());
     // A finished submission leaves no resume files.
     EXPECT_FALSE(std::filesystem::exists(home / "Products/Quillon Demo Works/Quillon Demo/Resume"));

@@ -213,7 +213,7 @@ TEST_F(CaptchaWorkerTest, RefreshShowsThePictureAndTheTypedCodeCompletesTheSite)
     requests_.AppendSubmit("PixelSoft", code);
     ASSERT_TRUE(events_.WaitFor(2));
     EXPECT_EQ(events_.Lines()[1], "Complete PixelSoft");
-    EXPECT_EQ(events_.actions[1], "Sending program information");
+    EXPECT_EQ(events_.actions[1], "Submitting program information");
     EXPECT_EQ(Submissions(), 1);
     worker_->Stop();
     EXPECT_FALSE(worker_->Active());

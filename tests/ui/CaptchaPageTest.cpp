@@ -103,7 +103,7 @@ void CaptchaPageTest::pictureCodeAndProceed() {
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(QString::fromStdString(rows[0].log.site), QString("PixelSoft"));
     QCOMPARE(QString::fromStdString(rows[0].log.result), QString("Done"));
-    QCOMPARE(QString::fromStdString(rows[0].detail.action), QString("Sending program information"));
+    QCOMPARE(QString::fromStdString(rows[0].detail.action), QString("Submitting program information"));
 
     // Proceed: nothing unfinished to log; the stage ends.
     c.Find<QPushButton>("captchaProceed")->click();
