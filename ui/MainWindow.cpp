@@ -283,10 +283,14 @@ bool MainWindow::LeaveTab(int from) {
                                         MainTab::Sites, MainTab::Submit};
     TabLeaveSituation situation;
     situation.from = kTabs[from];
+    using Page = SubmissionWizard::Page;
+    const Page page = submitTab_->Wizard().page;
+    situation.networkJobRunning = submitTab_->Running() || submitTab_->Captcha()->Active();
+    situation.wizardInLaterStage = page == Page::NewPasswords || page == Page::FinalSubmit ||
+                                   page == Page::ErrorReport || page == Page::SubmissionReport;
     // The wizard keeps the user on the Submit tab while a submission runs
     // and on its later pages.
     if (from == kSubmitTab && !submitTab_->CanLeave()) return false;
-    // No network job and no later wizard stage exist in this version.
     const TabLeaveSteps steps = DecideTabLeave(situation);
     if (steps.refuse) return false;
     if (steps.openSelectedProduct) {
