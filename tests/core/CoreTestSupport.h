@@ -1,5 +1,6 @@
 #pragma once
-// A fresh temporary folder per test, removed afterwards, and small file helpers.
+// Small file and environment helpers of the core tests (TempTree, WriteRaw
+// and ReadRaw come from tests/support/TempTree.h).
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -8,39 +9,9 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/TempTree.h"
+
 namespace quillon::test {
-
-class TempTree {
-public:
-    TempTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillon-core-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        root_ = pattern;
-    }
-    ~TempTree() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
-    const std::filesystem::path& Root() const { return root_; }
-    std::filesystem::path operator/(const std::string& relative) const { return root_ / relative; }
-
-private:
-    std::filesystem::path root_;
-};
-
-inline void WriteRaw(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::string ReadRaw(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool EntryExists(const std::filesystem::path& path) {
     std::error_code ec;

@@ -5,6 +5,7 @@
 // PAD file and opened.
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -132,6 +133,20 @@ struct DemoSession {
         for (const auto& row : s.app->siteList.rows.Rows())
             if (row.checked) names << QString::fromStdString(row.name);
         return names;
+    }
+    // Enters the Submit tab, which must show no message box, and runs the
+    // main submit to its end; false when a box came up or the pass did not
+    // end within a minute.
+    bool RunMainPass(MessageRecorder& recorder) {
+        s.ShowTab(MainWindow::kSubmitTab);
+        if (!recorder.messages.empty()) {
+            qWarning("%s", qPrintable(recorder.Texts().join("\n")));
+            return false;
+        }
+        bool ended = false;
+        QObject::connect(tab, &SubmitTab::passEnded, tab, [&ended] { ended = true; }, Qt::SingleShotConnection);
+        tab->StartButton()->click();
+        return QTest::qWaitFor([&ended] { return ended; }, 60000);
     }
     QString Label(const char* name) const { return tab->findChild<QLabel*>(name)->text(); }
     std::filesystem::path ResumeFolder() const {

@@ -1,13 +1,10 @@
 // The Submit tab driving real passes of the demo product to the download-
 // site simulator, reached through the HTTP proxy setting.
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>

@@ -78,11 +78,7 @@ void WholeSubmissionTest::captchaStageThenReportAndComplete() {
     QVERIFY(d.ok);
     QVERIFY(d.Tick({{"FreewareHarbor", "Utilities"}, {"PixelSoft", ""}}));
     MessageRecorder recorder;
-    d.s.ShowTab(MainWindow::kSubmitTab);
-    QVERIFY2(recorder.messages.empty(), qPrintable(recorder.Texts().join("\n")));
-    QSignalSpy ended(d.tab, &SubmitTab::passEnded);
-    d.tab->StartButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
+    QVERIFY(d.RunMainPass(recorder));
 
     // PixelSoft waits for its code: the CAPTCHA page, with one slot in use.
     QCOMPARE(d.tab->Wizard().page, Page::Captcha);
@@ -159,10 +155,7 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     MessageRecorder recorder;
     d.s.ShowTab(MainWindow::kSubmitTab);
     QCOMPARE(d.Ticked(), (QStringList{"GameDepot", "UtilityVault"}));
-    QVERIFY2(recorder.messages.empty(), qPrintable(recorder.Texts().join("\n")));
-    QSignalSpy ended(d.tab, &SubmitTab::passEnded);
-    d.tab->StartButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
+    QVERIFY(d.RunMainPass(recorder));
 
     // GameDepot made an account and mailed its password: the pages are open
     // and the user goes on to the new passwords by the step's tab.
