@@ -22,6 +22,9 @@ void CopyIfMissing(const std::filesystem::path& source, const std::filesystem::p
     SaveFileString(target, LoadFileAsString(source), mode);
 }
 
+// File systems refuse longer names (NAME_MAX bytes).
+constexpr size_t kLongestName = 255;
+
 std::string LastTagValue(const Lines& lines, std::string_view tag) {
     std::string value;
     for (const auto& line : lines)
@@ -44,10 +47,14 @@ std::string Catalogue::ResumeQuestion(std::string_view name, std::string_view ve
 
 Catalogue::Catalogue(ProductFiles& files, ProductRecord& record) : files_(files), record_(record) {
     files_.hooks.requestSelectedProduct = [this] { RequestSelectedProduct(); };
+    files_.hooks.renamed = [this](const std::string& company, const std::string& product) {
+        if (selectedCompany_ >= 0) companies_[static_cast<size_t>(selectedCompany_)] = company;
+        if (selectedProduct_ >= 0) products_[static_cast<size_t>(selectedProduct_)].name = product;
+    };
 }
 
 std::filesystem::path Catalogue::CompanyFile(std::string_view company, std::string_view name) const {
-    return files_.Folder().Path(std::string(DataFolder::kProducts) + RIS(company) + "/" +
+    return files_.Folder().Path(std::string(DataFolder::kProducts) + DiskName(company) + "/" +
                                 std::string(name));
 }
 
@@ -80,6 +87,9 @@ void Catalogue::BuildCompanyList() {
     std::vector<std::filesystem::path> folders;
     for (std::filesystem::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
+        // Dot folders are the catalogue's own (saves under way); company
+        // folder names never begin with a dot.
+        if (it->path().filename().string().starts_with(".")) continue;
         if (it->is_directory(typeEc) && !it->is_symlink(typeEc)) folders.push_back(it->path());
     }
     // The listing order is made reproducible: by name, then shown reversed.
@@ -96,19 +106,32 @@ void Catalogue::BuildCompanyList() {
 
 std::string Catalogue::ShowProductTab() {
     if (removeFlashMarks) removeFlashMarks();
+    // The selection is found again by its names, which a rename or another
+    // company's folder may have moved; else by its former positions.
     const int oldCompany = selectedCompany_;
     const int oldProduct = selectedProduct_;
+    const std::string oldCompanyName =
+        oldCompany >= 0 ? companies_[static_cast<size_t>(oldCompany)] : std::string();
+    const std::string oldProductName =
+        oldProduct >= 0 ? products_[static_cast<size_t>(oldProduct)].name : std::string();
     products_.clear();
     BuildCompanyList();
+    const int companyByName = oldCompanyName.empty() ? -1 : FindCompany(oldCompanyName);
     if (companies_.empty())
         selectedCompany_ = -1;
+    else if (companyByName >= 0)
+        selectedCompany_ = companyByName;
     else if (oldCompany >= 0 && oldCompany < static_cast<int>(companies_.size()))
         selectedCompany_ = oldCompany;
     else
         selectedCompany_ = 0;
     ShowListOfProducts();
+    const int productByName =
+        (companyByName >= 0 && !oldProductName.empty()) ? FindProduct(oldProductName) : -1;
     if (products_.empty())
         selectedProduct_ = -1;
+    else if (productByName >= 0)
+        selectedProduct_ = productByName;
     else if (oldProduct >= 0 && oldProduct < static_cast<int>(products_.size()))
         selectedProduct_ = oldProduct;
     else
@@ -131,8 +154,7 @@ void Catalogue::ShowListOfProducts() {
     if (!IsFile(list)) return;
     for (const auto& name : LoadLines(list)) {
         if (RIS(name).empty()) continue;
-        const auto file = files_.Folder().Path(std::string(DataFolder::kProducts) + RIS(company) +
-                                               "/" + RIS(name) + "/product.dat");
+        const auto file = ResolveNoCase(files_.ProductFolder(company, name), "product.dat");
         if (!IsFile(file)) continue;
         const Lines lines = LoadLines(file);
         ProductRow row{LastTagValue(lines, "Program_Name"), LastTagValue(lines, "Program_Version"),
@@ -152,6 +174,11 @@ Outcome Catalogue::NewCompany(std::string name) {
     // The dialog accepts no empty name, nor one that names no folder.
     if (name.empty() || RIS(name).empty()) return {};
     if (FindCompany(name) >= 0) return {false, std::string(kCompanyExists)};
+    // A listed company whose folder the name would share (letter case, or
+    // characters folder names drop): its company data would be replaced.
+    if (IsFile(CompanyFile(name, "company.dat"))) return {false, std::string(kCompanyExists)};
+    if (DiskName(name).size() > kLongestName)
+        return {false, ProductFiles::NameTooLong("company name")};
     ForceFolders(files_.Folder().Path(DataFolder::kProducts));
     ForceFolders(files_.CompanyFolder(name));
     SaveLines(CompanyFile(name, "company.dat"), {"<Company_Name>" + name + "</Company_Name>"});
@@ -186,6 +213,11 @@ Outcome Catalogue::NewProduct(const std::string& name, const std::string& versio
     if (companies_.empty() || selectedCompany_ < 0) return {false, std::string(kCompanyFirst)};
     if (name.empty() || version.empty() || RIS(name).empty()) return {};
     if (FindProduct(name) >= 0) return {false, std::string(kProductExists)};
+    // Another product whose folder the name would share would be replaced.
+    if (!files_.OtherProductInFolder(companies_[static_cast<size_t>(selectedCompany_)], name).empty())
+        return {false, std::string(kProductExists)};
+    if (DiskName(name).size() > kLongestName)
+        return {false, ProductFiles::NameTooLong("product name")};
     // 1.
     record_.padImported = false;
     record_.versionChanged = false;

@@ -5,6 +5,7 @@
 
 #include "catalogue/ProductEncodings.h"
 #include "catalogue/ProductFields.h"
+#include "catalogue/SaveTransaction.h"
 #include "core/FolderOps.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
@@ -159,22 +160,27 @@ std::string ProductFiles::TodayText() {
     return buf;
 }
 
+std::filesystem::path ProductFiles::ProductsFolder() const {
+    return folder_.Path(DataFolder::kProducts);
+}
+
 std::filesystem::path ProductFiles::CompanyFolder(std::string_view company) const {
-    return folder_.Path(std::string(DataFolder::kProducts) + RIS(company));
+    return folder_.Path(std::string(DataFolder::kProducts) + DiskName(company));
 }
 
 std::filesystem::path ProductFiles::ProductFolder(std::string_view company,
                                                   std::string_view product) const {
-    return folder_.Path(std::string(DataFolder::kProducts) + RIS(company) + "/" + RIS(product));
+    return folder_.Path(std::string(DataFolder::kProducts) + DiskName(company) + "/" +
+                        DiskName(product));
 }
 
 std::filesystem::path ProductFiles::ProductFile(std::string_view name) const {
-    return folder_.Path(std::string(DataFolder::kProducts) + RIS(currentCompany) + "/" +
-                        RIS(currentProduct) + "/" + std::string(name));
+    return folder_.Path(std::string(DataFolder::kProducts) + DiskName(currentCompany) + "/" +
+                        DiskName(currentProduct) + "/" + std::string(name));
 }
 
 std::filesystem::path ProductFiles::CompanyFile(std::string_view name) const {
-    return folder_.Path(std::string(DataFolder::kProducts) + RIS(currentCompany) + "/" +
+    return folder_.Path(std::string(DataFolder::kProducts) + DiskName(currentCompany) + "/" +
                         std::string(name));
 }
 
@@ -253,15 +259,57 @@ Lines ProductFiles::UrlsDatLines(const ProductRecord& record) {
     return out;
 }
 
-void ProductFiles::AddToProductsList(std::string_view company, std::string_view name) const {
-    const auto file = folder_.Path(std::string(DataFolder::kProducts) + RIS(company) +
-                                   "/products.dat");
-    if (!std::filesystem::exists(file)) SaveLines(file, {});
-    Lines lines = LoadLines(file);
+namespace {
+
+bool IsFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// products.dat with name added unless a line equal to it without regard to
+// case is there.
+Lines WithProductName(Lines lines, std::string_view name) {
     for (const auto& line : lines)
-        if (SameTextNoCase(line, name)) return;
+        if (SameTextNoCase(line, name)) return lines;
     lines.emplace_back(name);
-    SaveLines(file, lines);
+    return lines;
+}
+
+// File systems refuse longer names (NAME_MAX bytes).
+constexpr size_t kLongestName = 255;
+
+} // namespace
+
+std::string ProductFiles::NameTooLong(std::string_view what) {
+    return "The " + std::string(what) + " is too long to name a folder on disk. Please use a shorter name.";
+}
+
+std::string ProductFiles::ProductNameTaken(std::string_view name) {
+    return "Another product of this company is already named \"" + std::string(name) +
+           "\". Please choose another name.";
+}
+
+void ProductFiles::AddToProductsList(std::string_view company, std::string_view name) const {
+    const auto file = folder_.Path(std::string(DataFolder::kProducts) + DiskName(company) +
+                                   "/products.dat");
+    const Lines lines = LoadLines(file);
+    Lines updated = WithProductName(lines, name);
+    if (updated.size() != lines.size() || !std::filesystem::exists(file)) SaveLines(file, updated);
+}
+
+std::string ProductFiles::OtherProductInFolder(std::string_view company, std::string_view name,
+                                               std::string_view except) const {
+    const std::string wanted = DiskName(name);
+    const auto exceptFolder = except.empty() ? std::filesystem::path() : ProductFolder(company, except);
+    for (const auto& listed : LoadLines(folder_.Path(std::string(DataFolder::kProducts) +
+                                                     DiskName(company) + "/products.dat"))) {
+        if (RIS(listed).empty() || !SameTextNoCase(DiskName(listed), wanted)) continue;
+        const auto folder = ProductFolder(company, listed);
+        if (!exceptFolder.empty() && folder == exceptFolder) continue;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(ResolveNoCase(folder, "product.dat"), ec)) return listed;
+    }
+    return {};
 }
 
 std::string ProductFiles::Save(ProductRecord& record) {
@@ -272,49 +320,111 @@ std::string ProductFiles::Save(ProductRecord& record) {
     // 1.
     if (hooks.requestSelectedProduct) hooks.requestSelectedProduct();
     if (RIS(currentCompany).empty()) return std::string(kCompanyFirst);
-    // 2. Renaming.
-    if (RIS(record.Program_Name) != RIS(currentProduct)) {
-        const auto oldFolder = ProductFolder(currentCompany, currentProduct);
-        const auto newFolder = ProductFolder(currentCompany, record.Program_Name);
-        // Names that differ only in letter case share one folder: keep it.
-        if (!RIS(currentProduct).empty() && oldFolder != newFolder &&
-            std::filesystem::is_directory(oldFolder))
-            DeleteFolder(oldFolder);
-        currentProduct = record.Program_Name;
-        if (hooks.captionChanged) hooks.captionChanged(currentProduct);
+
+    // Where the company and the product live now, and where they go. The
+    // company follows its Company Name field; an empty field keeps it.
+    const std::string companyName =
+        RIS(record.Company_Name).empty() ? currentCompany : record.Company_Name;
+    const auto productsFolder = ProductsFolder();
+    const auto companyNow = CompanyFolder(currentCompany);
+    const std::string companyTo = DiskName(companyName);
+    SaveTransaction::Folders folders;
+    if (companyTo.size() > kLongestName) {
+        record.Company_Name = currentCompany;
+        return NameTooLong("company name");
     }
-    // 3.
-    ForceFolders(CompanyFolder(currentCompany));
-    ForceFolders(ProductFolder(currentCompany, currentProduct));
-    // 4.
-    AddToProductsList(currentCompany, currentProduct);
+    if (IsFolder(companyNow) && companyNow.parent_path() == productsFolder) {
+        const std::string companyFrom = companyNow.filename().string();
+        if (SameTextNoCase(companyFrom, companyTo)) {
+            // Names that differ only in letter case share one folder.
+            folders.companyTo = companyFrom;
+        } else {
+            // The folder found for the new name may be this company's own
+            // (one named by an older version in code page bytes).
+            if (const auto target = CompanyFolder(companyName);
+                target != companyNow && std::filesystem::exists(target)) {
+                record.Company_Name = currentCompany;
+                return std::string(kCompanyNameTaken);
+            }
+            folders.companyFrom = companyFrom;
+            folders.companyTo = companyTo;
+        }
+    } else {
+        folders.companyTo = companyTo;
+    }
+    // 2. Renaming: the product folder moves with everything in it (accounts,
+    // site states, resume data); no other product's folder is taken.
+    const std::string productTo = DiskName(record.Program_Name);
+    if (productTo.size() > kLongestName) {
+        if (!currentProduct.empty()) record.Program_Name = currentProduct;
+        return NameTooLong("product name");
+    }
+    if (const std::string other =
+            OtherProductInFolder(currentCompany, record.Program_Name, currentProduct);
+        !other.empty()) {
+        if (!currentProduct.empty()) record.Program_Name = currentProduct;
+        return ProductNameTaken(other);
+    }
+    folders.productTo = productTo;
+    if (!RIS(currentProduct).empty()) {
+        const auto productNow = ProductFolder(currentCompany, currentProduct);
+        if (IsFolder(productNow) && productNow.parent_path() == companyNow) {
+            const std::string productFrom = productNow.filename().string();
+            if (SameTextNoCase(productFrom, productTo))
+                folders.productTo = productFrom;   // letter case only: same folder
+            else
+                folders.productFrom = productFrom;
+        }
+    }
+
+    // Changing only what RIS drops keeps the product's name in the list.
+    const std::string productName =
+        RIS(record.Program_Name) != RIS(currentProduct) ? record.Program_Name : currentProduct;
+    SaveTransaction save(productsFolder, folders);
+    // 3.-4.
+    save.StageCompanyFile("products.dat",
+                          WithProductName(LoadLines(ResolveNoCase(companyNow, "products.dat")),
+                                          productName));
     // 5.
     const std::string date = today ? today() : TodayText();
-    SaveLines(ProductFile("product.dat"), ProductDatLines(record, date));
-    record.Edit_Date = date;
+    save.StageProductFile("product.dat", ProductDatLines(record, date));
     // 6.
     if (!record.importSave) {
-        SaveLines(ProductFile("awards.dat"), AwardsDatLines(record));
-        SaveLines(ProductFile("fastcat.dat"), FastCatDatLines(record));
+        save.StageProductFile("awards.dat", AwardsDatLines(record));
+        save.StageProductFile("fastcat.dat", FastCatDatLines(record));
     }
     // 7.
-    SaveLines(ProductFile("description.dat"), DescriptionDatLines(record));
+    save.StageProductFile("description.dat", DescriptionDatLines(record));
     // 8.
     NormaliseCountry(record.Country, record.State_Province, folder_.Root());
     // 9.
-    SaveLines(ProductFile("company.dat"), CompanyDatLines(record));
-    SaveLines(ProductFile("affiliate.dat"), AffiliateDatLines(record));
-    SaveLines(ProductFile("regkey.dat"), RegKeyDatLines(record));
-    // 10.
-    SaveLines(CompanyFile("company.dat"), CompanyFolderDatLines(record));
-    // 11.
+    save.StageProductFile("company.dat", CompanyDatLines(record));
+    save.StageProductFile("affiliate.dat", AffiliateDatLines(record));
+    save.StageProductFile("regkey.dat", RegKeyDatLines(record));
+    // 10. The company keeps its name when the field is empty.
+    Lines companyLines = CompanyFolderDatLines(record);
+    if (RIS(record.Company_Name).empty())
+        for (auto& line : companyLines)
+            if (ContainsNoCase(line, "<Company_Name>")) line = TaggedLine("Company_Name", companyName);
+    save.StageCompanyFile("company.dat", companyLines);
+    // 12.
+    save.StageProductFile("category.dat", CategoryDatLines(record));
+    save.StageProductFile("urls.dat", UrlsDatLines(record));
+    save.Commit();
+    record.Edit_Date = date;
+
+    const bool productRenamed = currentProduct != productName;
+    const bool renamed = productRenamed || currentCompany != companyName;
+    currentCompany = companyName;
+    currentProduct = productName;
+    if (renamed && hooks.renamed) hooks.renamed(currentCompany, currentProduct);
+    if (productRenamed && hooks.captionChanged) hooks.captionChanged(currentProduct);
+    // 11. The account files and the site states follow the unit: a save
+    // interrupted here leaves the product with the ones it had.
     if (!record.importSave && accountSaveEnabled) {
         if (hooks.saveProductAccounts) hooks.saveProductAccounts();
         if (hooks.saveCompanyAccounts) hooks.saveCompanyAccounts();
     }
-    // 12.
-    SaveLines(ProductFile("category.dat"), CategoryDatLines(record));
-    SaveLines(ProductFile("urls.dat"), UrlsDatLines(record));
     // 13.
     if (!record.importSave && hooks.saveSites) hooks.saveSites();
     // 14.

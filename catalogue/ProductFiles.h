@@ -19,6 +19,11 @@ class ProductFiles {
 public:
     static constexpr std::string_view kEnterNameAndVersion = "Enter program name and version.";
     static constexpr std::string_view kCompanyFirst = "Company must be created first.";
+    static constexpr std::string_view kCompanyNameTaken =
+        "A company with the name you have entered already exists";
+    // The refusals of names that cannot be saved.
+    static std::string NameTooLong(std::string_view what);
+    static std::string ProductNameTaken(std::string_view name);
 
     explicit ProductFiles(DataFolder folder);
 
@@ -35,6 +40,9 @@ public:
     // editing since start-up.
     bool accountSaveEnabled = false;
 
+    // Products/, and the folders of a company and a product (names on disk
+    // are DiskName of the names, found without regard to letter case).
+    std::filesystem::path ProductsFolder() const;
     std::filesystem::path CompanyFolder(std::string_view company) const;
     std::filesystem::path ProductFolder(std::string_view company, std::string_view product) const;
     // A file of the current product's folder.
@@ -42,9 +50,13 @@ public:
     // A file of the current company's folder.
     std::filesystem::path CompanyFile(std::string_view name) const;
 
-    // Writes the whole record. Gives the message to show when nothing could
-    // be written (empty name or version, no company), else the empty text.
-    // A file that cannot be written throws IoError; what was written stays.
+    // Writes the whole record as one unit (SaveTransaction): a changed
+    // Program Name renames the product folder and a changed Company Name the
+    // company folder, with everything in them. Gives the message to show
+    // when nothing could be written (empty name or version, no company, a
+    // name another product or company uses, a name too long for a folder),
+    // else the empty text; a refused name is put back in the record. A file
+    // that cannot be written throws IoError and leaves the product as it was.
     std::string Save(ProductRecord& record);
     // Creates the product folder, its products.dat line and a three-line
     // product.dat from the record's name and version.
@@ -56,6 +68,10 @@ public:
     // Adds name to the company's products.dat unless a line equal to it
     // without regard to case is there; creates the file when missing.
     void AddToProductsList(std::string_view company, std::string_view name) const;
+    // The listed product of company (other than except) whose folder name
+    // would also be name's, letter case ignored; empty when none.
+    std::string OtherProductInFolder(std::string_view company, std::string_view name,
+                                     std::string_view except = {}) const;
 
     // The file contents as written.
     static Lines ProductDatLines(const ProductRecord& record, std::string_view editDate);

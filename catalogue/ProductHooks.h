@@ -13,6 +13,8 @@ struct ProductHooks {
     std::function<void()> requestSelectedProduct;
     // The current product name changed through a rename: the caption follows.
     std::function<void(const std::string& productName)> captionChanged;
+    // A save renamed the current company or product (the lists follow).
+    std::function<void(const std::string& company, const std::string& product)> renamed;
     // The account files: the product's, then the company's.
     std::function<void()> saveProductAccounts;
     std::function<void()> saveCompanyAccounts;

@@ -58,7 +58,7 @@ Lines ResumeData::PendingLines() const {
 }
 
 fs::path ResumeData::Folder(const DataFolder& folder, std::string_view company, std::string_view product) {
-    return folder.Path(std::string(DataFolder::kProducts) + RIS(company) + "/" + RIS(product) + "/" +
+    return folder.Path(std::string(DataFolder::kProducts) + DiskName(company) + "/" + DiskName(product) + "/" +
                        std::string(kFolderName));
 }
 

@@ -35,7 +35,7 @@ std::string RunRecords::ClockTime() {
 }
 
 std::string RunRecords::RunFolderName(std::string_view product, year_month_day date) {
-    return RIS(product) + "_" + FormatRunDate(date);
+    return DiskName(product) + "_" + FormatRunDate(date);
 }
 
 fs::path RunRecords::RunFolderPath(const DataFolder& folder, std::string_view product, year_month_day date) {

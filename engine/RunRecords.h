@@ -51,7 +51,7 @@ public:
     // The clock time of a list row, "hh:mm:ss" in local time.
     static std::string ClockTime();
 
-    // Name of the run folder under Submits/: RIS(product) "_" date.
+    // Name of the run folder under Submits/: DiskName(product) "_" date.
     static std::string RunFolderName(std::string_view product, std::chrono::year_month_day date);
     // The run folder's path (existing folders matched without regard to case).
     static std::filesystem::path RunFolderPath(const DataFolder& folder, std::string_view product,

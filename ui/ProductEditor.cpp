@@ -1485,6 +1485,12 @@ bool ProductEditor::Impl::Save(bool onlyWhenChanged) {
         return false;
     }
     if (!message.empty()) {
+        // A refused name was put back in the record: its field shows it again.
+        loading = true;
+        for (auto& [e, member] : lineFields)
+            if (member == &ProductRecord::Program_Name || member == &ProductRecord::Company_Name)
+                e->setText(Q(app.record.*member));
+        loading = false;
         q->information(Q(message));
         return false;
     }

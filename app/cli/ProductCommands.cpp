@@ -1,4 +1,4 @@
-// quillon-cli product list | new | get | set
+// quillon-cli product list | new | get | set | delete
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -24,6 +24,8 @@ constexpr const char* kHelp =
     "      FIELD=value lines, all fields when none is named\n"
     "  set --company C --product P [FIELD=VALUE...] [--delete-language L...]\n"
     "      changes fields and saves the product\n"
+    "  delete --company C --product P\n"
+    "      removes the product from the company's list; its folder stays on disk\n"
     "\n"
     "Fields are the tags of the product files (Program_Name, Country, ...);\n"
     "descriptions are LANGUAGE.TAG, e.g. English.Char_Desc_80 or German.Keywords.\n"
@@ -302,6 +304,30 @@ int Set(const std::vector<std::string>& args, const GlobalOptions& options) {
     return 0;
 }
 
+int Delete(const std::vector<std::string>& args, const GlobalOptions& options) {
+    const ParsedArgs parsed = ParseArgs(args, {"company", "product"});
+    if (parsed.help) {
+        std::cout << "Usage: quillon-cli product delete --company C --product P\n"
+                     "Removes the product from the company's product list, as the Product\n"
+                     "tab's Delete does. Its folder and files stay on disk: a product of\n"
+                     "the same name created later takes them up again.\n";
+        return 0;
+    }
+    if (!parsed.positional.empty()) throw UsageError("product delete takes no arguments");
+    Session session(options);
+    session.SelectCompany(parsed.Required("company"));
+    session.SelectProduct(parsed.Required("product"));
+    const auto folder = session.files.ProductFolder(session.catalogue.Companies()[static_cast<size_t>(
+                                                        session.catalogue.SelectedCompany())],
+                                                    session.catalogue.Products()[static_cast<size_t>(
+                                                        session.catalogue.SelectedProduct())].name);
+    const Outcome deleted = session.catalogue.DeleteProduct([](const std::string&) { return true; });
+    if (!deleted.done) throw Refused("the product could not be deleted");
+    std::cout << "Deleted " << parsed.Required("product") << " from the product list; its files stay in "
+              << folder.string() << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunProductCommand(const std::vector<std::string>& args, const GlobalOptions& options) {
@@ -315,6 +341,7 @@ int RunProductCommand(const std::vector<std::string>& args, const GlobalOptions&
     if (args[0] == "new") return New(rest, options);
     if (args[0] == "get") return Get(rest, options);
     if (args[0] == "set") return Set(rest, options);
+    if (args[0] == "delete") return Delete(rest, options);
     throw UsageError("unknown product subcommand: " + args[0]);
 }
 

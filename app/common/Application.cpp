@@ -1,6 +1,7 @@
 #include "app/common/Application.h"
 
 #include "accounts/AccountHooks.h"
+#include "catalogue/SaveTransaction.h"
 #include "categories/CategoryHooks.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
@@ -38,6 +39,13 @@ Application::Application(DataFolder folder, Mode m)
       files(core.Folder()),
       catalogue(files, record),
       siteList(core.Folder(), sites) {
+    // A save cut short by a crash is finished (or dropped) before anything
+    // reads the catalogue.
+    SaveTransaction::Recover(files.ProductsFolder());
+    // Temporary files of writes cut short by a kill.
+    RemoveStaleTempFiles(core.Folder().Root(), false);
+    RemoveStaleTempFiles(files.ProductsFolder(), true);
+    RemoveStaleTempFiles(core.Path(DataFolder::kSites), false);
     record.padCategoryClassList = SplitLines(LoadFileAsString(core.Path(kPadClassList)));
     sites.SetPackageKey(core.Prefs());
 
@@ -48,6 +56,12 @@ Application::Application(DataFolder folder, Mode m)
     files.hooks.requestSelectedProduct = [this] {
         core.selectedCompany = files.currentCompany;
         core.selectedProduct = files.currentProduct;
+    };
+    files.hooks.renamed = [this, lists = files.hooks.renamed](const std::string& company,
+                                                               const std::string& product) {
+        if (lists) lists(company, product);
+        core.selectedCompany = company;
+        core.selectedProduct = product;
     };
     ConnectProductHooks(sites, files.hooks, [this] { return ProductFolder(); });
     ConnectAccountHooks(accounts, files, record);

@@ -1,10 +1,14 @@
 #include "core/text/FileIO.h"
 
+#include "core/text/CodePage.h"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -54,11 +58,13 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+// "<pid>-<eight letters or digits>": the process id tells a file left by a
+// killed writer from one a running writer still works on.
 std::string TempSuffix() {
     static std::atomic<unsigned long long> counter{0};
     thread_local std::mt19937_64 rng{std::random_device{}() ^ (static_cast<unsigned long long>(::getpid()) << 32)};
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string s;
+    std::string s = std::to_string(::getpid()) + "-";
     unsigned long long v = rng() ^ counter.fetch_add(1);
     for (int i = 0; i < 8; ++i) {
         s += kChars[v % 36];
@@ -299,14 +305,25 @@ fs::path ResolveNoCase(const fs::path& base, std::string_view relative) {
             }
             // Scan the folder for the same name in another letter case; the
             // smallest of several candidates wins, so the choice is stable.
+            // Names written by older versions in code page bytes (not UTF-8)
+            // match their UTF-8 spelling, when no UTF-8 name does.
+            const bool wide = !std::all_of(name.begin(), name.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
             std::string best;
+            std::string legacy;
             if (DIR* dir = ::opendir(result.empty() ? "." : result.c_str())) {
                 while (dirent* e = ::readdir(dir)) {
                     std::string_view entry(e->d_name);
-                    if (SameNameNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+                    if (SameNameNoCase(entry, name)) {
+                        if (best.empty() || entry < best) best = entry;
+                    } else if (wide && !IsValidUtf8(entry) &&
+                               SameNameNoCase(CodePageToUtf8(entry), name)) {
+                        if (legacy.empty() || entry < legacy) legacy = entry;
+                    }
                 }
                 ::closedir(dir);
             }
+            if (best.empty()) best = std::move(legacy);
             if (!best.empty()) {
                 result /= best;
                 continue;
@@ -317,6 +334,63 @@ fs::path ResolveNoCase(const fs::path& base, std::string_view relative) {
     }
     return result;
 }
+
+namespace {
+
+// The writer's process id of a temporary file name ".NAME.<pid>-<suffix>.tmp";
+// 0 for a file of the older form ".NAME.<suffix>.tmp"; -1 for other names.
+long TempFileWriter(std::string_view name) {
+    constexpr std::string_view kTail = ".tmp";
+    if (name.size() < 15 || name[0] != '.' || !name.ends_with(kTail)) return -1;
+    std::string_view rest = name.substr(0, name.size() - kTail.size());
+    const size_t dot = rest.rfind('.');
+    if (dot == 0 || dot == std::string_view::npos) return -1;
+    std::string_view suffix = rest.substr(dot + 1);
+    auto alnum = [](std::string_view t) {
+        return t.size() == 8 && std::all_of(t.begin(), t.end(), [](char c) {
+                   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+               });
+    };
+    const size_t dash = suffix.find('-');
+    if (dash == std::string_view::npos) return alnum(suffix) ? 0 : -1;
+    std::string_view pid = suffix.substr(0, dash);
+    if (pid.empty() || pid.size() > 9 || !alnum(suffix.substr(dash + 1)) ||
+        !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return std::stol(std::string(pid));
+}
+
+bool ProcessAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+} // namespace
+
+int RemoveStaleTempFiles(const fs::path& folder, bool recursive) {
+    int removed = 0;
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        const auto status = it->symlink_status(typeEc);
+        if (typeEc) continue;
+        if (fs::is_directory(status)) {
+            if (recursive) removed += RemoveStaleTempFiles(it->path(), true);
+            continue;
+        }
+        if (!fs::is_regular_file(status)) continue;
+        const long writer = TempFileWriter(it->path().filename().string());
+        if (writer < 0) continue;
+        if (writer > 0 && ProcessAlive(writer)) continue;
+        // Files of the older form carry no writer: only old ones are surely stale.
+        if (writer == 0) {
+            const auto written = fs::last_write_time(it->path(), typeEc);
+            if (typeEc || now - written < std::chrono::hours(1)) continue;
+        }
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+std::string DiskName(std::string_view text) { return CodePageToUtf8(RIS(text)); }
 
 std::string StateLookup(const fs::path& dataFolder, std::string_view name) {
     Lines lines;

@@ -69,10 +69,23 @@ std::string StripBeforeZip(std::string_view data);
 // to letter case: every existing component is matched case-insensitively
 // (an exact match is preferred); components that do not exist yet are kept
 // as written. Both '/' and '\\' separate components; empty, "." and ".."
-// components are dropped, so the result never leaves base. The result is
+// components are dropped, so the result never leaves base. A non-ASCII
+// component also matches an existing name in code page bytes that spells it
+// (folders written before names on disk were UTF-8). The result is
 // base / the resolved name.
 std::filesystem::path ResolveNoCase(const std::filesystem::path& base,
                                     std::string_view relative);
+
+// Removes the temporary files that SaveFileString left in folder (and its
+// sub-folders when recursive) when its writer was killed: those whose writer
+// process is gone, and those of the older unmarked form an hour old. Gives
+// the number removed.
+int RemoveStaleTempFiles(const std::filesystem::path& folder, bool recursive);
+
+// The name on disk of a folder or file named after a code page text (a
+// company or product name): RIS of the text, in UTF-8. ResolveNoCase still
+// finds folders that older versions named in code page bytes.
+std::string DiskName(std::string_view text);
 
 // `states.dat` pairs: replacement of name, or name itself.
 std::string StateLookup(const std::filesystem::path& dataFolder, std::string_view name);

@@ -79,11 +79,13 @@ TEST_F(CatalogueTest, NewCompanyChecksAndMessages) {
         EXPECT_EQ(ReadBytes(Products() / "Acme/company.dat"), before);
     }
 
-    // The duplicate test is case-sensitive, but the folder is shared.
-    ASSERT_TRUE(catalogue.NewCompany("acme").done);
-    EXPECT_EQ(catalogue.Companies(), (std::vector<std::string>{"acme", "Acme"}));
+    // A name whose folder a listed company uses would replace its data.
+    const Outcome shared = catalogue.NewCompany("acme");
+    EXPECT_FALSE(shared.done);
+    EXPECT_EQ(shared.message, "A company with the name you have entered already exists");
+    EXPECT_EQ(ReadBytes(Products() / "Acme/company.dat"), before);
     catalogue.ShowProductTab();
-    EXPECT_EQ(catalogue.Companies(), std::vector<std::string>{"acme"});
+    EXPECT_EQ(catalogue.Companies(), std::vector<std::string>{"Acme"});
 }
 
 TEST_F(CatalogueTest, DeleteCompanyAsksAndKeepsTheProducts) {

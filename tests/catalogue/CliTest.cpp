@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
+#include <thread>
 
 #include "CatalogueTestSupport.h"
 
@@ -26,6 +29,11 @@ struct RunResult {
 class CliTest : public ::testing::Test {
 protected:
     RunResult Run(std::vector<std::string> args, bool withHome = true) {
+        return Wait(Start(std::move(args), withHome));
+    }
+
+    // Starts quillon-cli without waiting for it; -1 when it cannot start.
+    pid_t Start(std::vector<std::string> args, bool withHome = true) {
         if (withHome) args.insert(args.begin(), {"--home", home.Root().string()});
         const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
         const std::string outPath = capture_ + "/out", errPath = capture_ + "/err";
@@ -37,17 +45,23 @@ protected:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid;
-        RunResult result;
-        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-            ADD_FAILURE() << "cannot start " << exe;
-            return result;
-        }
+        const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << exe;
+            return -1;
+        }
+        return pid;
+    }
+
+    RunResult Wait(pid_t pid) {
+        RunResult result;
+        if (pid < 0) return result;
         int status = 0;
         waitpid(pid, &status, 0);
         result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadBytes(outPath);
-        result.err = ReadBytes(errPath);
+        result.out = ReadBytes(capture_ + "/out");
+        result.err = ReadBytes(capture_ + "/err");
         return result;
     }
 
@@ -343,6 +357,122 @@ TEST_F(CliTest, ReadingAndEditingKeepAnInterruptedSubmission) {
                    "Program_Version=2.0"}).code, 0);
     EXPECT_TRUE(std::filesystem::exists(resume / "sites.dat"));
     EXPECT_TRUE(std::filesystem::exists(resume / "resume.dat"));
+}
+
+} // namespace
+} // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+TEST_F(CliTest, RenamesAndDeletesKeepEveryProductWhole) {
+    MakeProduct();
+    const std::string company = "Norbury Soft";
+    auto set = [&](const std::string& product, std::vector<std::string> values) {
+        std::vector<std::string> args{"product", "set", "--company", company, "--product", product};
+        args.insert(args.end(), values.begin(), values.end());
+        return Run(args);
+    };
+    ASSERT_EQ(Run({"product", "new", "--company", company, "--name", "Beta", "--version", "1"}).code, 0);
+    ASSERT_EQ(set("Beta", {"English.Char_Desc_45=Beta tool", "German.Keywords=Werkzeug"}).code, 0);
+    WriteLines(home / "Products/Norbury Soft/Beta/Resume/resume.dat", {"resume data"});
+    const auto before = Snapshot();
+
+    struct Case {
+        std::vector<std::string> values;
+        std::string err;
+    };
+    const std::vector<Case> refused{
+        {{"Program_Name=" + std::string(300, 'N')}, "too long to name a folder"},
+        {{"Program_Name=quill writer"}, "already named \"Quill Writer\""},
+        {{"Company_Name=" + std::string(300, 'C')}, "too long to name a folder"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.values[0].substr(0, 20));
+        const RunResult r = set("Beta", c.values);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(Snapshot(), before);
+    }
+    const RunResult taken = Run({"product", "new", "--company", company, "--name", "BETA", "--version", "2"});
+    EXPECT_EQ(taken.code, 1);
+    EXPECT_EQ(Snapshot(), before);
+
+    // A new company name takes the company and its products along.
+    ASSERT_EQ(set("Beta", {"Company_Name=Norbury Ltd"}).code, 0);
+    EXPECT_EQ(Run({"company", "list"}).out, "Norbury Ltd\n");
+    const RunResult moved = Run({"product", "list", "--company", "Norbury Ltd"});
+    EXPECT_EQ(std::count(moved.out.begin(), moved.out.end(), '\n'), 2) << moved.out;
+    EXPECT_EQ(Run({"product", "list", "--company", company}).code, 2);
+    EXPECT_EQ(LoadLines(home / "Products/Norbury Ltd/Beta/Resume/resume.dat"), Lines{"resume data"});
+
+    // Delete takes the product off the list and leaves its files.
+    const RunResult deleted = Run({"product", "delete", "--company", "Norbury Ltd", "--product", "Beta"});
+    ASSERT_EQ(deleted.code, 0) << deleted.err;
+    EXPECT_EQ(Run({"product", "list", "--company", "Norbury Ltd"}).out.find("Beta\t"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(home / "Products/Norbury Ltd/Beta/Resume/resume.dat"));
+    EXPECT_EQ(Run({"product", "delete", "--company", "Norbury Ltd", "--product", "Beta"}).code, 2);
+    EXPECT_EQ(Run({"product", "delete", "--company", "Norbury Ltd"}).code, 2);
+    // Created again, the product takes up its files.
+    ASSERT_EQ(Run({"product", "new", "--company", "Norbury Ltd", "--name", "Beta", "--version", "1"}).code, 0);
+    EXPECT_EQ(LoadLines(home / "Products/Norbury Ltd/Beta/Resume/resume.dat"), Lines{"resume data"});
+}
+
+TEST_F(CliTest, KilledRenamesLeaveExactlyOneWholeProduct) {
+    ASSERT_EQ(Run({"company", "add", "Acme"}).code, 0);
+    ASSERT_EQ(Run({"product", "new", "--company", "Acme", "--name", "Beta", "--version", "1"}).code, 0);
+    const std::vector<std::string> languages{"English", "German", "French", "Italian", "Spanish"};
+    std::vector<std::string> fill{"product", "set", "--company", "Acme", "--product", "Beta"};
+    for (const auto& l : languages) {
+        fill.push_back(l + ".Keywords=" + l + " words");
+        fill.push_back(l + ".Char_Desc_2000=" + l + " long text\\nsecond line");
+    }
+    ASSERT_EQ(Run(fill).code, 0);
+    std::mt19937 random(20261213);
+    std::string name = "Beta";
+    int interrupted = 0, midSave = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const std::string next = name == "Beta" ? "Gamma" : "Beta";
+        const std::string mark = "round " + std::to_string(round);
+        const pid_t pid = Start({"product", "set", "--company", "Acme", "--product", name,
+                                 "Program_Name=" + next, "English.Char_Desc_45=" + mark});
+        // A run takes about 0.2 s here, most of it start-up; the kills
+        // spread over all of it.
+        std::this_thread::sleep_for(std::chrono::microseconds(30000 + random() % 250000));
+        kill(pid, SIGKILL);
+        if (Wait(pid).code != 0) ++interrupted;
+        for (const auto& entry : std::filesystem::directory_iterator(home / "Products"))
+            if (entry.path().filename().string().starts_with(".save-")) ++midSave;
+
+        // The next start finishes or drops the save: one product, whole.
+        const RunResult list = Run({"product", "list", "--company", "Acme"});
+        ASSERT_EQ(list.code, 0) << list.err;
+        ASSERT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << list.out;
+        const std::string listed = list.out.substr(0, list.out.find('\t'));
+        ASSERT_TRUE(listed == name || listed == next) << listed;
+        const std::string gone = listed == "Beta" ? "Gamma" : "Beta";
+        EXPECT_FALSE(std::filesystem::exists(home / ("Products/Acme/" + gone)));
+        const RunResult get = Run({"product", "get", "--company", "Acme", "--product", listed});
+        ASSERT_EQ(get.code, 0) << get.err;
+        EXPECT_NE(get.out.find("Program_Name=" + listed + "\n"), std::string::npos);
+        // The new name and the new description go together, or neither.
+        const bool renamed = listed == next;
+        EXPECT_EQ(get.out.find("English.Char_Desc_45=" + mark + "\n") != std::string::npos, renamed);
+        for (const auto& l : languages) {
+            EXPECT_NE(get.out.find(l + ".Keywords=" + l + " words\n"), std::string::npos) << l;
+            EXPECT_NE(get.out.find(l + ".Char_Desc_2000=" + l + " long text\\nsecond line\n"),
+                      std::string::npos) << l;
+        }
+        // No staging folder and no temporary file outlives the next start.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "Products")) {
+            const std::string file = entry.path().filename().string();
+            EXPECT_FALSE(file.starts_with(".save-") || file.ends_with(".tmp")) << entry.path();
+        }
+        name = listed;
+    }
+    std::cout << "[          ] " << interrupted << " of 40 runs were killed before they ended, "
+              << midSave << " of them in the middle of a save\n";
 }
 
 } // namespace

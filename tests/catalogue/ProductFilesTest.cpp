@@ -242,17 +242,23 @@ TEST(ProductSave, ImportSaveLeavesOutFastCategoryAwardsAndHooks) {
     EXPECT_EQ(LoadLines(ProductDir(home) / "product.dat")[4], "<Program_Type>Shareware</Program_Type>");
 }
 
-TEST(ProductSave, WriteFailureIsPassedOnAndEarlierFilesStay) {
+TEST(ProductSave, WriteFailureIsPassedOnAndWritesNothing) {
     TempHome home;
     ProductFiles files = MakeFiles(home, kCompany, kProduct);
-    // A folder where description.dat belongs cannot be replaced by a file.
-    std::filesystem::create_directories(ProductDir(home) / "description.dat/inner");
     ProductRecord record = FullRecord();
+    ASSERT_EQ(files.Save(record), "");
+    const std::string before = ReadBytes(ProductDir(home) / "product.dat");
+    // A folder where description.dat belongs cannot be replaced by a file.
+    std::filesystem::remove(ProductDir(home) / "description.dat");
+    std::filesystem::create_directories(ProductDir(home) / "description.dat/inner");
+    record.Program_Version = "9.9";
     record.changed = true;
     EXPECT_THROW(files.Save(record), IoError);
-    EXPECT_TRUE(std::filesystem::exists(ProductDir(home) / "product.dat"));
-    EXPECT_FALSE(std::filesystem::exists(ProductDir(home) / "company.dat"));
+    // The product stays as it was, whole: no file of the failed save landed.
+    EXPECT_EQ(ReadBytes(ProductDir(home) / "product.dat"), before);
     EXPECT_TRUE(record.changed);
+    for (const auto& e : std::filesystem::directory_iterator(home / "Products"))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".save-")) << e.path();
 }
 
 TEST(ProductSave, SaveProgramInfoWritesTheMinimalProduct) {

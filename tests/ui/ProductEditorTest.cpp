@@ -474,6 +474,44 @@ private slots:
                     .find("<Program_Name>Quill Pro</Program_Name>") != std::string::npos);
     }
 
+    void namesTakenByAnotherProductOrCompanyAreRefused() {
+        // A second product and a second company beside the open one.
+        QVERIFY(app_->catalogue.NewProduct("Pen", "3.0").done);
+        QVERIFY(app_->catalogue.NewCompany("Other").done);
+        app_->catalogue.SelectCompany(app_->catalogue.FindCompany("Acme"));
+        app_->catalogue.SelectProduct(app_->catalogue.FindProduct("Quill"));
+        QVERIFY(app_->catalogue.EditProduct([](const std::string&) { return false; }).done);
+        editor_->LoadFromRecord();
+        const auto penFolder = app_->files.ProductFolder("Acme", "Pen");
+        const std::string pen = LoadFileAsString(penFolder / "product.dat");
+
+        Type(Line("Program_Name"), "pen");
+        QVERIFY(!editor_->SaveIfChanged());
+        QCOMPARE(messages_, QStringList{"Another product of this company is already named \"Pen\". "
+                                        "Please choose another name."});
+        QCOMPARE(Line("Program_Name")->text(), QString("Quill"));
+        QCOMPARE(LoadFileAsString(penFolder / "product.dat"), pen);
+
+        messages_.clear();
+        Type(Line("Company_Name"), "OTHER");
+        QVERIFY(!editor_->SaveIfChanged());
+        QCOMPARE(messages_, QStringList{"A company with the name you have entered already exists"});
+        QCOMPARE(Line("Company_Name")->text(), QString("Acme"));
+
+        // A free company name renames the company with its products.
+        messages_.clear();
+        Type(Line("Company_Name"), "Acme Tools");
+        QVERIFY(editor_->SaveIfChanged());
+        QVERIFY(messages_.isEmpty());
+        app_->catalogue.ShowProductTab();
+        const int renamed = app_->catalogue.FindCompany("Acme Tools");
+        QVERIFY(renamed >= 0);
+        QCOMPARE(app_->catalogue.FindCompany("Acme"), -1);
+        app_->catalogue.SelectCompany(renamed);
+        QCOMPARE(app_->catalogue.Products().size(), size_t(2));
+        QCOMPARE(LoadFileAsString(app_->files.ProductFolder("Acme Tools", "Pen") / "product.dat"), pen);
+    }
+
     void saveNormalisesCountry() {
         Type(Line("Country"), "us");
         Type(Line("State_Province"), "Texas");

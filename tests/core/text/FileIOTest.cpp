@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -370,6 +371,54 @@ TEST_F(FileIOTest, ResolveNoCase) {
         {"", dir_},
     };
     for (const auto& c : cases) EXPECT_EQ(ResolveNoCase(dir_, c.rel), c.out) << c.rel;
+}
+
+TEST_F(FileIOTest, StaleTemporaryFilesOfKilledWritersAreRemoved) {
+    // A process id that surely ended: a child that exited and was reaped.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(getpid());
+    fs::create_directories(dir_ / "sub");
+    struct C {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<C> cases = {
+        {".product.dat." + dead + "-abcd1234.tmp", true},
+        {".product.dat." + alive + "-abcd1234.tmp", false},   // its writer still works
+        {".product.dat.abcd1234.tmp", false},                 // older form, written just now
+        {".old.dat.zz99zz99.tmp", true},                      // older form, hours old
+        {"notes.tmp", false},
+        {".product.dat." + dead + "-ABCD1234.tmp", false},
+        {"product.dat", false},
+    };
+    for (const auto& c : cases) Put(dir_ / c.name, "x");
+    Put(dir_ / "sub" / (".sites.dat." + dead + "-abcd1234.tmp"), "x");
+    fs::last_write_time(dir_ / ".old.dat.zz99zz99.tmp",
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    EXPECT_EQ(RemoveStaleTempFiles(dir_, false), 2);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+    EXPECT_EQ(Listing(dir_ / "sub").size(), 1u);
+    EXPECT_EQ(RemoveStaleTempFiles(dir_, true), 1);
+    EXPECT_TRUE(Listing(dir_ / "sub").empty());
+    // What SaveFileString leaves behind carries the writer's id.
+    SaveFileString(dir_ / "written.dat", "x");
+    EXPECT_EQ(RemoveStaleTempFiles(dir_, true), 0);
+}
+
+TEST_F(FileIOTest, CodePageFolderNamesOfOlderVersionsAreFound) {
+    // "Société" written in CP1252 bytes, and a plain UTF-8 "Café".
+    fs::create_directories(dir_ / "Products" / "Soci\xe9t\xe9" / "Caf\xe9");
+    fs::create_directories(dir_ / "Products" / "Caf\u00e9");
+    EXPECT_EQ(ResolveNoCase(dir_, "Products/SOCI\u00c9T\u00c9"), dir_ / "Products" / "SOCI\u00c9T\u00c9")
+        << "only ASCII letters fold";
+    EXPECT_EQ(ResolveNoCase(dir_, "products/soci\u00e9t\u00e9/CAF\u00e9"),
+              dir_ / "Products" / "Soci\xe9t\xe9" / "Caf\xe9");
+    EXPECT_EQ(ResolveNoCase(dir_, "Products/caf\u00e9"), dir_ / "Products" / "Caf\u00e9");
+    EXPECT_EQ(DiskName("Soci\xe9t\xe9, Inc."), "Soci\u00e9t\u00e9 Inc");
 }
 
 TEST_F(FileIOTest, StateLookup) {
