@@ -157,9 +157,14 @@ void ProductTabTest::duplicateProductIsRefused() {
     QCOMPARE(recorder.Texts(), QStringList{FromCodePage(Catalogue::kProductExists)});
     QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
     QCOMPARE(ProductTexts(s), QStringList{"Rocket Pad"});
-    // Another letter case is another product.
+    // Another letter case would name the same folder: refused too, and the
+    // product keeps its files.
+    const std::string before = FileText(s.home / "Products/Acme/Rocket Pad/product.dat");
     ClickAndFill(ButtonOf(s, "newProduct"), {"rocket pad", "1.0"});
-    QCOMPARE(recorder.messages.size(), size_t(1));
+    QCOMPARE(recorder.Texts(), (QStringList{FromCodePage(Catalogue::kProductExists),
+                                            FromCodePage(Catalogue::kProductExists)}));
+    QCOMPARE(ProductTexts(s), QStringList{"Rocket Pad"});
+    QCOMPARE(FileText(s.home / "Products/Acme/Rocket Pad/product.dat"), before);
 }
 
 void ProductTabTest::deleteProductAsksFirst_data() {
