@@ -1,5 +1,6 @@
 #include "catalogue/PadGenerator.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/text/CodePage.h"
@@ -250,9 +251,25 @@ PadGenerator::Prepared PadGenerator::Prepare() {
     SnapshotOptions options = snapshotOptions;
     options.forPadGeneration = true;
     GetValues(record_, options);
-    out.flagged = examineErrors ? examineErrors(record_) : ExamineRecord(record_);
+    std::vector<FlaggedField> shown;
+    if (examineErrors) shown = examineErrors(record_);
+    out.flagged = ExamineRecord(record_, examineOptions ? examineOptions() : ExamineOptions{});
+    auto sameError = [](const std::vector<FlaggedField>& list, const FlaggedField& f) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const FlaggedField& g) { return g.error == f.error; });
+    };
+    std::vector<FlaggedField> unshown;
+    for (const FlaggedField& f : out.flagged)
+        if (!sameError(shown, f)) unshown.push_back(f);
+    // Whatever the editor flagged also stops the generation.
+    for (const FlaggedField& f : shown)
+        if (!sameError(out.flagged, f)) out.flagged.push_back(f);
     if (!out.flagged.empty()) {
         out.message = std::string(kNotAllFields);
+        if (examineErrors && !unshown.empty()) {
+            out.message.append("\n");
+            for (const FlaggedField& f : unshown) out.message.append("\n").append(f.error);
+        }
         return out;
     }
     // Built again: the checks may have corrected the price and the file size.

@@ -88,8 +88,14 @@ public:
     // PAD mode is switched on by Prepare itself.
     SnapshotOptions snapshotOptions;
     PadAddresses addresses;
-    // The field checks; by default ExamineRecord without the account
-    // defaults. The desktop editor puts its own flagging here.
+    // What the whole-record examination needs beyond the record (the
+    // account defaults), asked for once the product is open; none when empty.
+    std::function<ExamineOptions()> examineOptions;
+    // The desktop editor's own flagging (its fields blink), run before the
+    // whole-record examination; gives the fields it flagged. The checks that
+    // decide are always ExamineRecord's: a finding the editor did not flag
+    // (the PAD File Specific Category, the default login) is named in the
+    // message after kNotAllFields when this hook is set.
     std::function<std::vector<FlaggedField>(ProductRecord&)> examineErrors;
 
     // Steps 1 to 6 of Create PAD for the selected product: nothing happens

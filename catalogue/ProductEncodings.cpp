@@ -43,17 +43,40 @@ std::string OsSupportToText(const ChoiceList& systems) {
 }
 
 void ApplyOsSupportText(ChoiceList& systems, std::string_view value) {
-    for (size_t i = 0; i < systems.Size(); ++i) {
-        const std::string& entry = systems.Entries()[i];
-        bool chosen = false;
-        for (const auto& rule : kWriteRules) {
-            if (ContainsNoCase(entry, rule.entryPart) && ContainsNoCase(value, rule.token)) {
-                chosen = true;
-                break;
+    // The value's comma-separated names, without the blanks around them.
+    Lines names;
+    for (size_t start = 0; start <= value.size();) {
+        size_t comma = value.find(',', start);
+        if (comma == std::string_view::npos) comma = value.size();
+        std::string_view name = value.substr(start, comma - start);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (!name.empty()) names.emplace_back(name);
+        start = comma + 1;
+    }
+    Lines tokens;
+    tokens.reserve(systems.Size());
+    for (const std::string& entry : systems.Entries()) tokens.push_back(OsToken(entry));
+
+    for (const std::string& name : names) {
+        // A name is first matched whole against the entries' stored tokens,
+        // so that "Linux Gnome" chooses that entry and not "Linux" as well.
+        bool whole = false;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            if (!tokens[i].empty() && SameTextNoCase(tokens[i], name)) {
+                systems.Choose(i);
+                whole = true;
             }
         }
-        if (!chosen && !entry.empty() && ContainsNoCase(value, entry)) chosen = true;
-        if (chosen) systems.Choose(i);
+        if (whole) continue;
+        // A name no entry stores (from a PAD file, say: "Windows Vista
+        // Starter") chooses the entries with the longest token it contains.
+        size_t longest = 0;
+        for (const std::string& token : tokens)
+            if (token.size() > longest && ContainsNoCase(name, token)) longest = token.size();
+        if (longest == 0) continue;
+        for (size_t i = 0; i < tokens.size(); ++i)
+            if (tokens[i].size() == longest && ContainsNoCase(name, tokens[i])) systems.Choose(i);
     }
 }
 

@@ -14,7 +14,11 @@ namespace quillon {
 std::string OsToken(std::string_view entry);
 // The chosen entries' tokens joined by ",".
 std::string OsSupportToText(const ChoiceList& systems);
-// Chooses every entry the stored value names; never unchooses.
+// Chooses the entries the stored value names; never unchooses. Each
+// comma-separated name chooses the entries whose token (OsToken) it equals,
+// letter case ignored; a name equal to no token chooses the entries with
+// the longest token it contains. So whatever OsSupportToText wrote reopens
+// as it was chosen, as long as the entries' tokens differ.
 void ApplyOsSupportText(ChoiceList& systems, std::string_view value);
 
 // The chosen languages joined by "," without blanks.

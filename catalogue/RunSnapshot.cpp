@@ -1,5 +1,6 @@
 #include "catalogue/RunSnapshot.h"
 
+#include <optional>
 #include <system_error>
 
 #include "catalogue/ProductEncodings.h"
@@ -69,6 +70,10 @@ std::string SystemsLongForm(const ChoiceList& systems, bool forPadGeneration) {
 
 std::string SystemsShortForm(const ChoiceList& systems, bool forPadGeneration) {
     std::string out;
+    // Where the first Windows version number stands: "Win " goes there, so
+    // that it names those numbers and never a system such as "Linux Gnome"
+    // or "Mac OS X" whose name happens to hold "ME" or "XP".
+    std::optional<size_t> firstWindows;
     for (size_t i = 0; i < systems.Size(); ++i) {
         if (!systems.IsChosen(i)) continue;
         const std::string& entry = systems.Entries()[i];
@@ -78,6 +83,7 @@ std::string SystemsShortForm(const ChoiceList& systems, bool forPadGeneration) {
             if (ContainsNoCase(entry, rule.entryPart)) {
                 token = rule.token;
                 found = true;
+                if (!firstWindows) firstWindows = out.size();
                 break;
             }
         }
@@ -91,12 +97,7 @@ std::string SystemsShortForm(const ChoiceList& systems, bool forPadGeneration) {
         out += ' ';
     }
     out = TrimTrailingChar(std::move(out), ' ');
-    for (std::string_view mark : {"3.x", "95", "98", "ME", "NT3", "NT4", "200", "XP", "CE"}) {
-        if (ContainsNoCase(out, mark)) {
-            out = "Win " + out;
-            break;
-        }
-    }
+    if (firstWindows) out.insert(*firstWindows, "Win ");
     return out;
 }
 

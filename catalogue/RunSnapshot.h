@@ -163,7 +163,9 @@ inline constexpr std::string_view kShareItOrderPage = "/product.html?productid="
 // chosen and applies the USA rule to the record's country and state.
 RunSnapshot GetValues(ProductRecord& record, const SnapshotOptions& options);
 
-// The short and long systems forms on their own.
+// The short and long systems forms on their own. The short form puts "Win "
+// before the first Windows version number ("Win 98 XP"), never before
+// another system's name.
 std::string SystemsLongForm(const ChoiceList& systems, bool forPadGeneration);
 std::string SystemsShortForm(const ChoiceList& systems, bool forPadGeneration);
 

@@ -44,6 +44,11 @@ bool ExistsEntry(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+constexpr std::string_view kRequired[] = {
+    DataFolder::kOsList, DataFolder::kLanguageList, DataFolder::kPadClassList,
+    DataFolder::kStates, DataFolder::kEngineConfig,
+};
+
 // Creates folder (and its parents) when missing; seeds it when it was
 // missing or is empty.
 DataFolder Prepare(const fs::path& folder, const fs::path& defaults) {
@@ -85,11 +90,13 @@ DataFolder::DataFolder(fs::path root) {
         root_ = root_.parent_path();
 }
 
-DataFolder DataFolder::Resolve(const DataFolderSources& s) {
+namespace {
+
+DataFolder Choose(const DataFolderSources& s) {
     if (!s.homeArg.empty()) return Prepare(s.homeArg, s.defaultsDir);
     if (!s.envHome.empty()) return Prepare(s.envHome, s.defaultsDir);
     if (!s.exeDir.empty()) {
-        if (ExistsEntry(ResolveNoCase(s.exeDir, kPrefs)) ||
+        if (ExistsEntry(ResolveNoCase(s.exeDir, DataFolder::kPrefs)) ||
             IsFolder(ResolveNoCase(s.exeDir, "Sites")))
             return DataFolder(s.exeDir);
     }
@@ -101,6 +108,50 @@ DataFolder DataFolder::Resolve(const DataFolderSources& s) {
     else
         throw IoError("No data folder: neither XDG_DATA_HOME nor HOME is set");
     return Prepare(base / "quillon", s.defaultsDir);
+}
+
+} // namespace
+
+DataFolder DataFolder::Resolve(const DataFolderSources& s) {
+    DataFolder folder = Choose(s);
+    folder.missing_ = RestoreRequired(folder.root_, s.defaultsDir);
+    return folder;
+}
+
+std::span<const std::string_view> DataFolder::RequiredFiles() { return kRequired; }
+
+std::vector<std::string> DataFolder::RestoreRequired(const fs::path& folder, const fs::path& defaults) {
+    std::vector<std::string> missing;
+    for (std::string_view name : kRequired) {
+        const fs::path target = ResolveNoCase(folder, name);
+        if (ExistsEntry(target)) continue;
+        const fs::path source = defaults.empty() ? fs::path() : ResolveNoCase(defaults, name);
+        std::error_code ec;
+        if (source.empty() || !fs::is_regular_file(source, ec)) {
+            missing.emplace_back(name);
+            continue;
+        }
+        // A folder that cannot take the copy (read-only, say) reports the
+        // file as missing. skip_existing: a file made meanwhile stays.
+        fs::create_directories(target.parent_path(), ec);
+        if (ec || !fs::copy_file(source, target, fs::copy_options::skip_existing, ec) || ec)
+            if (!ExistsEntry(target)) missing.emplace_back(name);
+    }
+    return missing;
+}
+
+std::string DataFolder::MissingMessage() const {
+    if (missing_.empty()) return {};
+    std::string text = "The data folder " + root_.string() + " lacks ";
+    for (size_t i = 0; i < missing_.size(); ++i) {
+        if (i) text += i + 1 == missing_.size() ? " and " : ", ";
+        text += missing_[i];
+    }
+    text += ", and no installed defaults hold ";
+    text += missing_.size() == 1 ? "it" : "them";
+    text += ". Products cannot name their operating systems, languages or categories until "
+            "these lists are put back (from another data folder or a new installation).";
+    return text;
 }
 
 DataFolder DataFolder::Locate(const std::string& homeArg) {

@@ -3,8 +3,10 @@
 // at start (see Resolve) and every data path is a name relative to it,
 // looked up without regard to letter case.
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -37,6 +39,8 @@ public:
     static constexpr std::string_view kSound = "sound.wav";
     static constexpr std::string_view kHelp = "quillon.hlp";
     static constexpr std::string_view kLastRun = "lastrun.dat";
+    static constexpr std::string_view kPadClassList = "resources/padclass.txt";
+    static constexpr std::string_view kEngineConfig = "engine.ini";
     // Prefix of instance temporary folders.
     static constexpr std::string_view kTempPrefix = "Temp";
 
@@ -51,7 +55,10 @@ public:
     //     userHome/.local/share is used); created and seeded when missing
     //     or empty.
     // Seeding copies the defaults' files that do not exist yet and never
-    // replaces a file. Throws IoError when the folder cannot be created.
+    // replaces a file. Whichever folder is chosen, the required files it
+    // lacks are then copied from the defaults (RestoreRequired); those
+    // still missing are kept in Missing(). Throws IoError when the folder
+    // cannot be created.
     static DataFolder Resolve(const DataFolderSources& sources);
     // Resolve(DataFolderSources::FromEnvironment(homeArg)).
     static DataFolder Locate(const std::string& homeArg = {});
@@ -63,6 +70,22 @@ public:
     static int Seed(const std::filesystem::path& folder,
                     const std::filesystem::path& defaults);
 
+    // The files a data folder needs besides its catalogue and site
+    // database: the resource lists, states.dat and engine.ini.
+    static std::span<const std::string_view> RequiredFiles();
+    // Copies every required file that folder lacks (under any letter case)
+    // from defaults, never replacing a file; gives the names still missing
+    // afterwards (all that were missing when defaults holds none of them,
+    // or when the folder cannot take a copy).
+    static std::vector<std::string> RestoreRequired(const std::filesystem::path& folder,
+                                                    const std::filesystem::path& defaults);
+
+    // The required files that were missing and could not be restored when
+    // the folder was chosen by Resolve.
+    const std::vector<std::string>& Missing() const { return missing_; }
+    // What to tell the user about Missing(); empty when nothing is missing.
+    std::string MissingMessage() const;
+
     const std::filesystem::path& Root() const { return root_; }
     // The folder path with a trailing '/', the prefix of every data path.
     std::string PathText() const;
@@ -73,6 +96,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    std::vector<std::string> missing_;
 };
 
 } // namespace quillon

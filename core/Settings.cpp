@@ -18,9 +18,12 @@ constexpr SettingKey Folder(std::string_view name, std::string S::*member) {
 constexpr SettingKey Flag(std::string_view name, bool S::*member, bool def) {
     return SettingKey{name, SettingKind::Flag, def ? "Y" : "N", nullptr, member, nullptr, false};
 }
-constexpr SettingKey Int(std::string_view name, int S::*member, std::string_view def) {
-    return SettingKey{name, SettingKind::Int, def, nullptr, nullptr, member, false};
+constexpr SettingKey Int(std::string_view name, int S::*member, std::string_view def, int minimum,
+                        int maximum) {
+    return SettingKey{name, SettingKind::Int, def, nullptr, nullptr, member, false, minimum, maximum};
 }
+
+constexpr std::string_view kEncodedMark = " encoding=\"percent\">";
 
 // In the order Prefs.ini is written.
 const SettingKey kKeys[] = {
@@ -44,7 +47,7 @@ const SettingKey kKeys[] = {
     Text("FTPProxy_Password", &S::FTPProxy_Password),
     Flag("Quick_Tips", &S::Quick_Tips, true),
     Flag("Popup_Tips", &S::Popup_Tips, true),
-    Int("HTTP_Expire", &S::HTTP_Expire, "60"),
+    Int("HTTP_Expire", &S::HTTP_Expire, "60", 1, 999),
     Text("Upload_FTP_Host", &S::Upload_FTP_Host),
     Text("Upload_FTP_Port", &S::Upload_FTP_Port),
     Text("Upload_FTP_User", &S::Upload_FTP_User),
@@ -66,7 +69,7 @@ const SettingKey kKeys[] = {
     Text("Code_Page", &S::Code_Page, "CP1252"),
     Text("Package_Key", &S::Package_Key, "Qn7Rk2Wp9Lx4Vb6H"),
     Text("Package_Default_Key", &S::Package_Default_Key, "QnDef07"),
-    Int("Parallel_Sites", &S::Parallel_Sites, "1"),
+    Int("Parallel_Sites", &S::Parallel_Sites, "1", 1, 100),
     Text("PAD_Editor_URL", &S::PAD_Editor_URL, "http://www.padgen.org"),
     Text("PAD_Info_URL", &S::PAD_Info_URL, "http://www.asp-shareware.org/pad"),
     Text("Connection_Test_URL", &S::Connection_Test_URL, "http://www.example.com/"),
@@ -85,7 +88,73 @@ bool ParseDecimal(std::string_view text, int& out) {
     return true;
 }
 
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+std::string PercentEncode(std::string_view value) {
+    std::string out;
+    out.reserve(value.size() + 8);
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '%' || c == '<' || c == '>' || IsControl(c)) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A '%' not followed by two hexadecimal digits stands for itself.
+std::string PercentDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = HexValue(text[i + 1]);
+            const int lo = HexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace
+
+bool NeedsSettingEncoding(std::string_view value) {
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '<' || c == '>' || IsControl(c)) return true;
+    }
+    return false;
+}
+
+std::string SettingLine(std::string_view key, std::string_view value) {
+    std::string line;
+    line.reserve(key.size() * 2 + value.size() + 24);
+    line.append("<").append(key);
+    if (NeedsSettingEncoding(value))
+        line.append(kEncodedMark).append(PercentEncode(value));
+    else
+        line.append(">").append(value);
+    line.append("</").append(key).append(">");
+    return line;
+}
 
 Settings Settings::Defaults(const std::string& folderPath) {
     Settings s;
@@ -106,7 +175,12 @@ bool SettingKey::Set(Settings& s, std::string_view value) const {
     switch (kind) {
     case SettingKind::Text: s.*text = std::string(value); return true;
     case SettingKind::Flag: s.*flag = (value == "Y"); return true;
-    case SettingKind::Int: return ParseDecimal(value, s.*number);
+    case SettingKind::Int: {
+        int parsed = 0;
+        if (!ParseDecimal(value, parsed) || parsed < minimum || parsed > maximum) return false;
+        s.*number = parsed;
+        return true;
+    }
     }
     return false;
 }
@@ -122,22 +196,25 @@ const SettingKey* FindSettingKey(std::string_view name) {
 Lines SettingsToLines(const Settings& settings) {
     Lines lines;
     lines.reserve(std::size(kKeys));
-    for (const SettingKey& key : kKeys) {
-        std::string line;
-        line.append("<").append(key.name).append(">");
-        line.append(key.Get(settings));
-        line.append("</").append(key.name).append(">");
-        lines.push_back(std::move(line));
-    }
+    for (const SettingKey& key : kKeys) lines.push_back(SettingLine(key.name, key.Get(settings)));
     return lines;
 }
 
 void ApplySettingsLines(const Lines& lines, Settings& settings) {
     std::string tag;
+    std::string encodedTag;
     for (const std::string& line : lines) {
         for (const SettingKey& key : kKeys) {
             tag.assign("<").append(key.name).append(">");
-            if (ContainsNoCase(line, tag)) key.Set(settings, TagContent(line));
+            encodedTag.assign("<").append(key.name).append(kEncodedMark);
+            if (ContainsNoCase(line, tag)) {
+                key.Set(settings, TagContent(line));
+            } else if (ContainsNoCase(line, encodedTag)) {
+                // The value stands after the marked tag, up to the closing one.
+                const int at = PosNoCase(line, encodedTag);
+                const std::string_view rest = std::string_view(line).substr(at - 1 + encodedTag.size());
+                key.Set(settings, PercentDecode(rest.substr(0, rest.find('<'))));
+            }
         }
     }
 }

@@ -80,14 +80,28 @@ struct SettingKey {
     bool Settings::*flag = nullptr;
     int Settings::*number = nullptr;
     bool defaultIsFolder = false;
+    // The values an integer key accepts; others leave the member unchanged.
+    int minimum = 0;
+    int maximum = 0;
 
     // The value as written to the file ("Y"/"N" for flags, decimal for ints).
     std::string Get(const Settings& s) const;
     // Takes a value read from the file: flags are set only by exactly "Y";
-    // an integer that is not decimal text leaves the member unchanged and
-    // gives false.
+    // an integer that is not decimal text or lies outside minimum..maximum
+    // leaves the member unchanged and gives false.
     bool Set(Settings& s, std::string_view value) const;
 };
+
+// True for a text value that a plain "<Key>value</Key>" line cannot carry:
+// one holding '<', '>' or a control character (line breaks and tabs
+// included). Such a value is written in a line whose opening tag is marked,
+// <Key encoding="percent">...</Key>, with '%', '<', '>' and the control
+// characters as '%' and two hexadecimal digits; every other byte (blanks,
+// '&', letters of the code page) stays as it is. A plain line never holds
+// the mark, so old files read exactly as they always did.
+bool NeedsSettingEncoding(std::string_view value);
+// The line for one key and its value as Prefs.ini holds it.
+std::string SettingLine(std::string_view key, std::string_view value);
 
 // Every key in the order it is written.
 std::span<const SettingKey> SettingKeys();

@@ -64,6 +64,10 @@ public:
     void ApplyFilter(const FilterR& newFilter);
 
     void RefreshSites();
+    // The Category cells of the site's rows show its Category again. Called
+    // after a choice made outside the list: saving the product takes the
+    // Category from these cells (SaveSites), so a stale cell would undo it.
+    void ShowCategory(int tableIndex);
     void ProcessIcons();
     // The Login and Password cells from the account list again.
     void PlaceAccounts();

@@ -213,7 +213,7 @@ void SiteTable::SaveSites(const std::filesystem::path& stateFile) {
 Lines SiteTable::CategoryNames(int index) const {
     Lines names;
     if (index < 0 || index >= Count()) return names;
-    Lines lines = SplitLines(sites_[static_cast<std::size_t>(index)].Cat);
+    Lines lines = SplitLines(sites_[static_cast<std::size_t>(index)].Cat, LineEnds::CrLfOrLf);
     for (std::size_t i = 0; i < lines.size(); i += 2) names.push_back(std::move(lines[i]));
     return names;
 }
@@ -362,7 +362,13 @@ std::string SiteTable::ReadMemberText(std::string_view memberFile, std::string_v
 }
 
 Lines SiteTable::ReadMember(std::string_view memberFile, std::string_view key) const {
-    return SplitLines(ReadMemberText(memberFile, key));
+    // The category lists are plain text that site makers edit by hand; the
+    // other members keep an LF inside a line as a character.
+    std::string siteName, ext;
+    const bool categoryList = SplitMemberFileName(memberFile, siteName, ext) &&
+                              (SameTextNoCase(ext, "cat") || SameTextNoCase(ext, "ca0") ||
+                               SameTextNoCase(ext, "caa"));
+    return SplitLines(ReadMemberText(memberFile, key), categoryList ? LineEnds::CrLfOrLf : LineEnds::CrLf);
 }
 
 Lines SiteTable::ReadMember(std::string_view memberFile) const {

@@ -191,6 +191,8 @@ QStringList CategoryTab::OpenItems(int row, int* selected) const {
 
 bool CategoryTab::Choose(int row, const QString& name) {
     if (!grid_->Choose(row, ToCodePage(name))) return false;
+    // The site list's cell follows: saving takes the Category from it.
+    app_.siteList.ShowCategory(grid_->Rows()[static_cast<size_t>(row)].tableIndex);
     app_.record.changed = true;
     if (QTableWidgetItem* item = table_->item(row, kCategoryColumn)) item->setText(name);
     counter_->setText(FromCodePage(grid_->CounterText()));

@@ -314,10 +314,7 @@ void ProductTab::ImportPad() {
 
 void ProductTab::CreatePad() {
     PadGenerator generator(app_.files, app_.record, app_.catalogue);
-    generator.snapshotOptions.dataFolder = app_.core.Folder().Root();
-    generator.snapshotOptions.keywordLimit = AppCore::kKeywordLimit;
-    EngineConfig::Load(app_.core.Folder()).ApplyOrderHosts(generator.snapshotOptions);
-    generator.addresses = {app_.core.Prefs().PAD_Editor_URL, app_.core.Prefs().PAD_Info_URL};
+    app_.SetUpPadGenerator(generator);
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
     // The editor's own flagging: the fields blink and carry their hints.
     if (auto* editor = Editor()) {

@@ -105,9 +105,7 @@ int Export(const std::vector<std::string>& args, const GlobalOptions& options) {
     session.SelectCompany(parsed.Required("company"));
     session.SelectProduct(parsed.Required("product"));
     PadGenerator generator(session.files, session.record, session.catalogue);
-    generator.snapshotOptions.keywordLimit = AppCore::kKeywordLimit;
-    EngineConfig::Load(session.app.Folder()).ApplyOrderHosts(generator.snapshotOptions);
-    generator.addresses = {session.app.Prefs().PAD_Editor_URL, session.app.Prefs().PAD_Info_URL};
+    session.application.SetUpPadGenerator(generator);
 
     const PadGenerator::Prepared prepared = generator.Prepare();
     if (!prepared.ready) {

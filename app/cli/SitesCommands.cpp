@@ -20,7 +20,8 @@ constexpr const char* kHelp =
     "                   with the package key of the settings\n"
     "  choose --company C --product P SITE=CATEGORY...\n"
     "                   chooses the product's category at each site (a name of\n"
-    "                   the site's list) and saves the product\n";
+    "                   the site's list; SITE=- clears the choice) and saves\n"
+    "                   the product\n";
 
 // The site table as start-up leaves it: the index, less the sites whose
 // package is missing or empty. Packages are read straight from the archive.
@@ -87,6 +88,8 @@ int Choose(const std::vector<std::string>& args, const GlobalOptions& options) {
         if (index < 0) throw UsageError("unknown site: " + choice.substr(0, eq));
         if (!ChooseCategory(table, index, ToCodePage(choice.substr(eq + 1), "the category")))
             throw UsageError("the site " + choice.substr(0, eq) + " has no category " + choice.substr(eq + 1));
+        // The site list's cell follows, or saving would take the old choice back.
+        session.application.siteList.ShowCategory(index);
     }
     const std::string message = session.application.files.Save(session.application.record);
     if (!message.empty()) throw Refused(message);

@@ -36,7 +36,8 @@ constexpr const char* kHelp =
     "                named by --sites or --all are submitted\n"
     "  --parallel N  sites submitted at once (default: the Parallel_Sites setting)\n"
     "  --category SITE=NAME\n"
-    "                chooses the site's category first (a name of its list)\n"
+    "                chooses the site's category first (a name of its list;\n"
+    "                SITE=- clears it)\n"
     "\n"
     "A site that uses categories and has none chosen is left out, as the\n"
     "desktop wizard does. Ctrl-C stops the run as Stop does: the site under\n"
@@ -165,6 +166,8 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
         if (index < 0) throw UsageError("unknown site: " + choice.substr(0, eq));
         if (!ChooseCategory(table, index, ToCodePage(choice.substr(eq + 1), "the category")))
             throw UsageError("the site " + choice.substr(0, eq) + " has no category " + choice.substr(eq + 1));
+        // The site list's cell follows: the run saves the site state from it.
+        application.siteList.ShowCategory(index);
     }
 
     const std::filesystem::path resumeFolder = OpenProductResumeFolder(application);

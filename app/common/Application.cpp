@@ -5,6 +5,7 @@
 #include "categories/CategoryHooks.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
+#include "engine/EngineConfig.h"
 #include "engine/ResumeFiles.h"
 #include "sites/SiteDates.h"
 #include "sites/SiteHooks.h"
@@ -24,8 +25,8 @@ std::filesystem::path StartCore(AppCore& core, Application::Mode mode) {
     }
     if (core.Folder().Exists(DataFolder::kPrefs)) core.LoadINI();
     CodePage::Set(core.Prefs().Code_Page);
-    core.OsList() = SplitLines(LoadFileAsString(core.Path(DataFolder::kOsList)));
-    core.LanguageList() = SplitLines(LoadFileAsString(core.Path(DataFolder::kLanguageList)));
+    core.OsList() = LoadLines(core.Path(DataFolder::kOsList));
+    core.LanguageList() = LoadLines(core.Path(DataFolder::kLanguageList));
     return {};
 }
 
@@ -46,7 +47,7 @@ Application::Application(DataFolder folder, Mode m)
     RemoveStaleTempFiles(core.Folder().Root(), false);
     RemoveStaleTempFiles(files.ProductsFolder(), true);
     RemoveStaleTempFiles(core.Path(DataFolder::kSites), false);
-    record.padCategoryClassList = SplitLines(LoadFileAsString(core.Path(kPadClassList)));
+    record.padCategoryClassList = LoadLines(core.Path(kPadClassList));
     sites.SetPackageKey(core.Prefs());
 
     // A language read from a product joins the list for the rest of the run.
@@ -143,6 +144,20 @@ void Application::SettingsChanged() {
 std::filesystem::path Application::ProductFolder() const {
     if (files.currentCompany.empty() || files.currentProduct.empty()) return {};
     return files.ProductFolder(files.currentCompany, files.currentProduct);
+}
+
+void Application::SetUpPadGenerator(PadGenerator& generator) const {
+    generator.snapshotOptions.dataFolder = core.Folder().Root();
+    generator.snapshotOptions.keywordLimit = AppCore::kKeywordLimit;
+    EngineConfig::Load(core.Folder()).ApplyOrderHosts(generator.snapshotOptions);
+    generator.addresses = {core.Prefs().PAD_Editor_URL, core.Prefs().PAD_Info_URL};
+    // Asked for after Prepare has opened the product and its account files.
+    generator.examineOptions = [this] {
+        ExamineOptions options;
+        options.defaultLogin = accounts.Defaults().login;
+        options.defaultPassword = accounts.Defaults().password;
+        return options;
+    };
 }
 
 } // namespace quillon

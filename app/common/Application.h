@@ -9,6 +9,7 @@
 
 #include "accounts/AccountStore.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/PadGenerator.h"
 #include "catalogue/ProductFiles.h"
 #include "catalogue/ProductRecord.h"
 #include "categories/FastCategories.h"
@@ -52,6 +53,12 @@ public:
 
     // The open product's folder; empty when no product is current.
     std::filesystem::path ProductFolder() const;
+
+    // Sets up a PAD generation of the selected product as Create PAD and
+    // `pad export` both run it: snapshot options, the PAD editor and
+    // specification addresses, and the account defaults for the
+    // whole-record examination.
+    void SetUpPadGenerator(PadGenerator& generator) const;
 
     Mode mode;
     AppCore core;

@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
         return files.isEmpty() ? 1 : 0;
     }
 
+    // Missing resource lists that no installed defaults could restore.
+    if (const std::string missing = app->core.Folder().MissingMessage(); !missing.empty())
+        quillon::MessageBoxes::Error(&window, QString::fromLocal8Bit(missing.c_str()));
     QTimer::singleShot(0, &window, &quillon::MainWindow::FirstActivation);
     return qapp.exec();
 }

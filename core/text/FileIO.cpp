@@ -168,39 +168,46 @@ bool SaveFileStringIfChanged(const fs::path& path, std::string_view text, unsign
     return true;
 }
 
-void SplitLines(std::string_view text, Lines& lines) {
+void SplitLines(std::string_view text, Lines& lines, LineEnds ends) {
     lines.clear();
     std::string current;
+    const std::string_view stops = ends == LineEnds::CrLf ? std::string_view("\r") : std::string_view("\r\n");
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t cr = text.find('\r', pos);
-        if (cr == std::string_view::npos) {
+        size_t stop = text.find_first_of(stops, pos);
+        if (stop == std::string_view::npos) {
             current.append(text.substr(pos));
             break;
         }
-        current.append(text.substr(pos, cr - pos));
-        if (cr + 1 < text.size() && text[cr + 1] == '\n') {
+        current.append(text.substr(pos, stop - pos));
+        if (text[stop] == '\n') {   // a lone LF (only looked for with CrLfOrLf)
             lines.push_back(std::move(current));
             current.clear();
-            pos = cr + 2;
+            pos = stop + 1;
+        } else if (stop + 1 < text.size() && text[stop + 1] == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            pos = stop + 2;
         } else {
-            pos = cr + 1;   // a lone CR is dropped
+            pos = stop + 1;   // a lone CR is dropped
         }
     }
     if (!current.empty()) lines.push_back(std::move(current));
 }
 
-Lines SplitLines(std::string_view text) {
+Lines SplitLines(std::string_view text, LineEnds ends) {
     Lines lines;
-    SplitLines(text, lines);
+    SplitLines(text, lines, ends);
     return lines;
 }
 
-void LoadLines(const fs::path& path, Lines& lines) { SplitLines(LoadFileAsString(path), lines); }
+void LoadLines(const fs::path& path, Lines& lines, LineEnds ends) {
+    SplitLines(LoadFileAsString(path), lines, ends);
+}
 
-Lines LoadLines(const fs::path& path) {
+Lines LoadLines(const fs::path& path, LineEnds ends) {
     Lines lines;
-    LoadLines(path, lines);
+    LoadLines(path, lines, ends);
     return lines;
 }
 
@@ -247,6 +254,13 @@ void AppendLine(const fs::path& path, std::string_view line) {
     if (!WriteAll(fd.get(), buf)) Fail("Cannot append to", path, errno);
     if (::fsync(fd.get()) != 0) Fail("Cannot append to", path, errno);
     if (fd.Close() != 0) Fail("Cannot append to", path, errno);
+}
+
+void KeepPrivate(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & 077) == 0) return;
+    ::chmod(path.c_str(), st.st_mode & 07700);
 }
 
 long long FileSizeOf(const fs::path& path) {

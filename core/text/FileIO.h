@@ -40,10 +40,24 @@ void SaveFileString(const std::filesystem::path& path, std::string_view text,
 // Returns whether the file was written.
 bool SaveFileStringIfChanged(const std::filesystem::path& path, std::string_view text,
                              unsigned mode = 0, Durability durability = Durability::Disk);
-void SplitLines(std::string_view text, Lines& lines);
-Lines SplitLines(std::string_view text);
-void LoadLines(const std::filesystem::path& path, Lines& lines);
-Lines LoadLines(const std::filesystem::path& path);
+// What ends a line when a text is cut into lines. Either way a CR directly
+// before the line end belongs to it, any other CR is dropped, an empty line
+// counts, and a last line without a line end is kept when it is not empty.
+enum class LineEnds {
+    // Only CR LF; a lone LF stays in the line as a character. For texts
+    // whose lines may carry an LF of their own (run and resume records,
+    // site package members).
+    CrLf,
+    // CR LF or a lone LF. For the files a user may edit by hand (settings,
+    // lists, the site index, product and account files), which an editor
+    // may have saved with LF line ends.
+    CrLfOrLf,
+};
+void SplitLines(std::string_view text, Lines& lines, LineEnds ends = LineEnds::CrLf);
+Lines SplitLines(std::string_view text, LineEnds ends = LineEnds::CrLf);
+// LoadFileAsString, then SplitLines with LF line ends accepted as well.
+void LoadLines(const std::filesystem::path& path, Lines& lines, LineEnds ends = LineEnds::CrLfOrLf);
+Lines LoadLines(const std::filesystem::path& path, LineEnds ends = LineEnds::CrLfOrLf);
 // Lines joined with CR LF, none after the last.
 std::string JoinLines(const Lines& lines);
 void SaveLines(const std::filesystem::path& path, const Lines& lines, unsigned mode = 0);
@@ -57,6 +71,11 @@ void EmptyFile(const std::filesystem::path& path);
 // Appends one line (with CR LF before it when the file is not empty) and
 // flushes it to disk; used by run records.
 void AppendLine(const std::filesystem::path& path, std::string_view line);
+
+// Takes every permission of the group and of others away from an existing
+// file (a password file written by hand with 0644 becomes 0600). A missing
+// file, or one this user may not change, is left as it is.
+void KeepPrivate(const std::filesystem::path& path);
 
 long long FileSizeOf(const std::filesystem::path& path);   // -1 when missing
 // Modification time; the epoch when it cannot be read.

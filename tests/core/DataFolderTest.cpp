@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "CoreTestSupport.h"
 #include "core/DataFolder.h"
 #include "core/text/FileIO.h"
@@ -52,6 +54,9 @@ TEST_F(DataFolderSearch, FirstMatchWins) {
 TEST_F(DataFolderSearch, PortableFolderIsRecognisedInAnyCase) {
     WriteRaw(tree / "exe/PREFS.INI", "");
     EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "exe");
+    // A folder in use gets its missing resource lists, not the site database.
+    EXPECT_TRUE(EntryExists(tree / "exe/states.dat"));
+    EXPECT_FALSE(EntryExists(tree / "exe/Sites"));
     fs::remove(tree / "exe/PREFS.INI");
     fs::create_directories(tree / "exe/sites");
     EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "exe");
@@ -59,7 +64,7 @@ TEST_F(DataFolderSearch, PortableFolderIsRecognisedInAnyCase) {
     fs::remove(tree / "exe/sites");
     WriteRaw(tree / "exe/Sites", "");
     EXPECT_EQ(DataFolder::Resolve(sources).Root(), tree / "xdg/quillon");
-    EXPECT_FALSE(EntryExists(tree / "exe/states.dat"));
+    EXPECT_EQ(ReadRaw(tree / "exe/Sites"), "");
 }
 
 TEST_F(DataFolderSearch, NewFolderIsCreatedAndSeeded) {
@@ -72,11 +77,12 @@ TEST_F(DataFolderSearch, NewFolderIsCreatedAndSeeded) {
     EXPECT_EQ(ReadRaw(DataFolder::Resolve(sources).Root() / "states.dat"), "TX\r\nTexas");
 }
 
-TEST_F(DataFolderSearch, FolderInUseIsNotSeeded) {
+TEST_F(DataFolderSearch, FolderInUseGetsOnlyItsMissingResourceLists) {
     WriteRaw(tree / "mine/Products/Acme/company.dat", "<Company_Name>Acme</Company_Name>");
     sources.envHome = (tree / "mine").string();
     DataFolder folder = DataFolder::Resolve(sources);
-    EXPECT_FALSE(EntryExists(folder.Root() / "states.dat"));
+    EXPECT_EQ(ReadRaw(folder.Root() / "states.dat"), "TX\r\nTexas");
+    EXPECT_EQ(ReadRaw(folder.Root() / "resources/os.txt"), "Linux\r\nWin11");
     EXPECT_FALSE(EntryExists(folder.Root() / "Sites"));
 }
 
@@ -91,6 +97,54 @@ TEST_F(DataFolderSearch, UnusableFolderIsAnError) {
     WriteRaw(tree / "blocker", "a file where the folder should be");
     sources.homeArg = (tree / "blocker/data").string();
     EXPECT_THROW(DataFolder::Resolve(sources), IoError);
+}
+
+// A folder in use that lacks resource lists gets them back from the
+// defaults, never over a user's file; what no default holds is named.
+TEST(DataFolderRequired, MissingFilesAreRestoredOrNamed) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> present;   // user files already in the folder
+        bool defaults;
+        std::vector<std::string> missing;
+    };
+    const std::vector<std::string> all(DataFolder::RequiredFiles().begin(), DataFolder::RequiredFiles().end());
+    const Case cases[] = {
+        {"nothing there, defaults installed", {}, true, {}},
+        {"user lists kept", {"resources/os.txt", "STATES.DAT"}, true, {}},
+        {"no defaults", {}, false, all},
+        {"no defaults, some present", {"resources/os.txt", "resources/language.txt", "resources/padclass.txt"},
+         false, {"states.dat", "engine.ini"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        for (const auto& name : all) WriteRaw(tree / "defaults" / name, "default " + name);
+        WriteRaw(tree / "data/Products/Acme/company.dat", "<Company_Name>Acme</Company_Name>");
+        for (const auto& name : c.present) WriteRaw(tree / "data" / name, "user " + name);
+        DataFolderSources sources;
+        sources.homeArg = (tree / "data").string();
+        sources.defaultsDir = c.defaults ? tree / "defaults" : tree / "no-defaults";
+        const DataFolder folder = DataFolder::Resolve(sources);
+        EXPECT_EQ(folder.Missing(), c.missing);
+        EXPECT_EQ(folder.MissingMessage().empty(), c.missing.empty());
+        for (const auto& name : c.missing) EXPECT_NE(folder.MissingMessage().find(name), std::string::npos);
+        for (const auto& name : all) {
+            const bool user = std::find(c.present.begin(), c.present.end(), name) != c.present.end();
+            const bool missing = std::find(c.missing.begin(), c.missing.end(), name) != c.missing.end();
+            if (user)
+                EXPECT_EQ(ReadRaw(tree / "data" / name), "user " + name);
+            else if (!missing && name != "states.dat")
+                EXPECT_EQ(ReadRaw(tree / "data" / name), "default " + name) << name;
+            else if (missing)
+                EXPECT_FALSE(EntryExists(tree / "data" / name)) << name;
+        }
+        // A user's STATES.DAT in another letter case stands for states.dat.
+        if (!c.present.empty() && c.present.back() == "STATES.DAT") {
+            EXPECT_FALSE(EntryExists(tree / "data/states.dat"));
+        }
+        EXPECT_FALSE(EntryExists(tree / "data/Sites"));
+    }
 }
 
 TEST(DataFolderSeed, NeverReplacesAFileWhateverItsCase) {

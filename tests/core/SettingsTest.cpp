@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ void SetEveryKey(Settings& s) {
         switch (key.kind) {
         case SettingKind::Text: key.Set(s, "value " + std::to_string(n) + " of " + std::string(key.name)); break;
         case SettingKind::Flag: key.Set(s, key.defaultText == "Y" ? "N" : "Y"); break;
-        case SettingKind::Int: key.Set(s, std::to_string(700 + n)); break;
+        case SettingKind::Int: key.Set(s, std::to_string(std::min(key.maximum, key.minimum + n))); break;
         }
     }
 }
@@ -213,6 +214,147 @@ TEST(SettingsReading, BlacklistIsReplacedOnLoad) {
     WriteRaw(tree / "BlackList.ini", "Alpha Downloads\r\nBeta Soft\r\n");
     core.LoadINI();
     EXPECT_EQ(core.Blacklist(), (Lines{"Alpha Downloads", "Beta Soft"}));
+}
+
+// Any text a user can type survives a save and a load; only a value that a
+// plain line cannot carry is written in the marked, percent-encoded form.
+TEST(SettingsFile, AnyTextSurvivesAndOnlySpecialValuesAreMarked) {
+    struct Case {
+        const char* what;
+        std::string value;
+        std::string line;   // as Prefs.ini holds it
+    };
+    const Case cases[] = {
+        {"angle brackets", "pa<ss>word",
+         "<SMTP_Password encoding=\"percent\">pa%3Css%3Eword</SMTP_Password>"},
+        {"a percent beside a bracket", "<%41>",
+         "<SMTP_Password encoding=\"percent\">%3C%2541%3E</SMTP_Password>"},
+        {"line breaks and a tab", "a\r\nb\tc",
+         "<SMTP_Password encoding=\"percent\">a%0D%0Ab%09c</SMTP_Password>"},
+        {"only brackets", "<>", "<SMTP_Password encoding=\"percent\">%3C%3E</SMTP_Password>"},
+        {"ampersand and entities stay plain", "a&b&lt;c", "<SMTP_Password>a&b&lt;c</SMTP_Password>"},
+        {"blanks around stay plain", "  pass word  ", "<SMTP_Password>  pass word  </SMTP_Password>"},
+        {"code page letters stay plain", "\xE9t\xE9 \xA3", "<SMTP_Password>\xE9t\xE9 \xA3</SMTP_Password>"},
+        {"a lone percent stays plain", "100%41", "<SMTP_Password>100%41</SMTP_Password>"},
+        {"empty", "", "<SMTP_Password></SMTP_Password>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        {
+            AppCore core{DataFolder(tree.Root())};
+            core.Prefs().SMTP_Password = c.value;
+            core.Prefs().Proxy_User = c.value;
+            core.SaveINI();
+        }
+        const std::string raw = ReadRaw(tree / "Prefs.ini");
+        EXPECT_NE(raw.find("\r\n" + c.line + "\r\n"), std::string::npos) << raw;
+        AppCore reread{DataFolder(tree.Root())};
+        reread.LoadINI();
+        EXPECT_EQ(reread.Prefs().SMTP_Password, c.value);
+        EXPECT_EQ(reread.Prefs().Proxy_User, c.value);
+        // The next key after the marked one is read as well.
+        EXPECT_EQ(reread.Prefs().Proxy_Server, "");
+        EXPECT_EQ(reread.Prefs().SMTP_Port, "25");
+    }
+}
+
+TEST(SettingsReading, OldLinesReadAsBeforeAndMarkedLinesAreDecoded) {
+    const ReadCase cases[] = {
+        // Lines an older program wrote: taken as they are, never decoded.
+        {"<SMTP_Password>pa%3Css</SMTP_Password>", "SMTP_Password", "pa%3Css"},
+        {"<SMTP_Password>a&lt;b</SMTP_Password>", "SMTP_Password", "a&lt;b"},
+        // Marked lines, in any letter case, and a stray or short percent.
+        {"<smtp_password ENCODING=\"percent\">x%3cy</smtp_password>", "SMTP_Password", "x<y"},
+        {"<SMTP_Password encoding=\"percent\">50%</SMTP_Password>", "SMTP_Password", "50%"},
+        {"<SMTP_Password encoding=\"percent\">%zz%4</SMTP_Password>", "SMTP_Password", "%zz%4"},
+        // The mark on another key's tag does not leak.
+        {"<FTPProxy_Port encoding=\"percent\">21</FTPProxy_Port>", "Proxy_Port", "3128"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        Settings s = Settings::Defaults("/d/");
+        ApplySettingsLines({c.line}, s);
+        EXPECT_EQ(FindSettingKey(c.key)->Get(s), c.expected);
+    }
+}
+
+// A number outside what the setting allows keeps the default, as a word does.
+TEST(SettingsReading, NumbersOutOfRangeKeepTheirDefaults) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"HTTP_Expire", "0", 60},      {"HTTP_Expire", "-5", 60},   {"HTTP_Expire", "1000", 60},
+        {"HTTP_Expire", "sixty", 60},  {"HTTP_Expire", "1", 1},     {"HTTP_Expire", "999", 999},
+        {"HTTP_Expire", " 45 ", 45},   {"HTTP_Expire", "99999999999", 60},
+        {"Parallel_Sites", "0", 1},    {"Parallel_Sites", "-3", 1}, {"Parallel_Sites", "101", 1},
+        {"Parallel_Sites", "4", 4},    {"Parallel_Sites", "100", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        TempTree tree;
+        WriteRaw(tree / "Prefs.ini", "<SMTP_Server>before</SMTP_Server>\r\n<" + std::string(c.key) + ">" +
+                                         c.value + "</" + c.key + ">\r\n<Proxy_Server>after</Proxy_Server>");
+        AppCore core{DataFolder(tree.Root())};
+        core.LoadINI();
+        const int got = std::string(c.key) == "HTTP_Expire" ? core.Prefs().HTTP_Expire : core.Prefs().Parallel_Sites;
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(core.Prefs().SMTP_Server, "before");
+        EXPECT_EQ(core.Prefs().Proxy_Server, "after");
+    }
+}
+
+// A Prefs.ini saved by an editor with LF line ends reads like the CR LF one.
+TEST(SettingsReading, LfLineEndsReadLikeCrLf) {
+    for (const char* end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+        TempTree tree;
+        const std::string e(end);
+        WriteRaw(tree / "Prefs.ini", "<SMTP_Server>mail</SMTP_Server>" + e + "<SMTP_Port>587</SMTP_Port>" + e +
+                                         "<HTTP_Expire>30</HTTP_Expire>" + e);
+        WriteRaw(tree / "blacklist.ini", "Alpha" + e + "Beta" + e);
+        AppCore core{DataFolder(tree.Root())};
+        core.LoadINI();
+        EXPECT_EQ(core.Prefs().SMTP_Server, "mail");
+        EXPECT_EQ(core.Prefs().SMTP_Port, "587");
+        EXPECT_EQ(core.Prefs().HTTP_Expire, 30);
+        EXPECT_EQ(core.Blacklist(), (Lines{"Alpha", "Beta"}));
+        // Written back with CR LF.
+        core.SaveINI();
+        EXPECT_EQ(ReadRaw(tree / "blacklist.ini"), "Alpha\r\nBeta");
+        const std::string prefs = ReadRaw(tree / "Prefs.ini");
+        size_t breaks = 0, crlf = 0;
+        for (size_t i = 0; i < prefs.size(); ++i) {
+            if (prefs[i] != '\n') continue;
+            ++breaks;
+            if (i > 0 && prefs[i - 1] == '\r') ++crlf;
+        }
+        EXPECT_EQ(breaks, SettingKeys().size() - 1);
+        EXPECT_EQ(crlf, breaks);
+    }
+}
+
+// Prefs.ini holds passwords: loading tightens a file written by hand.
+TEST(SettingsFile, LoadingMakesPrefsPrivate) {
+    struct Case {
+        unsigned before;
+        unsigned after;
+    };
+    for (const Case c : {Case{0644, 0600}, Case{0666, 0600}, Case{0640, 0600}, Case{0600, 0600}, Case{0400, 0400}}) {
+        SCOPED_TRACE(c.before);
+        TempTree tree;
+        WriteRaw(tree / "Prefs.ini", "<SMTP_Password>secret</SMTP_Password>");
+        ASSERT_EQ(::chmod((tree / "Prefs.ini").c_str(), c.before), 0);
+        AppCore core{DataFolder(tree.Root())};
+        core.LoadINI();
+        EXPECT_EQ(core.Prefs().SMTP_Password, "secret");
+        struct stat st {};
+        ASSERT_EQ(::stat((tree / "Prefs.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.after);
+    }
 }
 
 } // namespace

@@ -156,6 +156,50 @@ TEST_F(CliFixture, SitesListFollowsTheTable) {
               "Last\tAll\tn/a\tNO\tEnglish\t\n");
 }
 
+// An index saved by an editor with LF line ends (or mixed ones) lists the
+// same sites as the CR LF file; the site's category list may use LF too.
+TEST_F(CliFixture, SitesListReadsLfAndCrLfIndexesAlike) {
+    auto withEnds = [](std::string text, const std::string& end) {
+        std::string out;
+        for (size_t pos = 0; pos < text.size();) {
+            size_t crlf = text.find("\r\n", pos);
+            if (crlf == std::string::npos) crlf = text.size();
+            out += text.substr(pos, crlf - pos);
+            if (crlf < text.size()) out += end;
+            pos = crlf + 2;
+        }
+        return out;
+    };
+    const std::string index = Record("First", "<CATEGORIES>YES</CATEGORIES>\r\n<URL>http://first/</URL>\r\n") +
+                              Record("Last", "<ACCEPTS>Games only</ACCEPTS>\r\n");
+    const std::string expected = "First\tAll\tn/a\tYES\tEnglish\thttp://first/\n"
+                                 "Last\tGames only\tn/a\tNO\tEnglish\t\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"CR LF", index},
+        {"LF", withEnds(index, "\n")},
+        {"LF without a last line end", withEnds(index, "\n").substr(0, withEnds(index, "\n").size() - 1)},
+        {"mixed", withEnds(Record("First", "<CATEGORIES>YES</CATEGORIES>\r\n<URL>http://first/</URL>\r\n"), "\n") +
+                      Record("Last", "<ACCEPTS>Games only</ACCEPTS>\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        Prefs(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
+        WriteRaw(home / "Sites/sites.dat", c.text);
+        ServerPackage("First", "sub", "x", std::string(kBuiltInPackageKey), 1);
+        ServerPackage("Last", "sub", "x", std::string(kBuiltInPackageKey), 1);
+        const Result r = Cli({"--home", home.string(), "sites", "list"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, expected);
+        // Reading changed nothing on disk.
+        EXPECT_EQ(ReadRaw(home / "Sites/sites.dat"), c.text);
+    }
+}
+
 TEST_F(CliFixture, FailuresExitWithTheirCodes) {
     Prefs(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
     WriteRaw(home / "Sites/sites.dat", Record("Only"));

@@ -267,6 +267,58 @@ TEST(SplitLines, LineBreakRules) {
     EXPECT_EQ(reused, Lines{"new"});
 }
 
+// Files a user may edit by hand: a lone LF ends a line as CR LF does.
+TEST(SplitLines, LfEndsALineWhereAsked) {
+    struct C {
+        std::string in;
+        Lines out;
+    };
+    const std::vector<C> cases = {
+        {"", {}},
+        {"a\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"\n", {""}},
+        {"a\r\nb\nc\r\n", {"a", "b", "c"}},
+        {"a\rb\n", {"ab"}},          // a lone CR is still dropped
+        {"a\r\r\nb", {"a", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"\r", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitLines(c.in, LineEnds::CrLfOrLf), c.out) << testing::PrintToString(c.in);
+    // The record texts keep their LF inside the line.
+    EXPECT_EQ(SplitLines("a\nb\r\nc", LineEnds::CrLf), (Lines{"a\nb", "c"}));
+}
+
+TEST_F(FileIOTest, LoadLinesReadsLfFilesAndSaveLinesWritesCrLf) {
+    const fs::path p = dir_ / "list.txt";
+    SaveFileString(p, "one\ntwo\r\nthree\n");
+    EXPECT_EQ(LoadLines(p), (Lines{"one", "two", "three"}));
+    EXPECT_EQ(LoadLines(p, LineEnds::CrLf), (Lines{"one\ntwo", "three\n"}));
+    SaveLines(p, LoadLines(p));
+    EXPECT_EQ(LoadFileAsString(p), "one\r\ntwo\r\nthree");
+}
+
+TEST_F(FileIOTest, KeepPrivateTakesGroupAndOthersAway) {
+    const fs::path p = dir_ / "secret.dat";
+    struct C {
+        unsigned before;
+        unsigned after;
+    };
+    for (const C c : {C{0644, 0600}, C{0777, 0700}, C{0604, 0600}, C{0600, 0600}, C{0400, 0400}}) {
+        SaveFileString(p, "x", c.before);
+        KeepPrivate(p);
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.after) << std::oct << c.before;
+        EXPECT_EQ(LoadFileAsString(p), "x");
+        ::chmod(p.c_str(), 0600);
+    }
+    KeepPrivate(dir_ / "missing.dat");   // nothing to do, nothing thrown
+    EXPECT_FALSE(fs::exists(dir_ / "missing.dat"));
+}
+
 TEST_F(FileIOTest, SaveAndLoadLines) {
     const fs::path p = dir_ / "list.dat";
     SaveLines(p, {});
