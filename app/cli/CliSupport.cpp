@@ -3,6 +3,8 @@
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
 
+#include <iostream>
+
 namespace quillon::cli {
 
 const std::string& ParsedArgs::Required(const std::string& name) const {

@@ -140,7 +140,9 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out,
               "English.Keywords: Keywords must be separated with commas.\n"
-              "Application_Icon_URL: An icon must be in GIF or JPG format.\n");
+              "Application_Icon_URL: An icon must be in GIF or JPG format.\n"
+              "Default_Login: A Default login must be set.\n"
+              "Default_Password: Default password must be set.\n");
     EXPECT_NE(r.err.find("Not all fields were filled out correctly."), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(scratch / "gmail.xml"));
 
@@ -148,6 +150,10 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
                         "Application_Icon_URL=http://example.com/icon.gif"}))
                   .code,
               0);
+    // The account defaults, as the Accounts tab saves them.
+    SaveFileString(home / "Products/Shellscape Software/Gmail Notifier Plus/password.dat",
+               "<Common_Login>shellscape</Common_Login>\r\n<Common_EMail_Login></Common_EMail_Login>\r\n"
+               "<Common_Password>secret7</Common_Password>");
     r = Run(with({"pad", "export", "--out", (scratch / "gmail").string()}));
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(r.out, (scratch / "gmail.xml").string() + "\n");

@@ -32,16 +32,56 @@ TEST(OsSupport, ReadingChoosesMatchingEntriesAndWritesBackTheSameValue) {
     EXPECT_EQ(systems.ChosenTexts(), (Lines{"Windows 95", "Windows XP"}));
     EXPECT_EQ(OsSupportToText(systems), "Win95,WinXP");
 
-    // Entries whose whole text occurs in the value are chosen too; nothing is
-    // ever unchosen by reading.
+    // A name chooses the entry it names, not every entry whose text occurs
+    // in it; nothing is ever unchosen by reading.
     ApplyOsSupportText(systems, "Linux Gnome");
-    EXPECT_EQ(systems.ChosenTexts(), (Lines{"Windows 95", "Windows XP", "Linux", "Linux Gnome"}));
-    EXPECT_EQ(OsSupportToText(systems), "Win95,WinXP,Linux,Linux Gnome");
+    EXPECT_EQ(systems.ChosenTexts(), (Lines{"Windows 95", "Windows XP", "Linux Gnome"}));
+    EXPECT_EQ(OsSupportToText(systems), "Win95,WinXP,Linux Gnome");
 
     ChoiceList none(DefaultOsList());
     ApplyOsSupportText(none, "");
     EXPECT_TRUE(none.ChosenTexts().empty());
     EXPECT_EQ(OsSupportToText(none), "");
+}
+
+// Whatever is chosen from the shipped list reopens exactly as chosen: each
+// entry alone, every pair, and all of them.
+TEST(OsSupport, EveryChoiceFromTheShippedListRoundTrips) {
+    const Lines entries = DefaultOsList();
+    auto roundTrip = [&](const std::vector<size_t>& picks) {
+        ChoiceList chosen(entries);
+        for (size_t i : picks) chosen.Choose(i);
+        ChoiceList reopened(entries);
+        ApplyOsSupportText(reopened, OsSupportToText(chosen));
+        EXPECT_EQ(reopened.ChosenTexts(), chosen.ChosenTexts()) << OsSupportToText(chosen);
+    };
+    std::vector<size_t> all;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        all.push_back(i);
+        for (size_t j = i; j < entries.size(); ++j) roundTrip({i, j});
+    }
+    roundTrip(all);
+}
+
+// Names from PAD files that no entry stores choose the entry they extend.
+TEST(OsSupport, ForeignNamesChooseTheLongestEntryTheyHold) {
+    struct Case {
+        const char* value;
+        Lines chosen;
+    };
+    const Case cases[] = {
+        {"Linux Gnome,Mac Other,Windows 10,WinXP", {"Windows XP", "Windows 10", "Linux Gnome", "Mac Other"}},
+        {"Windows Vista Starter, Windows 7 x64", {"Windows Vista", "Windows 7"}},
+        {"linux gnome desktop", {"Linux Gnome"}},
+        {" win95 , WINXP ", {"Windows 95", "Windows XP"}},
+        {"Amiga", {}},
+        {",,", {}},
+    };
+    for (const Case& c : cases) {
+        ChoiceList systems(DefaultOsList());
+        ApplyOsSupportText(systems, c.value);
+        EXPECT_EQ(systems.ChosenTexts(), c.chosen) << c.value;
+    }
 }
 
 TEST(Languages, ReadingRules) {

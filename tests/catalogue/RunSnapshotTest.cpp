@@ -145,6 +145,13 @@ TEST(RunSnapshot, SystemsForms) {
         {{"Windows 3.1x", "Windows NT 4.x", "Windows 2000"}, "Win 3.x NT4 2000",
          "Win 3.1x,WinNT 4.x,Windows2000", "Win 3.1x,WinNT 4.x,Windows2000"},
         {{"Mac OS X"}, "Mac OS X", "Mac OS X", "Mac OS X"},
+        // Names that hold "ME", "XP" or "200" are not Windows versions.
+        {{"Linux Gnome"}, "Linux Gnome", "Linux Gnome", "Linux Gnome"},
+        {{"Linux Gnome", "Mac Other"}, "Linux Gnome Mac Other", "Linux Gnome,Mac Other", "Linux Gnome,Mac Other"},
+        {{"Windows 10", "Linux Gnome"}, "Windows 10 Linux Gnome", "Windows 10,Linux Gnome", "Windows 10,Linux Gnome"},
+        {{"Windows ME", "Linux Gnome"}, "Win ME Linux Gnome", "WinME,Linux Gnome", "WinME,Linux Gnome"},
+        {{"Unix", "Windows XP"}, "Win XP Unix", "WinXP,Unix", "WinXP,Unix"},
+        {{"Windows Vista", "Windows XP"}, "Win XP Windows Vista", "WinXP,Windows Vista", "WinXP,Windows Vista"},
     };
     for (const Case& c : cases) {
         ChoiceList systems(DefaultOsList());
