@@ -319,6 +319,37 @@ TEST_F(CliTest, RefusedActionsExitWithOneAndTheirMessage) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+// Supported systems chosen on the command line reopen exactly as chosen.
+TEST_F(CliTest, OperatingSystemsReopenAsChosen) {
+    MakeProduct();
+    const std::vector<std::string> product = {"--company", "Norbury Soft", "--product", "Quill Writer"};
+    struct Case {
+        const char* set;
+        const char* got;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Linux Gnome,Mac Other,Windows 10,WinXP", "WinXP,Windows 10,Linux Gnome,Mac Other",
+         "<Program_OS_Support>WinXP,Windows 10,Linux Gnome,Mac Other</Program_OS_Support>"},
+        {"Linux", "Linux", "<Program_OS_Support>Linux</Program_OS_Support>"},
+        {"Other,Windows 11", "Windows 11,Other", "<Program_OS_Support>Windows 11,Other</Program_OS_Support>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        std::vector<std::string> set = {"product", "set"};
+        set.insert(set.end(), product.begin(), product.end());
+        set.push_back(std::string("Program_OS_Support=") + c.set);
+        ASSERT_EQ(Run(set).code, 0);
+        std::vector<std::string> get = {"product", "get"};
+        get.insert(get.end(), product.begin(), product.end());
+        get.push_back("Program_OS_Support");
+        const RunResult r = Run(get);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.out.find(c.got), std::string::npos) << r.out;
+        EXPECT_NE(ReadBytes(Dir() / "product.dat").find(c.stored), std::string::npos);
+    }
+}
+
 TEST_F(CliTest, CompaniesAndHelp) {
     ASSERT_EQ(Run({"company", "add", "Beta"}).code, 0);
     ASSERT_EQ(Run({"company", "add", "Alpha"}).code, 0);

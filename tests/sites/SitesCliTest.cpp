@@ -244,6 +244,42 @@ TEST(DemoSites, ChooseKeepsTheProductsCategories) {
     EXPECT_EQ(ReadRaw(state), chosen);
 }
 
+// A choice made on the command line replaces the former one and "-" clears
+// it, on disk, as the Category tab and the Site Properties window do.
+TEST(DemoSites, ChooseChangesAndClearsAChoice) {
+    TempTree tree;
+    const auto home = tree / "home";
+    const std::filesystem::path defaults = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
+    std::filesystem::copy(defaults, home, std::filesystem::copy_options::recursive);
+    const std::string pad = std::string(QUILLON_SOURCE_DIR) + "/data/demo/quillon-demo.xml";
+    ASSERT_EQ(Cli({"--home", home.string(), "pad", "import", pad}).code, 0);
+    const auto state = home / "Products/Quillon Demo Works/Quillon Demo/sites.dat";
+    struct Step {
+        std::vector<std::string> choices;
+        std::string freeware, shareSpot;   // the Category lines afterwards
+    };
+    const Step steps[] = {
+        {{"FreewareHarbor=Utilities", "ShareSpot=Utilities"}, "Utilities", "Utilities"},
+        {{"FreewareHarbor=Internet"}, "Internet", "Utilities"},
+        {{"FreewareHarbor=Multimedia", "FreewareHarbor=Education"}, "Education", "Utilities"},
+        {{"ShareSpot=-"}, "Education", "-"},
+        {{"FreewareHarbor=-", "ShareSpot=Utilities"}, "-", "Utilities"},
+        {{"FreewareHarbor=Utilities", "FreewareHarbor=-"}, "-", "Utilities"},
+    };
+    for (const Step& step : steps) {
+        std::vector<std::string> args = {"--home", home.string(), "sites", "choose", "--company",
+                                         "Quillon Demo Works", "--product", "Quillon Demo"};
+        args.insert(args.end(), step.choices.begin(), step.choices.end());
+        SCOPED_TRACE(step.choices.front());
+        ASSERT_EQ(Cli(args).code, 0);
+        const std::string text = ReadRaw(state);
+        EXPECT_NE(text.find("<Site_Name>FreewareHarbor</Site_Name>\r\n<Category>" + step.freeware + "</Category>"),
+                  std::string::npos) << text;
+        EXPECT_NE(text.find("<Site_Name>ShareSpot</Site_Name>\r\n<Category>" + step.shareSpot + "</Category>"),
+                  std::string::npos) << text;
+    }
+}
+
 TEST(DemoSites, EveryDemoSiteLoadsWithTheDefaultKey) {
     const std::filesystem::path defaults = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
     SiteTable table(DataFolder(defaults), {});
