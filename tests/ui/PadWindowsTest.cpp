@@ -296,8 +296,9 @@ void PadWindowsTest::createPadWritesTheCheckedProduct() {
     chooser.Forget();
     ButtonOf(s, "createPad")->click();
     QVERIFY(chooser.titles.isEmpty());
-    QVERIFY(Has(boxes.messages, MessageBoxes::Kind::Information,
-                Q(std::string(PadGenerator::kNotAllFields))));
+    QCOMPARE(boxes.messages.size(), size_t(1));
+    QCOMPARE(boxes.messages[0].kind, MessageBoxes::Kind::Information);
+    QVERIFY(boxes.messages[0].text.startsWith(Q(std::string(PadGenerator::kNotAllFields))));
     QVERIFY(fs::is_directory(s.home / "PAD Files"));
 
     // Completed, it is written under the chosen name with ".xml" added.
@@ -310,6 +311,8 @@ void PadWindowsTest::createPadWritesTheCheckedProduct() {
     r.Application_Icon_URL = "http://www.example.com/icon.gif";
     r.ShareItCompanyAff = "12345";
     r.ESellerateCompanyAff = "STR77";
+    s.app->accounts.Defaults().login = "quillwriter";
+    s.app->accounts.Defaults().password = "secret7";
     QCOMPARE(Q(s.app->files.Save(r)), QString());
     boxes.messages.clear();
     chooser.Forget();
@@ -335,6 +338,26 @@ void PadWindowsTest::createPadWritesTheCheckedProduct() {
     const std::string expected = PadFileText(GetValues(r, options), r, addresses);
     QCOMPARE(Q(FileText(written)), Q(expected));
     QVERIFY(expected.find("<Char_Desc_2000>A small writer for plain text files.") != std::string::npos);
+
+    // Checks outside the editor's pages stop it as well, as pad export: the
+    // PAD File Specific Category (Category tab) and the default login and
+    // password (Accounts tab) are named in the message; nothing is written.
+    fs::remove(written);
+    s.app->record.PAD_Specific_Category.clear();
+    s.app->accounts.Defaults().login = "abc";
+    s.app->accounts.Defaults().password.clear();
+    QCOMPARE(Q(s.app->files.Save(s.app->record)), QString());
+    boxes.messages.clear();
+    chooser.Forget();
+    chooser.answers << Q(out.string());
+    ButtonOf(s, "createPad")->click();
+    QVERIFY(chooser.titles.isEmpty());
+    QVERIFY(!fs::exists(written));
+    QCOMPARE(boxes.messages.size(), size_t(1));
+    QCOMPARE(boxes.messages[0].text,
+             Q(std::string(PadGenerator::kNotAllFields)) +
+                 "\n\nA Default login must have more than 4 characters.\nDefault password must be set."
+                 "\nPAD File Specific Category must be selected.");
 }
 
 void PadWindowsTest::generationWindowRunsTheActions() {
