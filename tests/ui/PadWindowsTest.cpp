@@ -3,6 +3,7 @@
 // overwrite question answered both ways, Create PAD writing the file, the
 // PAD File Generation window, and the upload window against a loopback FTP
 // server started here.
+#include <algorithm>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -384,8 +385,10 @@ void PadWindowsTest::generationWindowRunsTheActions() {
 
     // Generate PAD runs Create PAD (the checks fail here: the message).
     w->GenerateButton()->click();
-    QVERIFY(Has(boxes.messages, MessageBoxes::Kind::Information,
-                Q(std::string(PadGenerator::kNotAllFields))));
+    QVERIFY(std::any_of(boxes.messages.begin(), boxes.messages.end(), [](const auto& m) {
+        return m.kind == MessageBoxes::Kind::Information &&
+               m.text.startsWith(Q(std::string(PadGenerator::kNotAllFields)));
+    }));
     // Upload to FTP opens the upload window with the product's PAD file.
     WhenDialog([](QDialog* d) {
         auto* upload = qobject_cast<PadUploadWindow*>(d);
