@@ -104,6 +104,7 @@ void CaptchaWorker::Serve(const CaptchaRequests::Request& request) {
     // Served: the request leaves the queue before the page hears of it.
     requests_.RemoveServed(request.id);
     const RunSummary summary = run.Summary();
+    events_.RunTraffic(summary.statistics);
     if (summary.stopped) return;
     if (kind == CaptchaRequests::Kind::Refresh) {
         const fs::path image = CopyPicture(sites, shared, site, summary.lastFile);

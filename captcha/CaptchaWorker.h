@@ -33,6 +33,9 @@ public:
     virtual void SlotComplete(const std::string& /*site*/, const std::string& /*action*/) {}
     // A submit was served and the script did not finish successfully.
     virtual void SlotFailed(const std::string& /*site*/, const std::string& /*action*/) {}
+    // A run has ended (before the slot's event): its requests, bytes and
+    // e-mails, for the submission's statistics.
+    virtual void RunTraffic(const RunStatistics& /*statistics*/) {}
 };
 
 class CaptchaWorker {

@@ -79,11 +79,11 @@ std::string BlanksToPercent20(std::string_view text) { return SpacesToPercent20(
 PartKind ClassifyPartValue(std::string_view value, const std::vector<std::filesystem::path>& allowedFiles) {
     if (value == kEmptyTextPart || value == kEmptyBinaryPart) return PartKind::EmptyFile;
     if (value.find(":\\") != std::string_view::npos) return PartKind::File;
-    if (!value.empty() && value.front() == '/' && value.find('\0') == std::string_view::npos) {
-        if (IsAllowed(value, allowedFiles)) return PartKind::File;
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(std::string(value)), ec)) return PartKind::File;
-    }
+    // Only the product's own upload files: any other path is the text the
+    // page sends (a site must not learn which paths exist here).
+    if (!value.empty() && value.front() == '/' && value.find('\0') == std::string_view::npos &&
+        IsAllowed(value, allowedFiles))
+        return PartKind::File;
     return PartKind::Text;
 }
 

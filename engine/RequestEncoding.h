@@ -41,9 +41,11 @@ std::string BlanksToPercent20(std::string_view text);
 // What a multipart value stands for.
 enum class PartKind { Text, File, EmptyFile };
 
-// A value holding ":\" names a file, and so does an absolute path of this
-// system ('/' first) that is one of the allowed files or exists on disk; the
-// two empty-file markers give an empty file part; anything else is text.
+// A value holding ":\" names a file (sent without content unless it is an
+// allowed file), and so does an absolute path that is one of the allowed
+// files (the product's own upload files, existing or not); the two
+// empty-file markers give an empty file part; anything else, other paths of
+// this system included, is text.
 PartKind ClassifyPartValue(std::string_view value, const std::vector<std::filesystem::path>& allowedFiles);
 
 // The Content-Type header value for the delimiter line D:

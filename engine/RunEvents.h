@@ -39,8 +39,12 @@ struct SiteOutcome {
     std::string word;          // final word: "Done", "Exists", ..., "" for none
     std::string status;        // the status-bar text of that word
     std::string errorText;     // kept for the error report; "" for none
+    // Error: what went wrong as the client or the site said it (a reason
+    // phrase, "Could not resolve host: ...", else the error text); "" for
+    // the other words.
+    std::string detail;
     bool successful = false;   // a site-successful (not site-failed) end
-    bool stopped = false;      // Stop ended the site; it stays in the queue
+    bool stopped = false;      // Stop ended the site before anything was posted; it stays in the queue
 };
 
 // The state of a finished run.

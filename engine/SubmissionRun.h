@@ -31,6 +31,7 @@
 //     the request under way at once.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -164,12 +165,16 @@ public:
     void Pause();
     void Resume();
     bool Paused() const;
-    // Gives up the site under way (every site under way when site is
-    // empty): it ends with the word Abort. A paused run resumes.
+    // Gives up the site named (when site is empty: the site under way that
+    // started last): it ends with the word Abort. A POST or an e-mail under
+    // way is let finish first. A paused run resumes.
     void Skip(std::string_view site = {});
-    // Stop answered yes: the request under way is aborted, the site under
-    // way ends without records and stays in the queue, no further site
-    // starts, and the run ends.
+    // Stop answered yes: no further site starts and the run ends. A GET, an
+    // FTP page or a wait under way ends at once; that site's row says Abort
+    // and it stays in the queue for a resumed run. A POST or an e-mail under
+    // way finishes and the site ends with its real outcome (Abort when its
+    // script had more pages), and so does a site that had sent a POST or an
+    // e-mail before: such a site leaves the queue, it is never sent twice.
     void Stop();
 
     ResumeData State() const;
@@ -252,6 +257,7 @@ private:
     bool paused_ = false;
     bool stop_ = false;
     bool finished_ = false;
+    std::uint64_t startCount_ = 0;   // sites started so far
     Lines order_;            // the queue as the run found it
     std::size_t next_ = 0;   // the next position of order_ to start
     std::vector<std::unique_ptr<Lane>> lanes_;

@@ -214,8 +214,32 @@ void SubmissionWizard::PassEnded(const RunSummary& summary, const ResumeData& st
     NextStep(stopped);
 }
 
+bool SubmissionWizard::AnySiteFailed() const {
+    // Each site's latest word in the Log lists: the lists survive a restart
+    // (the resume files), the count of this program run does not.
+    std::vector<std::pair<std::string, std::string>> latest;
+    for (const StagePage* p : {&mainPage, &finalPage})
+        for (auto row = p->log.rbegin(); row != p->log.rend(); ++row) {
+            if (row->result.empty() || row->result == " ") continue;
+            auto it = std::find_if(latest.begin(), latest.end(), [&](const auto& l) { return l.first == row->site; });
+            if (it == latest.end())
+                latest.emplace_back(row->site, row->result);
+            else
+                it->second = row->result;
+        }
+    return std::any_of(latest.begin(), latest.end(), [](const auto& l) {
+        return l.second != "Done" && l.second != "Pending" && l.second != "Exists";
+    });
+}
+
+void SubmissionWizard::AddTraffic(const RunStatistics& run) {
+    for (auto i : {RunStatistics::EmailPages, RunStatistics::HttpRequests, RunStatistics::BytesSent,
+                   RunStatistics::BytesReceived})
+        statistics[i] += run[i];
+}
+
 void SubmissionWizard::ShowReport() {
-    if (errorCount > 0) {
+    if (errorCount > 0 || AnySiteFailed()) {
         stage = kErrorReport;
         page = Page::ErrorReport;
     } else {
@@ -272,8 +296,16 @@ bool SubmissionWizard::CanOpen(Page target) const {
 
 void SubmissionWizard::CaptchaEnded() {
     captchaActive = false;
-    stage = kFinalSubmit;
     stepLock = true;
+    if (!pending.empty() && !stopped) {
+        // Sites that mailed their account data still wait for the new
+        // passwords and the final submit: the pages stay open for them, as
+        // when the main submit ends without CAPTCHA sites.
+        stage = kMainSubmit;
+        page = Page::MainSubmit;
+        return;
+    }
+    stage = kFinalSubmit;
     NextStep(false);
 }
 

@@ -163,8 +163,17 @@ public:
     bool CanOpen(Page target) const;
 
     // The CAPTCHA stage has ended ("Proceed" on its last page or "Skip
-    // Captcha"): stage 3, then the error or submission report.
+    // Captcha"): with sites waiting for new passwords the main-submit page
+    // comes back with the pages open, so that "Step 2 (New passwords)" and
+    // the final submit follow; otherwise stage 3, then the error or
+    // submission report.
     void CaptchaEnded();
+    // The requests, bytes and e-mails of a run that is no pass of its own
+    // (a CAPTCHA run) join the statistics.
+    void AddTraffic(const RunStatistics& run);
+    // Whether a site's latest word in the Log lists is neither Done,
+    // Pending nor Exists.
+    bool AnySiteFailed() const;
 
     // Showing the new-passwords page: stage 2; the list's sites are ticked
     // (every other site unticked); the rows, sorted by site name, come from

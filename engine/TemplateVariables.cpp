@@ -1,5 +1,7 @@
 #include "engine/TemplateVariables.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -420,7 +422,15 @@ void ProductStage(VariableContext& ctx, const ProductRecord& r, const RunInputs&
             {u"ChkEnglish", "English"},   {u"ChkGerman", "German"},   {u"ChkFrench", "French"},
             {u"ChkSpanish", "Spanish"},   {u"ChkItalian", "Italian"}, {u"ChkJapanese", "Japan"},
             {u"ChkChineseS", "Chinese S"}, {u"ChkChineseT", "Chinese T"}, {u"ChkRussian", "Russian"}};
-        for (const auto& [var, word] : languages) Put(f, var, On(ContainsNoCase(lang, word)));
+        // The language list writes the Chinese entries as one word
+        // ("ChineseSimplified"): the blank is optional.
+        auto langHas = [&lang](std::string_view word) {
+            if (ContainsNoCase(lang, word)) return true;
+            std::string joined(word);
+            joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+            return joined != word && ContainsNoCase(lang, joined);
+        };
+        for (const auto& [var, word] : languages) Put(f, var, On(langHas(word)));
         const std::pair<std::u16string_view, std::string_view> systems[] = {
             {u"ChkW95", "95"},         {u"ChkW98", "98"},          {u"ChkWME", "ME"},
             {u"ChkWXP", "XP"},         {u"ChkW2000", "2000"},      {u"ChkW2003", "2003"},
@@ -893,6 +903,11 @@ std::u16string VariableValue(std::u16string_view token, VariableContext& ctx) {
 }
 
 std::u16string SubstituteVariables(std::u16string_view text, VariableContext& ctx) {
+    if (ctx.depth == 0) {
+        ctx.expansions = 0;
+        ctx.overflow = false;
+    }
+    if (ctx.overflow) return {};
     if (ctx.depth >= VariableContext::kMaxDepth) return U(text);
     DepthGuard guard(ctx.depth);
     U out;
@@ -910,7 +925,14 @@ std::u16string SubstituteVariables(std::u16string_view text, VariableContext& ct
             out.append(text.substr(open));
             break;
         }
-        out += VariableValue(text.substr(open, close - open + 1), ctx);
+        const std::u16string_view token = text.substr(open, close - open + 1);
+        if (++ctx.expansions > VariableContext::kMaxExpansions) ctx.overflow = true;
+        if (!ctx.overflow) out += VariableValue(token, ctx);
+        if (out.size() > VariableContext::kMaxSubstitutedChars) ctx.overflow = true;
+        if (ctx.overflow) {
+            ctx.Fail(token);
+            return {};
+        }
         i = close + 1;
     }
     return out;

@@ -1,5 +1,6 @@
 #include "reports/SubmissionReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/text/TextHelpers.h"
@@ -86,7 +87,9 @@ std::string SubmissionReport::FormatPercentage(std::int64_t part, std::int64_t w
 
 std::string ReportSummary::SubmissionTime() const { return SubmissionReport::FormatSeconds(submissionSeconds); }
 
-std::string ReportSummary::Percentage() const { return SubmissionReport::FormatPercentage(successful, sitesSubmitted); }
+std::string ReportSummary::Percentage() const {
+    return SubmissionReport::FormatPercentage(successful + skipped, sitesSubmitted);
+}
 
 std::vector<std::pair<std::string, std::string>> ReportSummary::Rows() const {
     return {
@@ -134,9 +137,46 @@ std::string SubmissionReport::HistoryText(const std::vector<DetailRow>& rows, co
     return text;
 }
 
+namespace {
+
+// Each site's latest final word in the Log lists (main page, then final).
+std::vector<std::pair<std::string, std::string>> FinalWords(const StagePage& mainPage, const StagePage& finalPage) {
+    std::vector<std::pair<std::string, std::string>> words;
+    for (const StagePage* page : {&mainPage, &finalPage})
+        for (auto row = page->log.rbegin(); row != page->log.rend(); ++row) {
+            if (row->result.empty() || row->result == " ") continue;
+            auto it = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.first == row->site; });
+            if (it == words.end())
+                words.emplace_back(row->site, row->result);
+            else
+                it->second = row->result;
+        }
+    return words;
+}
+
+} // namespace
+
+SubmissionReport SubmissionReport::Build(const StagePage& mainPage, const StagePage& finalPage,
+                                         const RunStatistics& statistics, const AccountLookup& accounts) {
+    return Assemble(mainPage.details, finalPage.details, statistics, accounts, FinalWords(mainPage, finalPage));
+}
+
 SubmissionReport SubmissionReport::Build(const std::vector<DetailRow>& mainDetails,
                                          const std::vector<DetailRow>& finalDetails,
                                          const RunStatistics& statistics, const AccountLookup& accounts) {
+    return Assemble(mainDetails, finalDetails, statistics, accounts, {});
+}
+
+std::string SubmissionReport::StatusText() const {
+    if (summary_.failed == 0) return std::string(kCompletedStatus);
+    return "Submission is completed: " + std::to_string(summary_.failed) + " of " +
+           std::to_string(summary_.sitesSubmitted) + " sites failed.";
+}
+
+SubmissionReport SubmissionReport::Assemble(const std::vector<DetailRow>& mainDetails,
+                                            const std::vector<DetailRow>& finalDetails,
+                                            const RunStatistics& statistics, const AccountLookup& accounts,
+                                            const std::vector<std::pair<std::string, std::string>>& finalWords) {
     // Oldest first: the lists keep the newest row at the top.
     std::vector<DetailRow> collected(mainDetails.rbegin(), mainDetails.rend());
     collected.insert(collected.end(), finalDetails.rbegin(), finalDetails.rend());
@@ -155,10 +195,15 @@ SubmissionReport SubmissionReport::Build(const std::vector<DetailRow>& mainDetai
             if (row.site == site) rows.push_back(row);
         rows = ReduceRows(rows);
         const std::string& last = rows.back().result;
+        const auto word = std::find_if(finalWords.begin(), finalWords.end(),
+                                       [&site](const auto& w) { return w.first == site; });
+        const bool pending = word != finalWords.end() && word->second == "Pending";
         if (last == "Skipped" || last == "Abort") {
             report.skipped_.push_back({site, std::string(kSkippedByUser)});
         } else if (last == "Exists") {
             report.skipped_.push_back({site, std::string(kLatestFound)});
+        } else if (pending && last == "Done") {
+            report.skipped_.push_back({site, std::string(kAwaitingAccount)});
         } else {
             const SiteAccount account = accounts ? accounts(site) : SiteAccount{};
             ReportEntry entry{site, HistoryText(rows, account)};
@@ -172,7 +217,8 @@ SubmissionReport SubmissionReport::Build(const std::vector<DetailRow>& mainDetai
     ReportSummary& s = report.summary_;
     const auto count = [](const std::vector<ReportEntry>& v) { return static_cast<std::int64_t>(v.size()); };
     s.sitesSubmitted = count(report.successful_) + count(report.failed_) + count(report.skipped_);
-    s.successful = count(report.successful_) + count(report.skipped_);
+    s.successful = count(report.successful_);
+    s.skipped = count(report.skipped_);
     s.failed = count(report.failed_);
     s.submissionSeconds = statistics[RunStatistics::SubmissionSeconds];
     s.emailsSent = statistics[RunStatistics::EmailPages];

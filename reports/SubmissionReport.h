@@ -31,7 +31,8 @@ struct ReportEntry {
 // The summary figures.
 struct ReportSummary {
     std::int64_t sitesSubmitted = 0;
-    std::int64_t successful = 0;        // successful + skipped list counts
+    std::int64_t successful = 0;        // the Successful list's count
+    std::int64_t skipped = 0;           // the Skipped list's count
     std::int64_t failed = 0;
     std::int64_t submissionSeconds = 0;
     std::int64_t emailsSent = 0;
@@ -40,7 +41,8 @@ struct ReportSummary {
     std::int64_t bytesSent = 0;
 
     std::string SubmissionTime() const;   // "hh:mm:ss"
-    std::string Percentage() const;       // "75%"
+    // Sites not failed (successful and skipped) of the sites submitted: "75%".
+    std::string Percentage() const;
     // The label/value pairs of the report page, in display order.
     std::vector<std::pair<std::string, std::string>> Rows() const;
 };
@@ -54,6 +56,9 @@ public:
     static constexpr std::string_view kPasswordMask = "********";
     static constexpr std::string_view kCompletedStatus =
         "Congratulations! Submission is completed succesfully.";
+    // A site whose account still waits to be activated (or whose mailed
+    // account data was never entered): nothing was submitted yet.
+    static constexpr std::string_view kAwaitingAccount = "Submission is pending: the account awaits activation.";
 
     // The account of a site at the time the report is built (|SiteLogin|,
     // |SitePassword|).
@@ -68,6 +73,15 @@ public:
                                   const std::vector<DetailRow>& finalDetails,
                                   const RunStatistics& statistics,
                                   const AccountLookup& accounts = {});
+    // The same from both run pages: their Log lists give each site's final
+    // word, so that a site whose last word is Pending goes to Skipped
+    // (kAwaitingAccount) rather than Successful.
+    static SubmissionReport Build(const StagePage& mainPage, const StagePage& finalPage,
+                                  const RunStatistics& statistics, const AccountLookup& accounts = {});
+
+    // The status bar text that goes with the report: kCompletedStatus when
+    // no site failed, otherwise how many did.
+    std::string StatusText() const;
 
     const std::vector<ReportEntry>& Successful() const { return successful_; }
     const std::vector<ReportEntry>& Failed() const { return failed_; }
@@ -87,6 +101,12 @@ public:
     static std::string FormatSeconds(std::int64_t seconds);
     // part * 100 / whole rounded half to even, with "%"; "0%" for whole 0.
     static std::string FormatPercentage(std::int64_t part, std::int64_t whole);
+
+    // Builds the lists; finalWords: each site's final word, when known.
+    static SubmissionReport Assemble(const std::vector<DetailRow>& mainDetails,
+                                     const std::vector<DetailRow>& finalDetails, const RunStatistics& statistics,
+                                     const AccountLookup& accounts,
+                                     const std::vector<std::pair<std::string, std::string>>& finalWords);
 
 private:
     std::vector<ReportEntry> successful_;

@@ -1,5 +1,7 @@
 #include "ui/SubmitTab.h"
 
+#include "reports/ErrorReportList.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <QLabel>
@@ -150,6 +152,8 @@ SubmitTab::SubmitTab(Application& app, UiDispatcher& dispatcher, QWidget* parent
         wizard_.mainPage.details.insert(wizard_.mainPage.details.begin(), detail);
         mainRun_->ShowPage(wizard_.mainPage);
     });
+    connect(captcha_, &CaptchaPage::traffic, this,
+            [this](const RunStatistics& statistics) { wizard_.AddTraffic(statistics); });
     connect(captcha_, &CaptchaPage::finished, this, &SubmitTab::CaptchaFinished);
     connect(newPasswords_, &NewPasswordsPage::proceedRequested, this, &SubmitTab::ProceedNewPasswords);
     connect(newPasswords_, &NewPasswordsPage::saveRequested, this, [this] {
@@ -416,32 +420,12 @@ void SubmitTab::AfterStep() {
     case Page::Captcha:
         if (!captcha_->Active()) StartCaptchaStage();
         break;
-    case Page::ErrorReport: {
-        // The sites that ended without success: with the error kept for
-        // them, else with their final word.
-        auto errors = wizard_.siteErrors;
-        const Lines& http = wizard_.httpErrors;
-        auto listed = [&errors, &http](const std::string& site) {
-            for (std::size_t i = 0; i < http.size(); i += 2)
-                if (http[i] == site) return true;
-            return std::any_of(errors.begin(), errors.end(), [&](const auto& e) { return e.first == site; });
-        };
-        // A site's latest word counts (the final submit's over the main's).
-        std::vector<std::pair<std::string, std::string>> latest;
-        for (const StagePage* page : {&wizard_.mainPage, &wizard_.finalPage})
-            for (auto row = page->log.rbegin(); row != page->log.rend(); ++row) {
-                if (row->result.empty() || row->result == " ") continue;
-                auto it = std::find_if(latest.begin(), latest.end(), [&](const auto& l) { return l.first == row->site; });
-                if (it == latest.end())
-                    latest.emplace_back(row->site, row->result);
-                else
-                    it->second = row->result;
-            }
-        for (const auto& [site, word] : latest)
-            if (word != SubmissionRun::kDone && !listed(site)) errors.emplace_back(site, word);
-        errorReport_->Show(errors, wizard_.httpErrors);
+    case Page::ErrorReport:
+        // One row per site that did not end in success.
+        errorReport_->Show(ErrorReportList::Build(wizard_.mainPage, wizard_.finalPage, wizard_.siteErrors,
+                                                  wizard_.httpErrors),
+                           {});
         break;
-    }
     case Page::SubmissionReport:
         ShowReportPage();
         break;
@@ -501,11 +485,11 @@ void SubmitTab::ShowReportPage() {
     statistics[RunStatistics::SubmissionSeconds] = wizard_.seconds;
     const AccountDefaults defaults = app_.accounts.RunDefaults(app_.record.General_Email);
     const SubmissionReport report =
-        SubmissionReport::Build(wizard_.mainPage.details, wizard_.finalPage.details, statistics,
+        SubmissionReport::Build(wizard_.mainPage, wizard_.finalPage, statistics,
                                 [this, defaults](const std::string& site) {
                                     return app_.accounts.LookUp(site, defaults);
                                 });
-    emit statusChanged(FromCodePage(SubmissionReport::kCompletedStatus));
+    emit statusChanged(FromCodePage(report.StatusText()));
     app_.record.Version_Submitted = app_.record.Program_Version;
     MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
     // A stopped submission keeps its records, so that it can be resumed.

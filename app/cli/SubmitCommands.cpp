@@ -29,11 +29,13 @@ constexpr const char* kHelp =
     "\n"
     "Submits the product to the sites, in the order given (--all: every site of\n"
     "the site table, in table order), and prints one line per finished site,\n"
-    "SITE - WORD as in Result.txt, then the counters and the run folder.\n"
+    "SITE - WORD as in Result.txt (an Error with its reason in parentheses),\n"
+    "then the counters and the run folder.\n"
     "\n"
     "  --resume      take up the queue of the product's resume files (left by a\n"
     "                run that was interrupted); without resume files the sites\n"
-    "                named by --sites or --all are submitted\n"
+    "                named by --all are submitted (--sites cannot be combined\n"
+    "                with --resume)\n"
     "  --parallel N  sites submitted at once (default: the Parallel_Sites setting)\n"
     "  --category SITE=NAME\n"
     "                chooses the site's category first (a name of its list;\n"
@@ -41,7 +43,12 @@ constexpr const char* kHelp =
     "\n"
     "A site that uses categories and has none chosen is left out, as the\n"
     "desktop wizard does. Ctrl-C stops the run as Stop does: the site under\n"
-    "way is given up and the resume files are kept.\n"
+    "way is given up (a POST or an e-mail under way finishes first) and the\n"
+    "resume files are kept.\n"
+    "\n"
+    "Sites that end waiting for a CAPTCHA code or for account data sent by\n"
+    "mail keep the submission's resume files: open the product in the desktop\n"
+    "program (quillon) and accept to resume the submission to finish them.\n"
     "\n"
     "Exit status: 0 the run finished (whatever the sites' results), 1 the run\n"
     "could not start or its records could not be written, 2 bad arguments,\n"
@@ -53,7 +60,10 @@ public:
     void SiteFinished(const SiteOutcome& outcome) override {
         std::lock_guard lock(mutex_);
         std::cout << ToUtf8(outcome.site) << " - "
-                  << (outcome.word.empty() ? std::string("(no result)") : outcome.word) << std::endl;
+                  << (outcome.word.empty() ? std::string("(no result)") : outcome.word);
+        // What went wrong, as the site or the connection said it.
+        if (!outcome.detail.empty()) std::cout << " (" << ToUtf8(outcome.detail) << ")";
+        std::cout << std::endl;
     }
     void Message(const std::string& text) override {
         std::lock_guard lock(mutex_);
@@ -135,6 +145,9 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     const std::vector<std::string> siteLists = parsed.All("sites");
     if (siteLists.size() > 1) throw UsageError("--sites given twice");
     if (all && !siteLists.empty()) throw UsageError("--sites and --all exclude each other");
+    // The resume files name the sites of an interrupted submission; another
+    // list would silently be ignored or mixed in.
+    if (resume && !siteLists.empty()) throw UsageError("--resume takes the sites from the resume files; leave out --sites");
     if (!all && siteLists.empty() && !resume) throw UsageError("name the sites with --sites or --all");
     int parallel = 0;
     if (auto values = parsed.All("parallel"); !values.empty()) {
@@ -253,6 +266,33 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     if (summary.stopped) {
         std::cerr << "quillon-cli: submission stopped; 'submit --resume' takes it up again\n";
         return interrupted ? 130 : 0;
+    }
+    if (!summary.captchaSites.empty() || !summary.newPasswordSites.empty()) {
+        // The submission is not over: the desktop program shows the CAPTCHA
+        // pictures and asks for the mailed account data. The resume files
+        // take it there: the CAPTCHA sites queued again at the main submit
+        // (they reach the CAPTCHA page once more), or the new passwords.
+        ResumeData waiting = run.State();
+        waiting.pending = summary.newPasswordSites;
+        if (!summary.captchaSites.empty()) {
+            waiting.stage = ResumeData::kMainSubmit;
+            waiting.queue = summary.captchaSites;
+            StagePage& page = waiting.CurrentPage();
+            page.left = std::to_string(summary.captchaSites.size());
+        } else {
+            waiting.stage = ResumeData::kNewPasswords;
+            waiting.queue.clear();
+        }
+        try {
+            ResumeFiles(resumeFolder).SaveResumeInfo(waiting);
+        } catch (const std::exception& e) {
+            std::cerr << "quillon-cli: the resume files cannot be written: " << e.what() << "\n";
+            return 1;
+        }
+        std::cout << "To finish the sites waiting for a CAPTCHA code or account data, open \""
+                  << product << "\" in the desktop program (quillon) and accept to resume the "
+                  << "submission.\n";
+        return summary.recordsFailed ? 1 : 0;
     }
     // The submission has ended: its resume files go, as when the wizard
     // shows its report page.

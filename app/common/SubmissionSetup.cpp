@@ -20,6 +20,8 @@ RunEnvironment MakeRunEnvironment(Application& app, std::mutex* shared,
     env.settings = prefs;
     env.config = EngineConfig::Load(app.core.Folder());
     env.inputs.accounts = app.accounts.RunDefaults(app.record.General_Email);
+    // |LocalIP| sends the first of these that is not 0.0.0.0.
+    env.inputs.localIPs = app.core.LocalIPs();
     env.stateFile = ResolveNoCase(app.ProductFolder(), SiteTable::kStateFile);
     env.resumeFolder = OpenProductResumeFolder(app);
     if (prefs.Validate_Links) {

@@ -94,6 +94,10 @@ struct HttpClient::Transfer {
     bool hasDeadline = false;
     Clock::time_point deadline;
     bool timedOut = false;
+    int idleSeconds = 0;
+    Clock::time_point lastActivity;
+    std::int64_t maxAnswer = 0;
+    bool tooLarge = false;
 
     HttpResult result;
 
@@ -114,6 +118,9 @@ struct HttpClient::Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     bool DeadlinePassed() const { return hasDeadline && Clock::now() >= deadline; }
+    bool Idle() const {
+        return idleSeconds > 0 && Clock::now() - lastActivity >= std::chrono::seconds(idleSeconds);
+    }
 
     void BeginDocument() {
         document = true;
@@ -149,6 +156,7 @@ struct HttpClient::Transfer {
     static size_t OnHeader(char* buffer, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
+        t->lastActivity = Clock::now();
         std::string_view line(buffer, n);
         if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
             // Status line: "HTTP/1.1 302 Found".
@@ -202,6 +210,11 @@ struct HttpClient::Transfer {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
         t->result.bytesReceived += static_cast<std::int64_t>(n);
+        t->lastActivity = Clock::now();
+        if (t->maxAnswer > 0 && t->result.bytesReceived > t->maxAnswer) {
+            t->tooLarge = true;
+            return 0;
+        }
         if (!t->document) return n;   // body of a redirect answer
         if (t->file) {
             if (std::fwrite(data, 1, n, t->file) != n) {
@@ -227,6 +240,11 @@ struct HttpClient::Transfer {
         }
         bool sentMore = ulnow != t->lastUl;
         bool changed = sentMore || dlnow != t->lastDl;
+        if (changed) t->lastActivity = Clock::now();
+        if (t->Idle()) {
+            t->timedOut = true;
+            return 1;
+        }
         t->lastUl = ulnow;
         t->lastDl = dlnow;
         if (sentMore && ulnow > 0 && t->events.onSendData)
@@ -388,6 +406,8 @@ HttpResult HttpClient::Run(const HttpRequest& request, const HttpEvents& events)
     t.method = request.method;
     t.url = NormalizeUrl(request.url);
     t.sendBody = request.method == HttpMethod::Post;
+    t.idleSeconds = std::max(0, request.idleSeconds);
+    t.maxAnswer = std::max<std::int64_t>(0, request.maxAnswerBytes);
     int timeout = request.timeoutSeconds.value_or(t.config.expireSeconds);
     if (timeout > 0) {
         t.hasDeadline = true;
@@ -456,6 +476,7 @@ bool HttpClient::RunHop(Transfer& t) {
     t.headersDone = t.follow = t.tooMany = t.document = false;
     t.lastUl = t.lastDl = -1;
     t.errorBuffer[0] = '\0';
+    t.lastActivity = Clock::now();
 
     if (abort_.load() != kNone) {
         r.outcome = HttpOutcome::Aborted;
@@ -537,6 +558,10 @@ bool HttpClient::RunHop(Transfer& t) {
         add("Content-Type: " +
             (t.request->contentType.empty() ? std::string(kFormContentType) : t.request->contentType));
         add("Expect:");
+        // A connection of its own: libcurl never repeats a request sent on
+        // a fresh connection, and the next request does not reuse it.
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
         break;
     }
     }
@@ -556,7 +581,7 @@ bool HttpClient::RunHop(Transfer& t) {
             }
             if (running == 0) break;
             if (abort_.load() != kNone) break;
-            if (t.DeadlinePassed()) {
+            if (t.DeadlinePassed() || t.Idle()) {
                 t.timedOut = true;
                 break;
             }
@@ -596,6 +621,12 @@ bool HttpClient::RunHop(Transfer& t) {
     if (t.timedOut || (gotCode && code == CURLE_OPERATION_TIMEDOUT)) {
         r.outcome = HttpOutcome::TimedOut;
         r.error = "request timed out";
+        return false;
+    }
+    if (t.tooLarge) {
+        r.outcome = HttpOutcome::Failed;
+        r.answerTooLarge = true;
+        r.error = "the answer is larger than " + std::to_string(t.maxAnswer) + " bytes";
         return false;
     }
     if (!t.fileError.empty()) {

@@ -9,6 +9,11 @@
 // engine is not used, so the caller can read, save and restore the whole state
 // with CookieText()/SetCookieText().
 //
+// A POST always goes out on a connection of its own and is never sent again:
+// libcurl repeats a request whose reused connection turns out to be closed,
+// and a site that took the first POST before dropping the connection would
+// get it twice. Other requests may reuse connections.
+//
 // Redirects are followed by the client itself, at most kMaxRedirects in a row:
 // each hop fires OnLocationChange with the new address (percent-decoded first
 // when the Location holds an encoded "://"), a 302 sets HttpResult::got302,
@@ -79,6 +84,12 @@ struct HttpRequest {
     // leaves a former file as it was.
     std::filesystem::path answerFile;
     std::optional<int> timeoutSeconds;   // unset: the config's expireSeconds
+    // Ends the request as TimedOut when no byte is sent or received for
+    // this many seconds (the whole request may take longer); 0 = no limit.
+    int idleSeconds = 0;
+    // Ends the request as Failed (AnswerTooLarge) when the answer's body,
+    // over all hops, grows past this many bytes; 0 = no limit.
+    std::int64_t maxAnswerBytes = 0;
     bool followRedirects = true;
 
     static HttpRequest Get(std::string url) {
@@ -113,6 +124,7 @@ struct HttpResult {
     std::int64_t bytesSent = 0;    // request body bytes over all hops
     std::int64_t bytesReceived = 0;   // answer body bytes over all hops
     std::string error;             // what went wrong, "" on Completed
+    bool answerTooLarge = false;   // maxAnswerBytes was passed
     std::string body;              // the answer when no answerFile was given
 };
 

@@ -26,12 +26,17 @@ TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
         "ProgrammiItalia - Failed", "DownloadPlanet - Error", "SnailSoft - Timeout",   "PixelSoft - Pending",
         "NullDownloads - Error",   "LostPacket - Error",
     };
-    // One progress line per site as it finished, then the counters.
+    // One progress line per site as it finished (an Error with its reason),
+    // then the counters.
+    std::vector<std::string> printed = expected;
+    printed[5] = "DownloadPlanet - Error (Database Unavailable)";
+    printed[8] = "NullDownloads - Error (Error connecting to host.)";
+    printed[9] = "LostPacket - Error (Empty reply from server)";
     std::vector<std::string> progress;
     for (const auto& line : SplitText(output))
-        for (const auto& e : expected)
+        for (const auto& e : printed)
             if (line == e) progress.push_back(line);
-    EXPECT_EQ(progress, expected) << output;
+    EXPECT_EQ(progress, printed) << output;
     EXPECT_NE(output.find("Left to submit: 0\nTotal Processed: 10\nSucessful: 3\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Waiting for CAPTCHA codes: PixelSoft"), std::string::npos);
     EXPECT_NE(output.find("Waiting for account data by mail: GameDepot"), std::string::npos);
@@ -46,8 +51,15 @@ TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
     EXPECT_NE(std::find(details.begin(), details.end(), "ShareSpot - Sending PAD file... - Done"), details.end());
     EXPECT_NE(std::find(details.begin(), details.end(), "SnailSoft - Loading submission page - Timeout"),
               details.end());
-    // A finished submission leaves no resume files.
-    EXPECT_FALSE(std::filesystem::exists(home / "Products/Quillon Demo Works/Quillon Demo/Resume"));
+    // PixelSoft waits for its CAPTCHA code and GameDepot for its mailed
+    // account: the resume files take them to the desktop program.
+    const auto resume = home / "Products/Quillon Demo Works/Quillon Demo/Resume";
+    EXPECT_EQ(Lines(resume / "sites.dat"), (std::vector<std::string>{"PixelSoft"}));
+    EXPECT_EQ(Lines(resume / "pending.dat"), (std::vector<std::string>{"GameDepot"}));
+    EXPECT_EQ(Lines(resume / "resume.dat").at(0), "1");
+    EXPECT_NE(output.find("open \"Quillon Demo\" in the desktop program (quillon) and accept to resume"),
+              std::string::npos)
+        << output;
 
     // What the sites received.
     const auto record = home / "sitesim-requests.jsonl";
@@ -72,9 +84,13 @@ TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
     ASSERT_EQ(pad.size(), 1u);
     EXPECT_EQ(files, (std::vector<std::string>{"pad " + pad[0] + " " +
                                                 std::to_string(std::filesystem::file_size(home / "quillon-demo.xml"))}));
-    // The listing check kept UtilityVault from a second submission.
+    // The listing check kept UtilityVault from a second submission, and
+    // every site got its submission POST once: LostPacket, which drops the
+    // connection after taking it, too.
     const auto posts = SimRecord({"count", record.string(), "submit"}, scratch.Root());
     for (const auto& line : posts) EXPECT_EQ(line.rfind("utilityvault", 0), std::string::npos) << line;
+    EXPECT_NE(std::find(posts.begin(), posts.end(), "lostpacket 1"), posts.end()) << ::testing::PrintToString(posts);
+    for (const auto& line : posts) EXPECT_EQ(line.substr(line.rfind(' ')), " 1") << line;
 }
 
 TEST(SubmitEndToEnd, BadArgumentsExitWithTwo) {
@@ -88,6 +104,7 @@ TEST(SubmitEndToEnd, BadArgumentsExitWithTwo) {
         {{"submit", "--company", "C", "--product", "P", "--all", "--parallel", "0"}},  // bad count
         {{"submit", "--product", "P", "--all"}},                                       // no company
         {{"submit", "--company", "C", "--product", "P", "--all", "--bogus", "1"}},
+        {{"submit", "--company", "C", "--product", "P", "--resume", "--sites", "A"}},  // resume names its sites
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{Cli(), "--home", scratch.Root().string()};

@@ -163,7 +163,8 @@ TEST_F(ComposerTest, MultipartBytesOnTheWire) {
             "\r\n" + d + disposition + "file\"; filename=\"" + own.string() + octet + bytes +
             "\r\n" + d + disposition + "icon\"; filename=\"" + octet +
             "\r\n" + d + disposition + "pad\"; filename=\"" + octet +
-            "\r\n" + d + disposition + "notes\"; filename=\"" + privateFile.string() + octet +
+            // Another file of this system is only the text the page sends.
+            "\r\n" + d + disposition + "notes\"\r\n\r\n" + privateFile.string() +
             "\r\n" + d + disposition + "win\"; filename=\"C:\\Users\\me\\tool.zip" + octet +
             "\r\n" + d + disposition + "os\"\r\n\r\nXP" +
             "\r\n" + d + "--\r\n";
@@ -284,11 +285,51 @@ TEST_F(ComposerTest, ExpireTimeAbortsFormRequestsButNotUploads) {
         EXPECT_FALSE(result.success) << kind;
         EXPECT_EQ(result.outcome, HttpOutcome::TimedOut) << kind;
     }
-    PageRequest upload = Request("POSTUPLOAD", "/slow/1.5", {"a"}, {"1"});
+    // An upload may take longer than the expire time while bytes keep
+    // coming...
+    PageRequest upload = Request("POSTUPLOAD", "/trickle/6?every=0.4", {"a"}, {"1"});
     ExchangeResult result = composer.Send(upload);
     EXPECT_TRUE(result.success) << result.error;
     EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(Page(upload), "<html>slow answer</html>");
+    EXPECT_EQ(Page(upload), "xxxxxx");
+    // ... but a silent one ends after the expire time without a byte.
+    PageRequest silent = Request("POSTUPLOAD", "/stall", {"a"}, {"1"});
+    result = composer.Send(silent);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.outcome, HttpOutcome::TimedOut);
+}
+
+TEST_F(ComposerTest, AnUploadAnswerIsBounded) {
+    composer.SetExpireSeconds(30);
+    composer.SetMaxAnswerBytes(1 << 20);
+    PageRequest upload = Request("POSTUPLOAD", "/endless-body", {"a"}, {"1"});
+    const ExchangeResult result = composer.Send(upload);
+    EXPECT_TRUE(result.answerTooLarge);
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_LE(result.bytesReceived, (1 << 20) + (1 << 17));
+    EXPECT_EQ(Page(upload), "");
+    // The default limit is the most a page's commands read.
+    EXPECT_EQ(RequestComposer::kDefaultMaxAnswerBytes, std::int64_t(16) << 20);
+}
+
+TEST_F(ComposerTest, APostGoesOutOnceEvenWhenTheConnectionDrops) {
+    // A kept-alive connection first, then POSTs that the server takes and
+    // answers by closing: a client that repeats requests on a dead reused
+    // connection would send each twice.
+    composer.SetRetryCount(3);
+    for (std::string kind : {"POSTSPECIAL", "POSTUPLOAD"}) {
+        const std::string key = kind == "POSTSPECIAL" ? "form" : "upload";
+        PageRequest warm = Request("GET", "/page");
+        ASSERT_TRUE(composer.Send(warm).success);
+        PageRequest post = Request(kind, "/take-and-drop/" + key + std::to_string(::getpid()), {"a"}, {"1"});
+        const ExchangeResult result = composer.Send(post);
+        EXPECT_FALSE(result.success) << kind;
+        PageRequest count = Request("GET", "/count/" + key + std::to_string(::getpid()));
+        ASSERT_TRUE(composer.Send(count).success);
+        EXPECT_EQ(Page(count), "1") << kind;
+    }
 }
 
 TEST_F(ComposerTest, PausedTimerDoesNotExpire) {

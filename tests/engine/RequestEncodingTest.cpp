@@ -92,9 +92,12 @@ TEST_F(UploadFilesTest, PartKinds) {
         {"C:\\Program Files\\tool.exe", PartKind::File},
         {own.string(), PartKind::File},
         {(dir / "gone.pad").string(), PartKind::File},   // allowed though missing
-        {other.string(), PartKind::File},                 // a file of this system
+        // Other paths are text, whether they exist or not.
+        {other.string(), PartKind::Text},
         {(dir / "nothing-here").string(), PartKind::Text},
-        {"/", PartKind::File},
+        {"/", PartKind::Text},
+        {"/tmp", PartKind::Text},
+        {"/etc/hostname", PartKind::Text},
         {"plain text", PartKind::Text},
         {"", PartKind::Text},
         {"-EMPTY TEXT-", PartKind::Text},
@@ -134,8 +137,7 @@ TEST_F(UploadFilesTest, MultipartLayout) {
                                  "\r\nContent-Disposition: form-data; name=\"pad\"; filename=\"\"\r\n"
                                  "Content-Type: application/octet-stream\r\n\r\n"
                                  "\r\n" + d +
-                                 "\r\nContent-Disposition: form-data; name=\"stolen\"; filename=\"" + other.string() +
-                                 "\"\r\nContent-Type: application/octet-stream\r\n\r\n"
+                                 "\r\nContent-Disposition: form-data; name=\"stolen\"\r\n\r\n" + other.string() +
                                  "\r\n" + d + "--\r\n";
     EXPECT_EQ(body, expected);
 }

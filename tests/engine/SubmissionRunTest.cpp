@@ -554,6 +554,218 @@ TEST_F(SubmissionRunTest, LinkCheckByHeadRequests) {
     EXPECT_EQ(rows[8].address, base + "/page?a%20b");
 }
 
+// --- Stop and Skip never send twice ---------------------------------------------
+
+TEST_F(SubmissionRunTest, StopLetsAPostUnderWayFinishAndRecordsItsOutcome) {
+    AddSite("Poster", {{"sub", HttpPage(host_, "/slow/2", "POST", "Submitting program information",
+                                        {{"name", "|ProgramName|"}}, -2, "", -1, "slow answer")}});
+    AddOnePageSite("Later", "/page", "Hello");
+    auto run = MakeRun({"Poster", "Later"});
+    run->Start();
+    ASSERT_TRUE(events_.WaitFor([&] { return !events_.actions.empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the POST is at the server
+    run->Stop();
+    run->Wait();
+    const RunSummary summary = run->Summary();
+    EXPECT_TRUE(summary.stopped);
+    // The site took the POST: it ends with what its answer says, not Abort,
+    // and leaves the queue so that a resumed run never posts it again.
+    EXPECT_EQ(events_.outcomes["Poster"].word, "Done");
+    EXPECT_FALSE(events_.outcomes["Poster"].stopped);
+    EXPECT_EQ(events_.outcomes.count("Later"), 0u);
+    EXPECT_EQ(FileLines(RunFolder() / "Result.txt"), (Lines{"Poster - Done"}));
+    EXPECT_EQ(FileLines(RunFolder() / "Poster.htm1"), (Lines{"<html>slow answer</html>"}));
+    ResumeData back;
+    ASSERT_TRUE(ResumeFiles::OpenResumeInfo(ResumeFolder(), back).ok);
+    EXPECT_EQ(back.queue, (Lines{"Later"}));
+}
+
+TEST_F(SubmissionRunTest, StopAfterAPostLeavesTheSiteOutOfTheQueue) {
+    // The POST went out on the first page; Stop comes during the GET of the
+    // second, which ends at once.
+    AddSite("Twice", {{"sub", HttpPage(host_, "/echo", "POST", "Submitting program information",
+                                       {{"name", "|ProgramName|"}}, -2, "", 1, "POST /echo")},
+                      {"1", HttpPage(host_, "/stall", "GET", "Loading confirmation", {}, -2, "", -1, "never")}});
+    AddOnePageSite("Later", "/page", "Hello");
+    auto run = MakeRun({"Twice", "Later"});
+    run->Start();
+    ASSERT_TRUE(events_.WaitFor([&] {
+        return std::find(events_.actions.begin(), events_.actions.end(), "Twice: HTTP operation") !=
+                   events_.actions.end() &&
+               events_.actions.size() >= 2;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run->Stop();
+    run->Wait();
+    EXPECT_EQ(events_.outcomes["Twice"].word, "Abort");
+    EXPECT_FALSE(events_.outcomes["Twice"].stopped);
+    EXPECT_EQ(FileLines(RunFolder() / "Result.txt"), (Lines{"Twice - Abort"}));
+    ResumeData back;
+    ASSERT_TRUE(ResumeFiles::OpenResumeInfo(ResumeFolder(), back).ok);
+    EXPECT_EQ(back.queue, (Lines{"Later"}));
+    // Its rows say how it ended: the POST done, then the abort.
+    ASSERT_GE(back.mainSubmit.details.size(), 2u);
+    EXPECT_EQ(back.mainSubmit.details[0].result, "Abort");
+    EXPECT_EQ(back.mainSubmit.details[1].result, "Done");
+}
+
+TEST_F(SubmissionRunTest, StopLetsAnEmailUnderWayFinish) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool sending = false, release = false;
+    int sent = 0;
+    sendMail_ = [&](const MailPage&) -> std::optional<std::string> {
+        std::unique_lock lock(m);
+        sending = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        ++sent;
+        return std::nullopt;   // the server took it
+    };
+    AddSite("Mailer", {{"sub", MailPageLines("Sending E-mail submission")}});
+    AddOnePageSite("Later", "/page", "Hello");
+    auto run = MakeRun({"Mailer", "Later"});
+    run->Start();
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return sending; }));
+    }
+    std::thread stopper([&] { run->Stop(); });
+    stopper.join();
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    run->Wait();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(events_.outcomes["Mailer"].word, "Done");
+    EXPECT_EQ(events_.outcomes["Mailer"].errorText, "");
+    ResumeData back;
+    ASSERT_TRUE(ResumeFiles::OpenResumeInfo(ResumeFolder(), back).ok);
+    EXPECT_EQ(back.queue, (Lines{"Later"}));
+}
+
+TEST_F(SubmissionRunTest, AStoppedSiteRowSaysAbort) {
+    AddOnePageSite("Stuck", "/stall", "never");
+    auto run = MakeRun({"Stuck"});
+    run->Start();
+    ASSERT_TRUE(events_.WaitFor([&] { return !events_.actions.empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run->Stop();
+    run->Wait();
+    const ResumeData state = run->State();
+    ASSERT_EQ(state.mainSubmit.details.size(), 1u);
+    EXPECT_EQ(state.mainSubmit.details[0].result, "Abort");
+    EXPECT_EQ(FileLines(RunFolder() / "DetailResult.txt"), (Lines{"Stuck - Sending the program - Abort"}));
+    EXPECT_EQ(state.queue, (Lines{"Stuck"}));
+}
+
+TEST_F(SubmissionRunTest, SkipWithParallelSitesGivesUpOneSite) {
+    AddOnePageSite("StuckA", "/stall", "never");
+    AddOnePageSite("StuckB", "/stall", "never");
+    RunOptions options;
+    options.parallel = 2;
+    auto run = MakeRun({"StuckA", "StuckB"}, options);
+    run->Start();
+    ASSERT_TRUE(events_.WaitFor([&] { return events_.actions.size() >= 2; }));
+    // The current site is the one whose Log row is on top.
+    const std::string latest = run->State().mainSubmit.log.at(0).site;
+    run->Skip();
+    ASSERT_TRUE(events_.WaitFor([&] { return events_.outcomes.size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(events_.outcomes.size(), 1u) << "Skip gave up more than one site";
+    EXPECT_EQ(events_.outcomes[latest].word, "Abort");
+    run->Stop();
+    run->Wait();
+}
+
+// --- Pages the run must judge soundly ----------------------------------------------
+
+TEST_F(SubmissionRunTest, AnUnknownRequestKindIsJudgedOnThePreviousPage) {
+    AddSite("Odd", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", 1, "Hello")},
+                    {"1", HttpPage(host_, "/echo", "PUT", "Odd kind", {}, -2, "", 2, "Hello from the test server")},
+                    {"2", HttpPage(host_, "/echo", "GET", "Go on", {}, -2, "", -1, "GET /echo",
+                                   {"FINDTEXT", "Hello from"})}});
+    const RunSummary summary = RunAll({"Odd"});
+    EXPECT_EQ(events_.outcomes["Odd"].word, "Done");
+    EXPECT_FALSE(std::filesystem::exists(RunFolder() / "Odd.htm2")) << "the odd page sent something";
+    EXPECT_EQ(summary.errorCount, 0);
+}
+
+TEST_F(SubmissionRunTest, AFailingVariableAnywhereMakesTheSiteError) {
+    // No .siz map: |SizeSelect| fails wherever it stands.
+    AddSite("InSuccess", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", -1, "Hello |SizeSelect|")}});
+    AddSite("InFailure", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "|SizeSelect|", -1, "nowhere")}});
+    AddSite("InReferer", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {}, -2, "", -1, "GET")},
+                          {"ref", {"0", "http://|SizeSelect|/"}}});
+    AddSite("InField", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"size", "|SizeSelect|"}}, -2, "", -1, "")}});
+    int mails = 0;
+    sendMail_ = [&](const MailPage&) -> std::optional<std::string> {
+        ++mails;
+        return std::nullopt;
+    };
+    AddSite("InMail", {{"sub", {"Mail page", "", "", "EMAIL", "editor@site.example", "Size |SizeSelect|",
+                                "Sending E-mail submission", "Body", "@"}}});
+    const Lines sites{"InSuccess", "InFailure", "InReferer", "InField", "InMail"};
+    const RunSummary summary = RunAll(sites);
+    for (const auto& site : sites) {
+        EXPECT_EQ(events_.outcomes[site].word, "Error") << site;
+        EXPECT_EQ(events_.outcomes[site].errorText, "Error Processing Site") << site;
+    }
+    EXPECT_EQ(mails, 0) << "an e-mail went out with a failed field";
+    EXPECT_FALSE(std::filesystem::exists(RunFolder() / "InReferer.htm1"));
+    EXPECT_FALSE(std::filesystem::exists(RunFolder() / "InField.htm1"));
+    EXPECT_EQ(summary.errorCount, 5);
+}
+
+TEST_F(SubmissionRunTest, AValueMapThatGrowsWithoutEndFailsTheSite) {
+    // Each line names its own variable twice: every expansion quadruples.
+    AddSite("Grower", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"text", "|TextArea|"}}, -2, "", -1, "")},
+                       {"are", {"a|TextArea||TextArea|", "b|TextArea||TextArea|"}}});
+    const auto began = std::chrono::steady_clock::now();
+    RunAll({"Grower"});
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+    EXPECT_EQ(events_.outcomes["Grower"].word, "Error");
+    EXPECT_EQ(events_.outcomes["Grower"].errorText, "Error Processing Site");
+    EXPECT_FALSE(std::filesystem::exists(RunFolder() / "Grower.htm1")) << "the field was sent";
+}
+
+TEST_F(SubmissionRunTest, TheRulesOfThePagesAsTheSiteReceivesThem) {
+    // The Referer from .ref, |OSSupportSelectM| copies, FINDFORM's method
+    // when the page names none: what the server got, from its echo.
+    const std::string form =
+        "<form action=\"/echo\" method=\"post\"><input type=\"hidden\" name=\"q\" value=\"v\"></form>";
+    AddSite("Rules", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"os", "|OSSupportSelectM|"}}, -2, "", 1, "")},
+                      {"1", HttpPage(host_, "/echo", "POSTUPLOAD", "Form", {{"html", form}}, -2, "", 2, "")},
+                      {"2", HttpPage(host_, "", "", "Post the form", {}, -2, "", -1, "q=v", {"FINDFORM", "1"})},
+                      {"os", {"Linux / Unix", "1", "Palm OS 3.0 or later", "2", "Windows 95", "4"}},
+                      {"ref", {"0", "http://ref.example/|ProgramVersion|"}}});
+    RunAll({"Rules"});
+    EXPECT_EQ(events_.outcomes["Rules"].word, "Done");
+    const std::string first = LoadFileAsString(RunFolder() / "Rules.htm1");
+    EXPECT_EQ(first.substr(0, first.find('\n')), "GET /echo?os=1&os=2");
+    EXPECT_NE(first.find("Referer: http://ref.example/3.0.1\n"), std::string::npos) << first;
+    const std::string third = LoadFileAsString(RunFolder() / "Rules.htm3");
+    EXPECT_EQ(third.substr(0, third.find('\n')), "POST /echo") << third;
+    EXPECT_NE(third.find("\n\nq=v"), std::string::npos) << third;
+}
+
+TEST_F(SubmissionRunTest, TheListingCheckSkipsAnotherEditionsVersion) {
+    // The site lists the Pro edition first and the product's own later.
+    AddSite("Lister",
+            {{"sss", {"", "0", "", "-1"}},
+             {"150", HttpPage(host_, "/echo", "POSTUPLOAD", "Looking for older version",
+                              {{"t", "Super Tool 2 Pro 9.0</b> and Super Tool 2 1.4 beta</b>"}}, -2, "", 151, "")},
+             {"151", HttpPage("", "", "", "Looking for older version", {}, -2, "", -1, "",
+                              {"EXTRACTVERSION", "Super Tool 2 |Custom1|"})},
+             {"sub", HttpPage(host_, "/page", "GET", "Loading submission page", {}, -2, "", -1, "Hello")}});
+    RunAll({"Lister"});
+    EXPECT_EQ(Site("Lister").Listed, "YES");
+    EXPECT_EQ(Site("Lister").VersionListed, "1.4 beta");
+    EXPECT_EQ(events_.outcomes["Lister"].word, "Done");
+}
+
 TEST(SubmissionRunRules, ProgressRoundsHalfToEven) {
     EXPECT_EQ(SubmissionRun::Progress(0, 0), 0);
     EXPECT_EQ(SubmissionRun::Progress(1, 8), 12);    // 12.5

@@ -374,6 +374,34 @@ TEST_F(WizardFixture, NewPasswordsFinalSubmitAndComplete) {
     EXPECT_EQ(wizard.mainPage, StagePage{});
 }
 
+TEST_F(WizardFixture, CaptchaSitesAndNewPasswordSitesBothGetTheirStep) {
+    Tick({"Plain"});
+    wizard.Enter();
+    wizard.PressStart();
+    ResumeData state = wizard.BeginPass();
+    state.pending = {"Plain"};
+    RunSummary summary;
+    summary.captchaSites = {"Other"};
+    wizard.PassEnded(summary, state);
+    ASSERT_EQ(wizard.page, Page::Captcha);
+    wizard.CaptchaEnded();
+    // Not the reports yet: the new passwords and the final submit follow.
+    EXPECT_EQ(wizard.page, Page::MainSubmit);
+    EXPECT_TRUE(wizard.CanOpen(Page::NewPasswords));
+    EXPECT_FALSE(wizard.busy);
+}
+
+TEST_F(WizardFixture, TheErrorReportFollowsFailedSitesOfTheLists) {
+    // A resumed submission counts no errors of its own: the lists decide.
+    Tick({"Plain"});
+    wizard.Enter();
+    wizard.PressStart();
+    ResumeData state = wizard.BeginPass();
+    state.mainSubmit.log = {{"10:00:02", "Plain", "Done"}, {"10:00:01", "Gone", "Error"}};
+    wizard.PassEnded(RunSummary{}, state);
+    EXPECT_EQ(wizard.page, Page::ErrorReport);
+}
+
 TEST_F(WizardFixture, CaptchaEndAndErrorReportLeadToTheReport) {
     Tick({"Plain"});
     wizard.Enter();

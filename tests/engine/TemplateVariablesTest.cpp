@@ -339,6 +339,27 @@ TEST_F(TemplateVariables, MapValueNamingItsOwnVariableIsBounded) {
     EXPECT_EQ(value, expected);
 }
 
+TEST_F(TemplateVariables, MapValuesThatMultiplyFailInsteadOfGrowing) {
+    // Two lines naming their own variable twice: every nesting quadruples.
+    const int grow = AddSite("GrowSite", {{"are", {"a|TextArea||TextArea|", "b|TextArea||TextArea|"}}});
+    Enter(grow);
+    const std::u16string value = SubstituteVariables(u"x=|TextArea|", ctx);
+    EXPECT_TRUE(ctx.failed);
+    EXPECT_LE(value.size(), VariableContext::kMaxSubstitutedChars);
+    // The next substitution starts with fresh bounds.
+    ctx.ClearFailure();
+    EXPECT_EQ(SubstituteVariables(u"|ProgramVersion|", ctx), u"3.0.1");
+    EXPECT_FALSE(ctx.failed);
+}
+
+TEST_F(TemplateVariables, ChineseLanguagesOfTheShippedList) {
+    // resources/language.txt writes them as one word each.
+    record.Program_Language = ChoiceList(Lines{"English", "Chinese", "ChineseSimplified", "ChineseTraditional"});
+    Tick(record.Program_Language, {"English", "ChineseSimplified", "ChineseTraditional"});
+    Start(record);
+    EXPECT_EQ(SubstituteVariables(u"|ChkChineseS|/|ChkChineseT|/|ChkGerman|", ctx), u"on/on/");
+}
+
 TEST_F(TemplateVariables, ZeroPriceAndPricesOfAFreeProduct) {
     record.Program_Cost_Dollars = "";
     record.Program_Type = "Freeware";

@@ -119,12 +119,16 @@ TEST(SubmissionReport, SitesFiledByTheirLastRowWithTheRunAccount) {
                                                           {"Stopped", "Site was skipped on user request."},
                                                           {"Captcha", "Site was skipped on user request."}}));
     const ReportSummary& s = report.Summary();
+    const auto rows = s.Rows();
+    // Each figure is its list's count.
     EXPECT_EQ(s.sitesSubmitted, 6);
-    EXPECT_EQ(s.successful, 4);
+    EXPECT_EQ(s.successful, 1);
+    EXPECT_EQ(s.skipped, 3);
     EXPECT_EQ(s.failed, 2);
+    EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"Successful Submissions:", "1"}));
+    EXPECT_EQ(report.StatusText(), "Submission is completed: 2 of 6 sites failed.");
     EXPECT_EQ(s.Percentage(), "67%");
     EXPECT_EQ(s.SubmissionTime(), "01:01:01");
-    const auto rows = s.Rows();
     EXPECT_EQ(rows[5].second, "2");
     EXPECT_EQ(rows[6].second, "17");
     EXPECT_EQ(rows[7].second, "5000 / 1200");
@@ -150,8 +154,27 @@ TEST(SubmissionReport, TwoSuccessfulOneFailedOneSkippedIsSeventyFivePercent) {
                                                         Row("D", "Submitting PAD file", "Abort")}),
                                                 {}, {});
     EXPECT_EQ(report.Summary().sitesSubmitted, 4);
-    EXPECT_EQ(report.Summary().successful, 3);
+    EXPECT_EQ(report.Summary().successful, 2);
+    EXPECT_EQ(report.Summary().skipped, 1);
     EXPECT_EQ(report.Summary().Percentage(), "75%");
+}
+
+TEST(SubmissionReport, APendingSiteIsNotASuccess) {
+    // The run finishes a pending site's last page as done; its Log row
+    // says Pending. A later pass's word counts over an earlier one.
+    StagePage main, final;
+    main.details = AsList({Row("Waiting", "Entering login information", "Done"), Row("Good", "Submitting PAD file", "Done"),
+                           Row("Later", "Entering login information", "Done")});
+    main.log = {{"10:00:03", "Later", "Pending"}, {"10:00:02", "Good", "Done"}, {"10:00:01", "Waiting", "Pending"}};
+    final.details = AsList({Row("Later", "Submitting program information", "Done")});
+    final.log = {{"10:01:00", "Later", "Done"}};
+    const auto report = SubmissionReport::Build(main, final, {});
+    std::vector<std::string> successful;
+    for (const auto& e : report.Successful()) successful.push_back(e.site);
+    EXPECT_EQ(successful, (std::vector<std::string>{"Good", "Later"}));
+    EXPECT_EQ(report.Skipped(), (std::vector<ReportEntry>{{"Waiting", std::string(SubmissionReport::kAwaitingAccount)}}));
+    EXPECT_EQ(report.Summary().successful, 2);
+    EXPECT_EQ(report.StatusText(), SubmissionReport::kCompletedStatus);
 }
 
 } // namespace

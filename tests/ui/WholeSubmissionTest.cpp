@@ -3,6 +3,7 @@
 // new passwords, the final submit, the report with its export, and an
 // interrupted submission taken up again after the program was restarted.
 #include <QDir>
+#include <QFormLayout>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,6 +70,7 @@ private slots:
     void captchaStageThenReportAndComplete();
     void newPasswordsThenFinalSubmit();
     void interruptedSubmissionResumesAfterRestart();
+    void everyDemoSiteReachesEveryStageAndIsReportedOnce();
 };
 
 void WholeSubmissionTest::captchaStageThenReportAndComplete() {
@@ -285,6 +287,74 @@ void WholeSubmissionTest::interruptedSubmissionResumesAfterRestart() {
     QVERIFY2(successful.contains("SnailSoft"), qPrintable(successful.join(",")));
     QVERIFY(Submitted(sim, "snailsoft").contains("Quillon Demo"));
     QVERIFY(!SubmissionWizard::HasInterrupted(d.ResumeFolder()));
+}
+
+void WholeSubmissionTest::everyDemoSiteReachesEveryStageAndIsReportedOnce() {
+    Simulator sim;
+    QVERIFY(!sim.Port().isEmpty());
+    DemoSession d(sim.Port(), 2);
+    QVERIFY(d.ok);
+    const std::vector<std::pair<std::string, std::string>> all{
+        {"FreewareHarbor", "Utilities"}, {"ShareSpot", "Audio & Video"}, {"UtilityVault", ""},
+        {"GameDepot", "Action"},         {"ProgrammiItalia", "Utilit\xE0"}, {"DownloadPlanet", ""},
+        {"SnailSoft", ""},               {"PixelSoft", ""},            {"NullDownloads", ""},
+        {"LostPacket", ""}};
+    QVERIFY(d.Tick(all));
+    MessageRecorder recorder;
+    QVERIFY(d.RunMainPass(recorder));
+
+    // The CAPTCHA stage first; its site is left unfinished.
+    QCOMPARE(d.tab->Wizard().page, Page::Captcha);
+    const auto requestsBefore = d.tab->Wizard().statistics[RunStatistics::HttpRequests];
+    CaptchaPage* page = d.tab->Captcha();
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(page, "captchaStatus1")->text(), QString("Ready"), 30000);
+    Child<QPushButton>(page, "captchaProceed")->click();
+    // Then the new passwords are still reachable.
+    QTRY_COMPARE(d.tab->Wizard().page, Page::MainSubmit);
+    // The CAPTCHA run's requests count in the totals.
+    QVERIFY(d.tab->Wizard().statistics[RunStatistics::HttpRequests] > requestsBefore);
+    QVERIFY(d.tab->Steps()->isTabEnabled(int(Page::NewPasswords)));
+    d.tab->Steps()->setCurrentIndex(int(Page::NewPasswords));
+    QCOMPARE(d.tab->Wizard().page, Page::NewPasswords);
+    QCOMPARE(Sites(d.tab->NewPasswords()->List()), QStringList{"GameDepot"});
+    d.tab->NewPasswords()->ProceedButton()->click();
+    QCOMPARE(d.tab->Wizard().page, Page::FinalSubmit);
+    QSignalSpy finalEnded(d.tab, &SubmitTab::passEnded);
+    d.tab->FinalPage()->StartButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finalEnded.count(), 1, 60000);
+    // GameDepot was final-submitted (its account still awaits activation).
+    QCOMPARE(Column(d.tab->FinalPage()->LogList(), 1), QStringList{"GameDepot"});
+    QCOMPARE(Column(d.tab->FinalPage()->LogList(), 2), QStringList{"Pending"});
+
+    // The error report: each site that did not succeed, once.
+    QCOMPARE(d.tab->Wizard().page, Page::ErrorReport);
+    QStringList errors = Sites(d.tab->ErrorReport()->ErrorList());
+    errors.sort();
+    QCOMPARE(errors, (QStringList{"DownloadPlanet", "LostPacket", "NullDownloads", "PixelSoft", "ProgrammiItalia",
+                                  "SnailSoft"}));
+    d.tab->ErrorReport()->ProceedButton()->click();
+    QCOMPARE(d.tab->Wizard().page, Page::SubmissionReport);
+
+    // The report: every site in one list, once; the figures are the lists'.
+    SubmissionReportPage* report = d.tab->Report();
+    const QStringList successful = Sites(report->SuccessfulList());
+    const QStringList failed = Sites(report->FailedList());
+    const QStringList skipped = Sites(report->SkippedList());
+    QCOMPARE(successful, (QStringList{"FreewareHarbor", "ShareSpot"}));
+    QCOMPARE(failed, (QStringList{"ProgrammiItalia", "DownloadPlanet", "SnailSoft", "NullDownloads", "LostPacket"}));
+    QCOMPARE(skipped, (QStringList{"UtilityVault", "GameDepot", "PixelSoft"}));
+    QCOMPARE(report->SkippedList()->topLevelItem(1)->text(1),
+             QString::fromUtf8(SubmissionReport::kAwaitingAccount.data()));
+    QCOMPARE(report->SkippedList()->topLevelItem(2)->text(1), QString("Site was skipped on user request."));
+    auto* form = static_cast<QFormLayout*>(report->SummaryBox()->layout());
+    const auto value = [form](int row) {
+        return qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::FieldRole)->widget())->text();
+    };
+    QCOMPARE(value(0), QString("10"));
+    QCOMPARE(value(1), QString("2"));
+    QCOMPARE(value(2), QString("5"));
+    QCOMPARE(d.s.window->StatusText(), QString("Submission is completed: 5 of 10 sites failed."));
+    Shot(d, "report-all-sites");
 }
 
 QTEST_MAIN(WholeSubmissionTest)
