@@ -156,8 +156,8 @@ std::vector<std::pair<std::string, std::string>> FinalWords(const StagePage& mai
 
 } // namespace
 
-SubmissionReport SubmissionReport::Build(const StagePage& mainPage, const StagePage& finalPage,
-                                         const RunStatistics& statistics, const AccountLookup& accounts) {
+SubmissionReport SubmissionReport::BuildFromPages(const StagePage& mainPage, const StagePage& finalPage,
+                                                  const RunStatistics& statistics, const AccountLookup& accounts) {
     return Assemble(mainPage.details, finalPage.details, statistics, accounts, FinalWords(mainPage, finalPage));
 }
 

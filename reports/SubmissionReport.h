@@ -76,8 +76,8 @@ public:
     // The same from both run pages: their Log lists give each site's final
     // word, so that a site whose last word is Pending goes to Skipped
     // (kAwaitingAccount) rather than Successful.
-    static SubmissionReport Build(const StagePage& mainPage, const StagePage& finalPage,
-                                  const RunStatistics& statistics, const AccountLookup& accounts = {});
+    static SubmissionReport BuildFromPages(const StagePage& mainPage, const StagePage& finalPage,
+                                           const RunStatistics& statistics, const AccountLookup& accounts = {});
 
     // The status bar text that goes with the report: kCompletedStatus when
     // no site failed, otherwise how many did.

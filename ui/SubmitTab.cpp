@@ -485,7 +485,7 @@ void SubmitTab::ShowReportPage() {
     statistics[RunStatistics::SubmissionSeconds] = wizard_.seconds;
     const AccountDefaults defaults = app_.accounts.RunDefaults(app_.record.General_Email);
     const SubmissionReport report =
-        SubmissionReport::Build(wizard_.mainPage, wizard_.finalPage, statistics,
+        SubmissionReport::BuildFromPages(wizard_.mainPage, wizard_.finalPage, statistics,
                                 [this, defaults](const std::string& site) {
                                     return app_.accounts.LookUp(site, defaults);
                                 });

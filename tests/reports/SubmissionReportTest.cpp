@@ -168,7 +168,7 @@ TEST(SubmissionReport, APendingSiteIsNotASuccess) {
     main.log = {{"10:00:03", "Later", "Pending"}, {"10:00:02", "Good", "Done"}, {"10:00:01", "Waiting", "Pending"}};
     final.details = AsList({Row("Later", "Submitting program information", "Done")});
     final.log = {{"10:01:00", "Later", "Done"}};
-    const auto report = SubmissionReport::Build(main, final, {});
+    const auto report = SubmissionReport::BuildFromPages(main, final, {});
     std::vector<std::string> successful;
     for (const auto& e : report.Successful()) successful.push_back(e.site);
     EXPECT_EQ(successful, (std::vector<std::string>{"Good", "Later"}));

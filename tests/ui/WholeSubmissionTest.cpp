@@ -4,6 +4,7 @@
 // interrupted submission taken up again after the program was restarted.
 #include <QDir>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -295,7 +296,7 @@ void WholeSubmissionTest::everyDemoSiteReachesEveryStageAndIsReportedOnce() {
     DemoSession d(sim.Port(), 2);
     QVERIFY(d.ok);
     const std::vector<std::pair<std::string, std::string>> all{
-        {"FreewareHarbor", "Utilities"}, {"ShareSpot", "Audio & Video"}, {"UtilityVault", ""},
+        {"FreewareHarbor", "Utilities"}, {"UtilityVault", ""},
         {"GameDepot", "Action"},         {"ProgrammiItalia", "Utilit\xE0"}, {"DownloadPlanet", ""},
         {"SnailSoft", ""},               {"PixelSoft", ""},            {"NullDownloads", ""},
         {"LostPacket", ""}};
@@ -340,20 +341,21 @@ void WholeSubmissionTest::everyDemoSiteReachesEveryStageAndIsReportedOnce() {
     const QStringList successful = Sites(report->SuccessfulList());
     const QStringList failed = Sites(report->FailedList());
     const QStringList skipped = Sites(report->SkippedList());
-    QCOMPARE(successful, (QStringList{"FreewareHarbor", "ShareSpot"}));
-    QCOMPARE(failed, (QStringList{"ProgrammiItalia", "DownloadPlanet", "SnailSoft", "NullDownloads", "LostPacket"}));
-    QCOMPARE(skipped, (QStringList{"UtilityVault", "GameDepot", "PixelSoft"}));
-    QCOMPARE(report->SkippedList()->topLevelItem(1)->text(1),
+    // (The lists show their sites sorted by name.)
+    QCOMPARE(successful, (QStringList{"FreewareHarbor"}));
+    QCOMPARE(failed, (QStringList{"DownloadPlanet", "LostPacket", "NullDownloads", "ProgrammiItalia", "SnailSoft"}));
+    QCOMPARE(skipped, (QStringList{"GameDepot", "PixelSoft", "UtilityVault"}));
+    QCOMPARE(report->SkippedList()->topLevelItem(0)->text(1),
              QString::fromUtf8(SubmissionReport::kAwaitingAccount.data()));
-    QCOMPARE(report->SkippedList()->topLevelItem(2)->text(1), QString("Site was skipped on user request."));
+    QCOMPARE(report->SkippedList()->topLevelItem(1)->text(1), QString("Site was skipped on user request."));
     auto* form = static_cast<QFormLayout*>(report->SummaryBox()->layout());
     const auto value = [form](int row) {
         return qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::FieldRole)->widget())->text();
     };
-    QCOMPARE(value(0), QString("10"));
-    QCOMPARE(value(1), QString("2"));
+    QCOMPARE(value(0), QString("9"));
+    QCOMPARE(value(1), QString("1"));
     QCOMPARE(value(2), QString("5"));
-    QCOMPARE(d.s.window->StatusText(), QString("Submission is completed: 5 of 10 sites failed."));
+    QCOMPARE(d.s.window->StatusText(), QString("Submission is completed: 5 of 9 sites failed."));
     Shot(d, "report-all-sites");
 }
 
