@@ -228,7 +228,7 @@ bool SubmissionWizard::AnySiteFailed() const {
                 it->second = row->result;
         }
     return std::any_of(latest.begin(), latest.end(), [](const auto& l) {
-        return l.second != "Done" && l.second != "Pending" && l.second != "Exists";
+        return l.second == "Failed" || l.second == "Error" || l.second == "Timeout";
     });
 }
 

@@ -171,8 +171,8 @@ public:
     // The requests, bytes and e-mails of a run that is no pass of its own
     // (a CAPTCHA run) join the statistics.
     void AddTraffic(const RunStatistics& run);
-    // Whether a site's latest word in the Log lists is neither Done,
-    // Pending nor Exists.
+    // Whether a site's latest word in the Log lists is Failed, Error or
+    // Timeout.
     bool AnySiteFailed() const;
 
     // Showing the new-passwords page: stage 2; the list's sites are ticked

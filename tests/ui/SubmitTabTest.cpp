@@ -82,10 +82,11 @@ void SubmitTabTest::mainSubmitPassReachesTheSites() {
     d.s.ShowTab(MainWindow::kSitesTab);
     QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
     QVERIFY(!d.tab->StopButton()->isEnabled());
-    // It lists the sites that did not end in success, with what went wrong.
+    // It lists the sites that did not end in success, with what went wrong
+    // (a site that lists the version already is no error).
     QTreeWidget* errors = d.tab->ErrorReport()->ErrorList();
-    QCOMPARE(Column(errors, 0), (QStringList{"UtilityVault", "DownloadPlanet"}));
-    QCOMPARE(Column(errors, 1), (QStringList{"Exists", "Database Unavailable"}));
+    QCOMPARE(Column(errors, 0), (QStringList{"DownloadPlanet"}));
+    QCOMPARE(Column(errors, 1), (QStringList{"Database Unavailable"}));
     QVERIFY(!d.tab->Steps()->isTabEnabled(int(SubmissionWizard::Page::MainSubmit)));
     d.tab->ErrorReport()->ProceedButton()->click();
     QCOMPARE(d.tab->Wizard().page, SubmissionWizard::Page::SubmissionReport);
