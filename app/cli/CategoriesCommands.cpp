@@ -81,6 +81,8 @@ int Auto(const std::vector<std::string>& args, const GlobalOptions& options) {
     search.options = {false, true, minScore};
     const KeywordSearch::Result result = search.Run(session.application.sites);
     if (!result.choices.empty()) {
+        // Saving takes the site list's Category cells over the table's.
+        session.application.siteList.RefreshSites();
         const std::string message = session.files.Save(session.record);
         if (!message.empty()) throw Refused(message);
     }
