@@ -17,8 +17,13 @@
 #include "app/common/Application.h"
 #include "catalogue/ProductChecks.h"
 #include "catalogue/ValueLists.h"
+#include "categories/CategoryChoice.h"
 #include "categories/CategoryGrid.h"
+#include "categories/KeywordSearch.h"
+#include "core/text/FileIO.h"
 #include "ui/ErrorHint.h"
+#include "ui/KeywordSearchWindow.h"
+#include "ui/MessageBoxes.h"
 #include "ui/QtText.h"
 
 namespace quillon {
@@ -71,7 +76,10 @@ private:
 } // namespace
 
 CategoryTab::CategoryTab(Application& app, QWidget* parent)
-    : QWidget(parent), app_(app), grid_(std::make_unique<CategoryGrid>(app.sites)) {
+    : QWidget(parent),
+      app_(app),
+      grid_(std::make_unique<CategoryGrid>(app.sites)),
+      search_(std::make_unique<KeywordSearch>()) {
     setObjectName("categoryTab");
 
     counter_ = new QLabel(FromCodePage(CategoryGrid::kInitialCounter), this);
@@ -105,14 +113,12 @@ CategoryTab::CategoryTab(Application& app, QWidget* parent)
     padClass_->addItem(QString());
     padClass_->addItems(FromCodePageLines(app_.record.padCategoryClassList));
 
-    auto* autoSelect = new QPushButton(FromCodePage(CategoryGrid::kAutoSelect), this);
-    autoSelect->setObjectName("autoSelect");
-    auto* keywordSearch = new QPushButton(FromCodePage(CategoryGrid::kKeywordSearch), this);
-    keywordSearch->setObjectName("keywordSearch");
-    for (auto* b : {autoSelect, keywordSearch}) {
-        b->setEnabled(false);
-        b->setToolTip(tr("Not available in this version."));
-    }
+    autoSelect_ = new QPushButton(FromCodePage(CategoryGrid::kAutoSelect), this);
+    autoSelect_->setObjectName("autoSelect");
+    keywordSearch_ = new QPushButton(FromCodePage(CategoryGrid::kKeywordSearch), this);
+    keywordSearch_->setObjectName("keywordSearch");
+    connect(autoSelect_, &QPushButton::clicked, this, &CategoryTab::AutoSelect);
+    connect(keywordSearch_, &QPushButton::clicked, this, &CategoryTab::OpenKeywordSearch);
     auto* hint = new QLabel(FromCodePage(CategoryGrid::kHint), this);
     hint->setWordWrap(true);
 
@@ -120,8 +126,8 @@ CategoryTab::CategoryTab(Application& app, QWidget* parent)
     form->addRow(FromCodePage(CategoryGrid::kPadSpecificLabel), padSpecific_);
     form->addRow(FromCodePage(CategoryGrid::kPadClassLabel), padClass_);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(autoSelect);
-    buttons->addWidget(keywordSearch);
+    buttons->addWidget(autoSelect_);
+    buttons->addWidget(keywordSearch_);
     buttons->addStretch(1);
     auto* side = new QVBoxLayout;
     side->addLayout(form);
@@ -149,6 +155,8 @@ CategoryTab::CategoryTab(Application& app, QWidget* parent)
 
     setTabOrder(table_, padSpecific_);
     setTabOrder(padSpecific_, padClass_);
+    setTabOrder(padClass_, autoSelect_);
+    setTabOrder(autoSelect_, keywordSearch_);
 }
 
 CategoryTab::~CategoryTab() = default;
@@ -197,6 +205,42 @@ bool CategoryTab::Choose(int row, const QString& name) {
     if (QTableWidgetItem* item = table_->item(row, kCategoryColumn)) item->setText(name);
     counter_->setText(FromCodePage(grid_->CounterText()));
     return true;
+}
+
+void CategoryTab::SetSiteList(SiteListCells* siteList) {
+    grid_->SetSiteList(siteList);
+}
+
+void CategoryTab::RefreshAfterSearch() {
+    if (SiteListCells* list = grid_->SiteList()) RefreshSitesCategories(app_.sites, *list);
+    grid_->Fill();
+    FillTable();
+}
+
+void CategoryTab::AutoSelect() {
+    const std::string categoryClass = app_.record.Program_Category_Class;
+    if (categoryClass.empty()) {
+        MessageBoxes::Error(this, FromCodePage(KeywordSearch::kNoClassError));
+        return;
+    }
+    const auto result = search_->AutoSelect(app_.sites, categoryClass);
+    if (searchWindow_) searchWindow_->LoadFromSearch();
+    // The choices are saved with the product's other changes.
+    if (result && !result->choices.empty()) app_.record.changed = true;
+    if (result && result->automatic > 0)
+        MessageBoxes::Information(this, FromCodePage(KeywordSearch::SelectedMessage(result->automatic)));
+    RefreshAfterSearch();
+}
+
+void CategoryTab::OpenKeywordSearch() {
+    if (!searchWindow_) searchWindow_ = new KeywordSearchWindow(*search_, app_.sites, this);
+    searchWindow_->ShowFor(app_.record.Program_Category_Class);
+    // The site list first, so that saving takes the new choices from it.
+    if (SiteListCells* list = grid_->SiteList()) RefreshSitesCategories(app_.sites, *list);
+    const std::filesystem::path folder = app_.ProductFolder();
+    if (!folder.empty())
+        MessageBoxes::Guard(this, [&] { app_.sites.SaveSites(ResolveNoCase(folder, SiteTable::kStateFile)); });
+    RefreshAfterSearch();
 }
 
 } // namespace quillon

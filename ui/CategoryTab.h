@@ -2,8 +2,11 @@
 // The Category tab: the grid of sites with categories and the chosen
 // category of each (chosen through a drop-down list in the cell), the
 // counter of chosen rows, and the product's PAD File Specific Category and
-// PAD Category Class. The grid's rows and the choice are the category
-// grid's; this page shows them and forwards the choices.
+// PAD Category Class, and the two automatic choices: "Auto-Select" and
+// "Keyword Search" (its window is created on first use and kept, with its
+// keywords and options, until the program ends). The grid's rows and the
+// choice are the category grid's; this page shows them and forwards the
+// choices.
 #include <QWidget>
 #include <memory>
 
@@ -16,6 +19,9 @@ namespace quillon {
 
 class Application;
 class CategoryGrid;
+class KeywordSearch;
+class KeywordSearchWindow;
+class SiteListCells;
 
 class CategoryTab : public QWidget {
     Q_OBJECT
@@ -32,6 +38,24 @@ public:
     // The names a row's drop-down list offers once opened, and the
     // position of the current name (-1 when none).
     QStringList OpenItems(int row, int* selected = nullptr) const;
+    // The site list whose Category cells follow the choices (null: none).
+    void SetSiteList(SiteListCells* siteList);
+
+    // "Auto-Select": an error box when no PAD Category Class is chosen;
+    // otherwise the search without the window, confirmation off, then the
+    // site list's cells, the counter and the grid brought up to date. The
+    // product is saved later, with its other changes.
+    void AutoSelect();
+    // "Keyword Search": the search window, modally; once it is closed the
+    // product's site state is saved and the site list's cells, the counter
+    // and the grid are brought up to date.
+    void OpenKeywordSearch();
+
+    KeywordSearch& Search() { return *search_; }
+    // The search window; null until it was first shown.
+    KeywordSearchWindow* SearchWindow() const { return searchWindow_; }
+    QPushButton* AutoSelectButton() const { return autoSelect_; }
+    QPushButton* KeywordSearchButton() const { return keywordSearch_; }
 
     CategoryGrid& Grid() { return *grid_; }
     QTableWidget* Table() const { return table_; }
@@ -42,9 +66,16 @@ public:
 private:
     void FillTable();
     void ShowProductFields();
+    // After a search: the site list's Category cells, the grid and the
+    // counter.
+    void RefreshAfterSearch();
 
     Application& app_;
     std::unique_ptr<CategoryGrid> grid_;
+    std::unique_ptr<KeywordSearch> search_;
+    KeywordSearchWindow* searchWindow_ = nullptr;
+    QPushButton* autoSelect_;
+    QPushButton* keywordSearch_;
     QLabel* counter_;
     QTableWidget* table_;
     QComboBox* padSpecific_;

@@ -23,6 +23,7 @@
 #include "ui/PreferencesDialog.h"
 #include "ui/ProductTab.h"
 #include "ui/QtText.h"
+#include "ui/SiteListModel.h"
 #include "ui/SitesTab.h"
 #include "ui/CaptchaPage.h"
 #include "ui/PadGenerationWindow.h"
@@ -91,7 +92,9 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     tabs_->addTab(infoPage_, tr("Product &Information"));
     tabs_->addTab(accountsTab_, tr("&Accounts"));
     tabs_->addTab(categoryTab_, tr("&Category"));
-    tabs_->addTab(new SitesTab(app_, tabs_), tr("&Sites"));
+    auto* sitesTab = new SitesTab(app_, tabs_);
+    categoryTab_->SetSiteList(sitesTab->Model());
+    tabs_->addTab(sitesTab, tr("&Sites"));
     submitTab_ = new SubmitTab(app_, *dispatcher_, tabs_);
     tabs_->addTab(submitTab_, tr("S&ubmit"));
     connect(submitTab_, &SubmitTab::statusChanged, this, &MainWindow::SetStatus);

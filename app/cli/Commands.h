@@ -10,6 +10,7 @@ int RunCompanyCommand(const std::vector<std::string>& args, const GlobalOptions&
 int RunProductCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunPackageCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunSitesCommand(const std::vector<std::string>& args, const GlobalOptions& options);
+int RunCategoriesCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunPadCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunSubmitCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 

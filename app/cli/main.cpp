@@ -14,6 +14,7 @@ std::span<const CommandGroup> CommandGroups() {
         {"product", "list, create, read and change products", RunProductCommand},
         {"package", "build site packages and read their members", RunPackageCommand},
         {"sites", "list the site table and read site package members", RunSitesCommand},
+        {"categories", "choose categories by keywords and list the choices", RunCategoriesCommand},
         {"pad", "import PAD files and write a product's PAD file", RunPadCommand},
         {"submit", "submit a product to download sites", RunSubmitCommand},
     };
@@ -30,7 +31,7 @@ void PrintHelp() {
                  "\n"
                  "Commands:\n";
     for (const auto& group : CommandGroups())
-        std::cout << "  " << group.name << std::string(10 - group.name.size(), ' ')
+        std::cout << "  " << group.name << std::string(12 - group.name.size(), ' ')
                   << group.summary << "\n";
     std::cout << "\n'quillon-cli COMMAND --help' describes a command.\n";
 }

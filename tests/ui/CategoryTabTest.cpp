@@ -14,6 +14,8 @@
 #include "sites/SiteTable.h"
 #include "ui/CategoryTab.h"
 #include "ui/ErrorHint.h"
+#include "ui/SiteListModel.h"
+#include "ui/SitesTab.h"
 
 using namespace quillon;
 using namespace quillon::test;
@@ -38,6 +40,7 @@ private slots:
     void dropDownOffersNamesOnly();
     void choosingInTheCellUpdatesCounterAndIsSaved();
     void padCategoryFieldsFollowTheProduct();
+    void changedChoiceReachesTheSiteListAndIsSaved();
 };
 
 void CategoryTabTest::gridListsSitesWithCategoriesSorted() {
@@ -127,6 +130,32 @@ void CategoryTabTest::padCategoryFieldsFollowTheProduct() {
     s.ShowTab(MainWindow::kCategoryTab);  // opens again
     QCOMPARE(specific->currentText(), QString("Games"));
     QCOMPARE(klass->currentText(), chosenClass);
+}
+
+void CategoryTabTest::changedChoiceReachesTheSiteListAndIsSaved() {
+    CategorySession s;
+    const QStringList names = s.Tab()->OpenItems(0);
+    QVERIFY(names.size() >= 2);
+    const QString site = s.Table()->item(0, 0)->text();
+    SiteListModel* model = s.window->findChild<SitesTab*>()->Model();
+    QVERIFY(model->HasColumn("Category"));
+    auto listCell = [&] {
+        for (int r = 0; r < model->RowCount(); ++r)
+            if (FromCodePage(model->RowName(r)) == site) return FromCodePage(model->Cell(r, "Category"));
+        return QString("no row");
+    };
+    QVERIFY(s.Tab()->Choose(0, names[0]));
+    QCOMPARE(listCell(), names[0]);
+    s.ShowTab(MainWindow::kSitesTab);   // saves
+    s.ShowTab(MainWindow::kCategoryTab);
+    // Another name for the same site: the list's cell follows, so saving
+    // keeps the new name.
+    QVERIFY(s.Tab()->Choose(0, names[1]));
+    QCOMPARE(listCell(), names[1]);
+    s.ShowTab(MainWindow::kSitesTab);
+    s.ShowTab(MainWindow::kProductTab);
+    s.ShowTab(MainWindow::kCategoryTab);
+    QCOMPARE(s.Table()->item(0, 1)->text(), names[1]);
 }
 
 QTEST_MAIN(CategoryTabTest)
