@@ -202,22 +202,80 @@ std::u16string ToWide(std::string_view text) {
     return out;
 }
 
-std::string FromWide(std::u16string_view text) {
+std::string FromWide(std::u16string_view text, Unconvertible& lost) {
     const Table& t = quillon::Current();
+    lost = {};
+    auto missing = [&](char32_t c) {
+        if (lost.count++ == 0) lost.first = c;
+    };
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             // No single-byte code page holds a character outside the BMP.
+            missing(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             out += '?';
             ++i;
             continue;
         }
         unsigned short b = t.fromWide[c];
-        out += b ? static_cast<char>(b - 1) : '?';
+        if (b) {
+            out += static_cast<char>(b - 1);
+        } else {
+            missing(c);
+            out += '?';
+        }
     }
     return out;
+}
+
+std::string FromWide(std::u16string_view text) {
+    Unconvertible lost;
+    return FromWide(text, lost);
+}
+
+std::optional<char32_t> FirstUnconvertible(std::u16string_view text) {
+    Unconvertible lost;
+    FromWide(text, lost);
+    if (!lost.Any()) return std::nullopt;
+    return lost.first;
+}
+
+std::optional<std::string> FromWideStrict(std::u16string_view text, char32_t* lacking) {
+    Unconvertible lost;
+    std::string bytes = FromWide(text, lost);
+    if (lost.Any()) {
+        if (lacking) *lacking = lost.first;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string CodePointName(char32_t character) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (char32_t v = character; v != 0 || hex.size() < 4; v >>= 4) hex.insert(hex.begin(), digits[v & 0xF]);
+    return "U+" + hex;
+}
+
+std::string UnconvertibleMessage(char32_t character) {
+    const bool printable = character >= 0x20 && !(character >= 0x7F && character <= 0x9F) &&
+                           !(character >= 0xD800 && character <= 0xDFFF) && character <= 0x10FFFF;
+    std::string text;
+    if (printable) {
+        text += '"';
+        AppendUtf8(text, character);
+        text += "\" (";
+        text += CodePointName(character);
+        text += ")";
+    } else {
+        text += CodePointName(character);
+    }
+    text += " cannot be stored in the code page ";
+    text += CodePage::Current();
+    text += " (the Code_Page setting in Prefs.ini)";
+    return text;
 }
 
 std::u16string Utf8ToWide(std::string_view utf8) {
@@ -281,5 +339,9 @@ std::string WideToUtf8(std::u16string_view text) {
 std::string CodePageToUtf8(std::string_view text) { return WideToUtf8(ToWide(text)); }
 
 std::string Utf8ToCodePage(std::string_view utf8) { return FromWide(Utf8ToWideLenient(utf8)); }
+
+std::string Utf8ToCodePage(std::string_view utf8, Unconvertible& lost) {
+    return FromWide(Utf8ToWideLenient(utf8), lost);
+}
 
 } // namespace quillon

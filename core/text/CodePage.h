@@ -7,6 +7,7 @@
 //    whose name says so.
 // All conversions go through iconv. The code page is process-wide and is
 // chosen once at start from the settings; it may be changed at any time.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,33 @@ public:
 // so that every byte string survives the round trip.
 std::u16string ToWide(std::string_view text);
 // UTF-16 -> code page bytes; a character the code page lacks becomes '?'.
+// Only for texts where nothing can be lost (they came from the code page)
+// or where the loss is intended; user text goes through the checked forms
+// below.
 std::string FromWide(std::u16string_view text);
+
+// What a conversion to the code page could not keep.
+struct Unconvertible {
+    char32_t first = 0;   // the first character the code page lacks
+    size_t count = 0;     // how many characters became '?'
+    bool Any() const { return count > 0; }
+};
+// FromWide that also tells which characters became '?'. A character
+// outside the BMP counts once; an unpaired surrogate counts as itself.
+std::string FromWide(std::u16string_view text, Unconvertible& lost);
+// The first character of text the code page lacks; nullopt when every
+// character converts.
+std::optional<char32_t> FirstUnconvertible(std::u16string_view text);
+// UTF-16 -> code page bytes, refusing: nullopt when a character is not in
+// the code page (*lacking then names the first one).
+std::optional<std::string> FromWideStrict(std::u16string_view text, char32_t* lacking = nullptr);
+// The message that refuses a character, in UTF-8, e.g.
+//   "Ж" (U+0416) cannot be stored in the code page CP1252 (the Code_Page
+//   setting in Prefs.ini)
+// Control characters and surrogates are named by their number only.
+std::string UnconvertibleMessage(char32_t character);
+// "U+0416", "U+1F600".
+std::string CodePointName(char32_t character);
 
 // Strict UTF-8 -> UTF-16: a malformed or truncated sequence makes the whole
 // result empty. Four-byte sequences become surrogate pairs.
@@ -37,6 +64,8 @@ std::string WideToUtf8(std::u16string_view text);
 // Code page <-> UTF-8 shortcuts (through UTF-16).
 std::string CodePageToUtf8(std::string_view text);
 std::string Utf8ToCodePage(std::string_view utf8);
+// The same, telling what became '?' (malformed bytes count as U+FFFD).
+std::string Utf8ToCodePage(std::string_view utf8, Unconvertible& lost);
 
 // Appends one code point (up to U+10FFFF) to a UTF-8 text.
 void AppendUtf8(std::string& out, char32_t codePoint);

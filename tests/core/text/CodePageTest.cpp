@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,4 +143,71 @@ TEST_F(CodePageTest, ConversionsRunOnSeveralThreadsWhileTheCodePageChanges) {
     for (int i = 0; i < 50; ++i) CodePage::Set(i % 2 ? "CP1251" : "CP1252");
     for (auto& th : threads) th.join();
     for (int f : failures) EXPECT_EQ(f, 0);
+}
+
+TEST_F(CodePageTest, CheckedConversionsNameTheFirstCharacterTheCodePageLacks) {
+    struct Case {
+        const char* codePage;
+        std::u16string text;
+        std::optional<char32_t> lacking;   // nullopt: converts whole
+        size_t lost;
+    };
+    const std::vector<Case> cases = {
+        {"CP1252", u"Caf\u00E9 \u20AC", std::nullopt, 0},
+        {"CP1252", u"Ab \u0416\u0416", U'\u0416', 2},                  // Cyrillic in 1252
+        {"CP1252", u"\u010Cesky", U'\u010C', 1},                       // C caron: not in 1252
+        {"CP1251", u"\u041E\u041E\u041E \u0420\u043E\u043C\u0430\u0448\u043A\u0430", std::nullopt, 0},
+        {"CP1251", u"Caf\u00E9", U'\u00E9', 1},                        // e acute: not in 1251
+        {"CP1251", u"\u682A\u5F0F", U'\u682A', 2},                     // Japanese in neither
+        {"CP1252", u"a\xD83D\xDE00z", U'\U0001F600', 1},               // outside the BMP: one character
+        {"CP1252", std::u16string(u"x") + char16_t(0xD800), char32_t(0xD800), 1},   // unpaired
+        {"CP1252", u"?", std::nullopt, 0},                             // a real question mark
+        {"CP1251", u"\u0098", std::nullopt, 0},                        // the byte 1251 leaves undefined
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(CodePage::Set(c.codePage));
+        SCOPED_TRACE(std::string(c.codePage) + " " + WideToUtf8(c.text));
+        EXPECT_EQ(FirstUnconvertible(c.text), c.lacking);
+        char32_t lacking = 0;
+        const auto strict = FromWideStrict(c.text, &lacking);
+        Unconvertible lost;
+        const std::string lossy = FromWide(c.text, lost);
+        EXPECT_EQ(lost.count, c.lost);
+        EXPECT_EQ(lossy, FromWide(c.text));
+        if (c.lacking) {
+            EXPECT_FALSE(strict.has_value());
+            EXPECT_EQ(lacking, *c.lacking);
+            EXPECT_EQ(lost.first, *c.lacking);
+        } else {
+            ASSERT_TRUE(strict.has_value());
+            EXPECT_EQ(ToWide(*strict), c.text);
+            EXPECT_FALSE(lost.Any());
+        }
+    }
+}
+
+TEST_F(CodePageTest, RefusalMessagesNameTheCharacterAndTheSetting) {
+    EXPECT_EQ(UnconvertibleMessage(U'\u0416'),
+              "\"\xD0\x96\" (U+0416) cannot be stored in the code page CP1252 "
+              "(the Code_Page setting in Prefs.ini)");
+    ASSERT_TRUE(CodePage::Set("CP1251"));
+    EXPECT_EQ(UnconvertibleMessage(U'\U0001F600'),
+              "\"\xF0\x9F\x98\x80\" (U+1F600) cannot be stored in the code page CP1251 "
+              "(the Code_Page setting in Prefs.ini)");
+    // Controls and surrogates are named by their number alone.
+    EXPECT_EQ(UnconvertibleMessage(0x85).substr(0, 7), "U+0085 ");
+    EXPECT_EQ(UnconvertibleMessage(0xDC00).substr(0, 7), "U+DC00 ");
+    EXPECT_EQ(CodePointName(0x41), "U+0041");
+}
+
+TEST_F(CodePageTest, Utf8ToCodePageTellsWhatWasLost) {
+    Unconvertible lost;
+    EXPECT_EQ(Utf8ToCodePage("Gr\xC3\xBC\xC3\x9F" "e", lost), "Gr\xFC\xDF" "e");
+    EXPECT_FALSE(lost.Any());
+    EXPECT_EQ(Utf8ToCodePage("\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 x", lost), "???? x");   // "Тест x"
+    EXPECT_EQ(lost.count, 4u);
+    EXPECT_EQ(lost.first, U'\u0422');
+    ASSERT_TRUE(CodePage::Set("CP1251"));
+    EXPECT_EQ(Utf8ToCodePage("\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 x", lost), "\xD2\xE5\xF1\xF2 x");
+    EXPECT_FALSE(lost.Any());
 }
