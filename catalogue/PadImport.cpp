@@ -1,6 +1,7 @@
 #include "catalogue/PadImport.h"
 
 #include "catalogue/PadReader.h"
+#include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
 
 namespace quillon {
@@ -53,6 +54,33 @@ std::string PadImport::XmlDirOf(const std::filesystem::path& file) {
     return folder;
 }
 
+std::string PadImport::LossLine(const PadLoss& loss) {
+    std::string line = loss.field + ": " + UnconvertibleMessage(loss.lost.first) + "; ";
+    if (loss.field == "Program_Language")
+        line += "the languages holding such characters were left out";
+    else
+        line += std::to_string(loss.lost.count) +
+                (loss.lost.count == 1 ? " character was" : " characters were") + " replaced by \"?\"";
+    return line;
+}
+
+std::string PadImport::UnstorableNames(const std::filesystem::path& file, bool product) {
+    if (!IsRegularFile(file)) return {};
+    const std::string raw = LoadFileAsString(file);
+    if (!LooksLikePadText(PadFileBytes(raw))) return {};
+    const PadNames names = PrescanPad(PreparePadText(raw));
+    std::string refusal;
+    auto refuse = [&](std::string_view field, const Unconvertible& lost) {
+        if (!lost.Any()) return;
+        if (!refusal.empty()) refusal += "\n";
+        refusal += std::string(field) + ": " + UnconvertibleMessage(lost.first) + ".";
+    };
+    if (product) refuse("Program_Name", names.programNameLost);
+    refuse("Company_Name", names.companyNameLost);
+    if (!refusal.empty()) refusal += "\nNothing was imported.";
+    return refusal;
+}
+
 PadImport::PadImport(ProductFiles& files, ProductRecord& record, Catalogue& catalogue)
     : files_(files), record_(record), catalogue_(catalogue) {}
 
@@ -90,6 +118,10 @@ void PadImport::ReopenProduct() {
 
 PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const Ask& ask) {
     PadImportOutcome outcome;
+    // A name with '?' in place of characters would file the product under
+    // another name, or over another product.
+    outcome.refusedUtf8 = UnstorableNames(file, true);
+    if (!outcome.refusedUtf8.empty()) return outcome;
     if (!Prepare(file, outcome)) return outcome;
     const PadText pad = ReadPadFile(file);
     const std::string location = PathText(file);
@@ -111,7 +143,7 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
         }
     }
 
-    for (const std::string& name : ApplyPadText(record_, pad))
+    for (const std::string& name : ApplyPadText(record_, pad, &outcome.lost))
         if (files_.hooks.languageAdded) files_.hooks.languageAdded(name);
     record_.versionChanged = false;
 
@@ -199,6 +231,8 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
 
 PadImportOutcome PadImport::ImportCompany(const std::filesystem::path& file) {
     PadImportOutcome outcome;
+    outcome.refusedUtf8 = UnstorableNames(file, false);
+    if (!outcome.refusedUtf8.empty()) return outcome;
     if (!Prepare(file, outcome)) return outcome;
     const PadText pad = ReadPadFile(file);
     std::string name;

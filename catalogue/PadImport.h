@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/PadReader.h"
 #include "catalogue/ProductFiles.h"
 #include "catalogue/ProductRecord.h"
 
@@ -29,6 +30,13 @@ struct PadImportOutcome {
     // The company and product the import selected (code page texts).
     std::string company;
     std::string product;
+    // Set (instead of message) when the file names a company or product
+    // that the code page cannot hold; UTF-8, since it names the character.
+    // Nothing was changed then.
+    std::string refusedUtf8;
+    // The fields whose values lost characters the code page lacks, in file
+    // order; they were imported with '?' in their place (see PadLoss).
+    PadLosses lost;
 };
 
 class PadImport {
@@ -60,8 +68,17 @@ public:
     // account store provides it.
     std::function<bool(const std::filesystem::path& submissionFile)> importAccounts;
 
+    // Lead-in of the list of fields that lost characters.
+    static constexpr std::string_view kLostIntro =
+        "These values of the PAD file hold characters that could not be imported:";
+
+    // One line of that list (UTF-8): the field, the first character lost,
+    // and how many were lost.
+    static std::string LossLine(const PadLoss& loss);
+
     // Import PAD. A missing file does nothing; a file that is no PAD file
-    // gives kNotPad and changes nothing. Otherwise the open product is
+    // gives kNotPad and changes nothing; a file whose company or product
+    // name the code page cannot hold gives refusedUtf8 and changes nothing. Otherwise the open product is
     // cleared and filled from the file, and the product is created, or
     // overwritten when ask answers Yes to the overwrite question. On No, or
     // when the file lacks what the catalogue needs (program name and version,
@@ -69,13 +86,17 @@ public:
     PadImportOutcome ImportPad(const std::filesystem::path& file, const Ask& ask);
 
     // Import (company only): creates the company the file names, unless a
-    // company of exactly that name exists. The open product is left empty.
+    // company of exactly that name exists (or its name cannot be stored:
+    // refusedUtf8, nothing changes). The open product is left empty.
     PadImportOutcome ImportCompany(const std::filesystem::path& file);
 
 private:
     // Clears the product and the site state; false (with the outcome set)
     // when the file is missing or is no PAD file.
     bool Prepare(const std::filesystem::path& file, PadImportOutcome& outcome);
+    // The refusal of names the code page cannot hold (UTF-8), empty when
+    // both can be stored. Only the names the import would store are asked.
+    static std::string UnstorableNames(const std::filesystem::path& file, bool product);
     int LastCompanyNoCase(std::string_view name) const;
     int LastProductNoCase(std::string_view name) const;
     void ReopenProduct();

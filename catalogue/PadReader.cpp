@@ -52,10 +52,31 @@ bool IsAscii(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A value of the file as code page text.
-std::string CodePageValue(std::string_view value, bool utf8) {
+// A value of the file as code page text; *lost tells what became '?'.
+std::string CodePageValue(std::string_view value, bool utf8, Unconvertible* lost = nullptr) {
+    if (lost) *lost = {};
     if (!utf8 || IsAscii(value) || !IsValidUtf8(value)) return std::string(value);
-    return Utf8ToCodePage(value);
+    Unconvertible missing;
+    std::string converted = Utf8ToCodePage(value, missing);
+    if (lost) *lost = missing;
+    return converted;
+}
+
+// Notes a field whose value lost characters. A field applied again replaces
+// its note (its last value is the one kept) unless its values add up.
+void NoteLoss(PadLosses* losses, std::string_view field, const Unconvertible& lost, bool adds) {
+    if (!losses) return;
+    auto it = std::find_if(losses->begin(), losses->end(),
+                           [&](const PadLoss& l) { return l.field == field; });
+    if (it != losses->end() && !adds) {
+        losses->erase(it);
+        it = losses->end();
+    }
+    if (!lost.Any()) return;
+    if (it == losses->end())
+        losses->push_back({std::string(field), lost});
+    else
+        it->lost.count += lost.count;
 }
 
 // A description value of the file as wide text.
@@ -205,7 +226,7 @@ struct SectionValues {
 };
 
 void ReadSection(ProductRecord& record, const PadText& pad, size_t from, size_t to, bool english,
-                 SectionValues& collected) {
+                 SectionValues& collected, PadLosses* losses) {
     const Lines& lines = pad.lines;
     for (size_t j = from; j < to; ++j) {
         size_t last = j;
@@ -218,6 +239,13 @@ void ReadSection(ProductRecord& record, const PadText& pad, size_t from, size_t 
             if (t < 3) value = OneLine(std::move(value));
             collected.values[t] = value;
             if (!english) continue;
+            // The English descriptions are stored in the code page: the
+            // record gets them as they will be stored.
+            Unconvertible lost;
+            const std::string stored = FromWide(value, lost);
+            if (lost.Any()) value = ToWide(stored);
+            NoteLoss(losses, std::string(ProductRecord::kEnglish) + "." + std::string(tag), lost,
+                     t >= 3 && !g.multiLine);
             DescriptionSet& set = record.English;
             switch (t) {
             case 0: set.Keywords = value; break;
@@ -240,7 +268,7 @@ void ReadSection(ProductRecord& record, const PadText& pad, size_t from, size_t 
 }
 
 // Reads the block that starts at index; gives the last line it consumed.
-size_t ReadDescriptions(ProductRecord& record, const PadText& pad, size_t index) {
+size_t ReadDescriptions(ProductRecord& record, const PadText& pad, size_t index, PadLosses* losses) {
     const Lines& lines = pad.lines;
     const std::string blockEndTag = Closing("Program_Descriptions");
     if (ContainsNoCase(lines[index], blockEndTag)) return index;
@@ -262,7 +290,7 @@ size_t ReadDescriptions(ProductRecord& record, const PadText& pad, size_t index)
         const size_t sectionLimit = std::min(sectionEnd + 1, blockLimit);
         SectionValues values;
         const bool english = Capitalize(name) == ProductRecord::kEnglish;
-        ReadSection(record, pad, i + 1, sectionLimit, english, values);
+        ReadSection(record, pad, i + 1, sectionLimit, english, values, losses);
         if (!english) {
             const bool complete = std::all_of(values.values.begin(), values.values.end(),
                                               [](const std::u16string& v) { return !v.empty(); });
@@ -288,9 +316,12 @@ size_t ReadDescriptions(ProductRecord& record, const PadText& pad, size_t index)
 }
 
 // Distribution_Permissions and EULA: appended to their blocks.
-size_t AppendPermissions(Lines& block, const PadText& pad, size_t index, std::string_view element) {
+size_t AppendPermissions(Lines& block, const PadText& pad, size_t index, std::string_view element,
+                         PadLosses* losses) {
     const Gathered g = GatherValue(pad.lines, index, element, pad.lines.size());
-    const std::string value = CodePageValue(CleanValue(g), pad.utf8);
+    Unconvertible lost;
+    const std::string value = CodePageValue(CleanValue(g), pad.utf8, &lost);
+    NoteLoss(losses, element, lost, true);
     if (!value.empty()) {
         size_t start = 0;
         while (true) {
@@ -584,7 +615,10 @@ PadText ReadPadFile(const std::filesystem::path& path) {
 
 // --- Values ------------------------------------------------------------------------
 
-std::string PadElementValue(const PadText& pad, size_t index, std::string_view element) {
+namespace {
+
+// The value of a plain element as the file has it (see PadElementValue).
+std::string RawElementValue(const PadText& pad, size_t index, std::string_view element) {
     const Lines& lines = pad.lines;
     const std::string& line = lines[index];
     std::string value = TagContent(line);
@@ -606,16 +640,59 @@ std::string PadElementValue(const PadText& pad, size_t index, std::string_view e
         }
         if (closed) value = joined;
     }
-    return CodePageValue(value, pad.utf8);
+    return value;
+}
+
+// Program_Language of a UTF-8 file: a language the code page cannot hold is
+// left out, since with '?' in its name it would become a language of its own.
+std::string LanguagesValue(const PadText& pad, size_t index, Unconvertible& lost) {
+    lost = {};
+    const std::string raw = RawElementValue(pad, index, "Program_Language");
+    if (!pad.utf8 || IsAscii(raw) || !IsValidUtf8(raw)) return raw;
+    std::string kept;
+    bool first = true;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = raw.find(',', start);
+        const std::string part = raw.substr(start, comma == std::string::npos ? comma : comma - start);
+        Unconvertible missing;
+        const std::string converted = Utf8ToCodePage(part, missing);
+        if (missing.Any()) {
+            if (!lost.Any()) lost.first = missing.first;
+            lost.count += missing.count;
+        } else {
+            if (!first) kept += ',';
+            kept += converted;
+            first = false;
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return kept;
+}
+
+// Whether a field's values add up (each one chooses or appends) rather than
+// replace one another.
+bool ValuesAddUp(How how) {
+    return how == How::ChangeInfo || how == How::Systems || how == How::Languages;
+}
+
+} // namespace
+
+std::string PadElementValue(const PadText& pad, size_t index, std::string_view element,
+                            Unconvertible* lost) {
+    return CodePageValue(RawElementValue(pad, index, element), pad.utf8, lost);
 }
 
 PadNames PrescanPad(const PadText& pad) {
     PadNames names;
     for (size_t i = 0; i < pad.lines.size(); ++i) {
         if (Holds(pad.lines[i], "Program_Name"))
-            names.programName = TrimBlanks(PadElementValue(pad, i, "Program_Name"));
+            names.programName =
+                TrimBlanks(PadElementValue(pad, i, "Program_Name", &names.programNameLost));
         if (Holds(pad.lines[i], "Company_Name"))
-            names.companyName = TrimBlanks(PadElementValue(pad, i, "Company_Name"));
+            names.companyName =
+                TrimBlanks(PadElementValue(pad, i, "Company_Name", &names.companyNameLost));
     }
     return names;
 }
@@ -662,25 +739,36 @@ void ApplyOrderPageIdentifiers(ProductRecord& record, std::string_view line) {
     }
 }
 
-Lines ApplyPadText(ProductRecord& record, const PadText& pad) {
+Lines ApplyPadText(ProductRecord& record, const PadText& pad, PadLosses* losses) {
     Lines added;
     const Lines& lines = pad.lines;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (Holds(line, "Program_Descriptions")) {
-            i = ReadDescriptions(record, pad, i);
+            i = ReadDescriptions(record, pad, i, losses);
             continue;
         }
         if (Holds(line, "Distribution_Permissions")) {
-            i = AppendPermissions(record.Distribution_Permissions, pad, i, "Distribution_Permissions");
+            i = AppendPermissions(record.Distribution_Permissions, pad, i, "Distribution_Permissions",
+                                  losses);
             continue;
         }
         if (Holds(line, "EULA")) {
-            i = AppendPermissions(record.EULA, pad, i, "EULA");
+            i = AppendPermissions(record.EULA, pad, i, "EULA", losses);
             continue;
         }
-        for (const PadElement& e : Mapping())
-            if (Holds(line, e.element)) ApplyElement(record, e, line, PadElementValue(pad, i, e.element), added);
+        for (const PadElement& e : Mapping()) {
+            if (!Holds(line, e.element)) continue;
+            Unconvertible lost;
+            const std::string value = e.how == How::Languages
+                                          ? LanguagesValue(pad, i, lost)
+                                          : PadElementValue(pad, i, e.element, &lost);
+            ApplyElement(record, e, line, value, added);
+            // Values these fields ignore leave them (and their notes) as they were.
+            const bool ignored = (e.how == How::IfNotEmpty && value.empty()) ||
+                                 (e.how == How::Rate && !IsDecimal(value));
+            if (!ignored) NoteLoss(losses, e.element, lost, ValuesAddUp(e.how));
+        }
     }
     return added;
 }

@@ -9,9 +9,19 @@
 #include <string_view>
 
 #include "catalogue/ProductRecord.h"
+#include "core/text/CodePage.h"
 #include "core/text/TextHelpers.h"
 
 namespace quillon {
+
+// A field of a PAD file whose value held characters the code page lacks
+// (only a UTF-8 file can hold them); they were replaced by '?', or, in
+// Program_Language, the languages holding them were left out.
+struct PadLoss {
+    std::string field;    // the PAD element; LANGUAGE.TAG for a description
+    Unconvertible lost;
+};
+using PadLosses = std::vector<PadLoss>;
 
 // The lines of a PAD file, ready for the reader.
 struct PadText {
@@ -56,14 +66,18 @@ std::string DecodePadEntities(std::string_view line, bool utf8);
 // The value of a plain element that starts on line index: TagContent of the
 // line; when the line lacks the closing tag and the following lines hold
 // text only up to a line with the closing tag, that text too (lines trimmed
-// and joined by one blank). Converted to the code page for a UTF-8 file.
-std::string PadElementValue(const PadText& pad, size_t index, std::string_view element);
+// and joined by one blank). Converted to the code page for a UTF-8 file;
+// *lost tells what the code page could not hold.
+std::string PadElementValue(const PadText& pad, size_t index, std::string_view element,
+                            Unconvertible* lost = nullptr);
 
 // The last Program_Name and Company_Name values of the file, trimmed of
-// blanks at both ends.
+// blanks at both ends, and what of them the code page could not hold.
 struct PadNames {
     std::string programName;
     std::string companyName;
+    Unconvertible programNameLost;
+    Unconvertible companyNameLost;
 };
 PadNames PrescanPad(const PadText& pad);
 
@@ -71,7 +85,10 @@ PadNames PrescanPad(const PadText& pad);
 // element mapping (the description block, Distribution_Permissions and
 // EULA consume the lines of their values). The record is not cleared
 // first. Gives the language names appended to the record's language list.
-Lines ApplyPadText(ProductRecord& record, const PadText& pad);
+// *losses receives, in file order, the fields whose final values lost
+// characters (the English descriptions included: they are stored in the
+// code page, so the record gets them as they will be stored).
+Lines ApplyPadText(ProductRecord& record, const PadText& pad, PadLosses* losses = nullptr);
 
 // The affiliate identifiers an order page address carries (the line that
 // holds Application_Order_URL).

@@ -87,12 +87,45 @@ std::string Unescape(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The data folder whose Code_Page setting converts the names on the command
+// line; read at the first conversion, unless a session or a command chose
+// the code page before.
+struct NameCodePage {
+    bool pending = false;
+    GlobalOptions options;
+};
+
+NameCodePage& Names() {
+    static NameCodePage names;
+    return names;
+}
+
+void ApplyPendingCodePage() {
+    NameCodePage& names = Names();
+    if (!names.pending) return;
+    names.pending = false;
+    AppCore core(DataFolder::Locate(names.options.home));
+    if (core.Folder().Exists(DataFolder::kPrefs)) core.LoadINI();
+    CodePage::Set(core.Prefs().Code_Page);
+}
+
+} // namespace
+
+void UseCodePageOf(const GlobalOptions& options) {
+    Names().pending = true;
+    Names().options = options;
+}
+
+void CodePageChosen() { Names().pending = false; }
+
 std::string ToCodePage(std::string_view utf8, std::string_view what) {
     if (!IsValidUtf8(utf8)) throw UsageError(std::string(what) + " is not UTF-8");
-    std::string bytes = Utf8ToCodePage(utf8);
-    if (CodePageToUtf8(bytes) != utf8)
-        throw UsageError(std::string(what) + " holds characters the code page " +
-                         CodePage::Current() + " lacks");
+    ApplyPendingCodePage();
+    Unconvertible lost;
+    std::string bytes = Utf8ToCodePage(utf8, lost);
+    if (lost.Any()) throw UsageError(std::string(what) + ": " + UnconvertibleMessage(lost.first));
     return bytes;
 }
 
@@ -109,6 +142,8 @@ Session::Session(const GlobalOptions& options)
       record(application.record),
       files(application.files),
       catalogue(application.catalogue) {
+    // The application set the folder's code page.
+    CodePageChosen();
     // The site table must hold the database before a product is opened:
     // saving the product writes its state at every site.
     application.RunStartup();

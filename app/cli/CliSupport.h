@@ -53,8 +53,17 @@ std::string Escape(std::string_view text);
 std::string Unescape(std::string_view text);   // UsageError on a bad escape
 
 // UTF-8 from the command line to the code page; UsageError when the text is
-// not UTF-8 or holds characters the code page lacks.
+// not UTF-8 or holds a character the code page lacks (the message names it).
+// The first conversion applies the Code_Page setting of the data folder
+// named by UseCodePageOf, so that names are converted as the catalogue
+// stores them.
 std::string ToCodePage(std::string_view utf8, std::string_view what);
+// Names the data folder whose code page ToCodePage applies (quillon-cli
+// calls it before running a command).
+void UseCodePageOf(const GlobalOptions& options);
+// A command set the code page itself (a session, --code-page): the data
+// folder's setting is not applied any more.
+void CodePageChosen();
 std::u16string ToWideChecked(std::string_view utf8, std::string_view what);
 std::string ToUtf8(std::string_view codePage);
 

@@ -51,6 +51,7 @@ KeyAndCodePage ResolveKey(const ParsedArgs& parsed, const GlobalOptions& options
     }
     if (!pages.empty()) result.codePage = pages[0];
     if (!CodePage::Set(result.codePage)) throw UsageError("unknown code page: " + result.codePage);
+    CodePageChosen();
     return result;
 }
 

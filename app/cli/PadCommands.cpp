@@ -18,7 +18,9 @@ constexpr const char* kHelp =
     "      imports product, company and descriptions from a PAD file; prints the\n"
     "      company and the product it created or updated. An existing product of\n"
     "      the same name is overwritten only with --overwrite. Site accounts of a\n"
-    "      submission.tmp beside the file join a newly created product.\n"
+    "      submission.tmp beside the file join a newly created product. A company\n"
+    "      or product name the code page cannot hold is refused; other values\n"
+    "      that lost such characters are listed as \"lost: FIELD: ...\" lines.\n"
     "  company FILE\n"
     "      creates the company a PAD file names\n"
     "  export --company C --product P --out FILE\n"
@@ -56,6 +58,7 @@ int Import(std::vector<std::string> args, const GlobalOptions& options) {
         asked = true;
         return overwrite;
     });
+    if (!outcome.refusedUtf8.empty()) throw Refused(outcome.refusedUtf8);
     if (!outcome.message.empty() && !outcome.done) throw Refused(ToUtf8(outcome.message));
     if (!outcome.done && asked)
         throw Refused("a product \"" + ToUtf8(outcome.product) + "\" of \"" + ToUtf8(outcome.company) +
@@ -66,6 +69,7 @@ int Import(std::vector<std::string> args, const GlobalOptions& options) {
               << "product: " << ToUtf8(outcome.product) << " "
               << ToUtf8(session.record.Program_Version)
               << (outcome.productCreated ? " (created)" : " (updated)") << "\n";
+    for (const PadLoss& loss : outcome.lost) std::cout << "lost: " << PadImport::LossLine(loss) << "\n";
     if (outcome.accountsImported) std::cout << "accounts: imported from submission.tmp\n";
     // The accounts were merged, but the product could not be saved again.
     if (!outcome.message.empty()) throw Refused(ToUtf8(outcome.message));
@@ -85,6 +89,7 @@ int Company(const std::vector<std::string>& args, const GlobalOptions& options) 
     Session session(options);
     PadImport import(session.files, session.record, session.catalogue);
     const PadImportOutcome outcome = import.ImportCompany(file);
+    if (!outcome.refusedUtf8.empty()) throw Refused(outcome.refusedUtf8);
     if (!outcome.done) throw Refused(ToUtf8(outcome.message));
     std::cout << "company: " << ToUtf8(outcome.company) << " (created)\n";
     return 0;

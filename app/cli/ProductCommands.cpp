@@ -253,8 +253,9 @@ void SetDescription(Session& session, const FieldName& name, const std::string& 
     const size_t limit = name.tag == "Char_Desc_45" ? 45 : name.tag == "Char_Desc_80" ? 80 : 0;
     if (limit && value.size() > limit)
         throw UsageError(label + " holds more than " + std::to_string(limit) + " characters");
-    if (english && ToWide(FromWide(value)) != value)
-        throw UsageError(label + " holds characters the code page " + CodePage::Current() + " lacks");
+    // The English descriptions are stored in the code page.
+    if (const auto lacking = english ? FirstUnconvertible(value) : std::nullopt)
+        throw UsageError(label + ": " + UnconvertibleMessage(*lacking));
     set->*name.member = std::move(value);
 }
 

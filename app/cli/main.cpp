@@ -59,6 +59,8 @@ int Run(const std::vector<std::string>& args) {
     if (i >= args.size()) throw UsageError("no command (see --help)");
     const std::string& name = args[i];
     const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+    // Names on the command line are converted in the data folder's code page.
+    UseCodePageOf(options);
     for (const auto& group : CommandGroups())
         if (group.name == name) return group.run(rest, options);
     throw UsageError("unknown command: " + name);
