@@ -579,8 +579,8 @@ std::string DecodePadEntities(std::string_view line, bool utf8) {
                 if (utf8) {
                     AppendUtf8(decoded, cp);
                 } else if (cp < 0x10000) {
-                    decoded = FromWide(std::u16string(1, static_cast<char16_t>(cp)));
-                    if (decoded == "?" && cp != '?') decoded.clear();   // not in the code page
+                    // A character the code page lacks stays a reference.
+                    decoded = FromWideStrict(std::u16string(1, static_cast<char16_t>(cp))).value_or("");
                 }
                 if (!decoded.empty()) {
                     out += decoded;

@@ -42,14 +42,23 @@
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
 #include "ui/ProductEditorRateBox.h"
+#include "ui/QtText.h"
 
 using namespace quillon;
 
 namespace {
 
-// Code page bytes <-> QString; descriptions are UTF-16 already.
+// Code page bytes <-> QString; descriptions are UTF-16 already. CP is for
+// texts that came from the code page (keys, list entries, checked field
+// texts); what the user types passes the code page guard first.
 QString Q(const std::string& text) { return QString::fromStdU16String(ToWide(text)); }
 std::string CP(const QString& text) { return FromWide(text.toStdU16String()); }
+
+QString PlainText(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
+    return {};
+}
 
 QString JoinedText(const Lines& lines) {
     QStringList out;
@@ -206,6 +215,10 @@ public:
     };
     std::vector<ComboField> comboFields;
     std::vector<std::pair<ProductEditorRateBox*, std::string ProductRecord::*>> rateFields;
+    // Fields stored in the code page, with the last text of each that the
+    // code page can hold: an edit that brings in a character it lacks is
+    // refused and the field gets that text back.
+    std::map<QWidget*, QString> codePageTexts;
 
     // Program page
     QLineEdit* version = nullptr;
@@ -283,6 +296,12 @@ public:
     void Tick();
     void UpdateCounter(const Field& field);
 
+    void GuardCodePage(QWidget* widget);
+    bool AcceptCodePage(QWidget* widget);
+    void RestoreText(QWidget* widget, const QString& text);
+    QString LabelOf(QWidget* widget) const;
+    std::optional<std::string> Checked(QWidget* widget, const QString& text, QStringList& refusals) const;
+
     QString TextOf(const Field& f) const;
     std::u16string WideOf(const Field& f) const;
 
@@ -296,7 +315,7 @@ public:
     void CodeTypeTyped(QRadioButton* type);
 
     void LoadLanguages();
-    void StoreLanguages();
+    QStringList StoreLanguages();
     void FillChoiceList(QListWidget* list, const ChoiceList& choice);
     void StoreChoiceList(QListWidget* list, ChoiceList& choice);
     void AddLanguage();
@@ -344,8 +363,13 @@ QWidget* ProductEditor::Impl::MakePage(const QString& key, const QString& title,
 QLineEdit* ProductEditor::Impl::Line(const QString& tag, std::string ProductRecord::*member) {
     auto* e = new QLineEdit;
     e->setObjectName(tag);
-    if (member) lineFields.emplace_back(e, member);
-    QObject::connect(e, &QLineEdit::textEdited, q, [this, e] { Changed(e, true); });
+    if (member) {
+        lineFields.emplace_back(e, member);
+        GuardCodePage(e);
+    }
+    QObject::connect(e, &QLineEdit::textEdited, q, [this, e] {
+        if (AcceptCodePage(e)) Changed(e, true);
+    });
     return e;
 }
 
@@ -367,8 +391,9 @@ QPlainTextEdit* ProductEditor::Impl::Block(const QString& tag, Lines ProductReco
     e->setTabChangesFocus(true);
     e->setMinimumHeight(90);
     blockFields.emplace_back(e, member);
+    GuardCodePage(e);
     QObject::connect(e, &QPlainTextEdit::textChanged, q, [this, e] {
-        if (!loading) Changed(e, true);
+        if (AcceptCodePage(e) && !loading) Changed(e, true);
     });
     return e;
 }
@@ -604,8 +629,11 @@ void ProductEditor::Impl::AddLanguagePage(const QString& language) {
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    // The English descriptions are stored in the code page, the others in UTF-8.
+    const bool english = language == QLatin1String(kEnglish);
     auto single = [&](const QString& tag, int limit, FieldRule rule) {
         auto* e = Line(prefix + tag, nullptr);
+        if (english) GuardCodePage(e);
         if (limit > 0) e->setMaxLength(limit);
         QLabel* counter = limit > 0 ? Counter(e->objectName()) : nullptr;
         Check(e, rule, language, counter);
@@ -616,8 +644,9 @@ void ProductEditor::Impl::AddLanguagePage(const QString& language) {
         e->setObjectName(prefix + tag);
         e->setTabChangesFocus(true);
         e->setMinimumHeight(rule == FieldRule::Desc2000 ? 160 : 80);
+        if (english) GuardCodePage(e);
         QObject::connect(e, &QPlainTextEdit::textChanged, q, [this, e] {
-            if (!loading) Changed(e, true);
+            if (AcceptCodePage(e) && !loading) Changed(e, true);
         });
         QLabel* counter = Counter(e->objectName());
         Check(e, rule, language, counter);
@@ -828,8 +857,9 @@ QWidget* ProductEditor::Impl::BuildAffiliates() {
         box->setObjectName(tag);
         rateFields.emplace_back(box, member);
         Check(box, FieldRule::Commission);
+        GuardCodePage(box->Edit());
         QObject::connect(box->Edit(), &QLineEdit::textEdited, q, [this, box] {
-            Changed(box, true);
+            if (AcceptCodePage(box->Edit())) Changed(box, true);
         });
         QObject::connect(box, &ProductEditorRateBox::Stepped, q, [this, box] {
             Changed(box, false);
@@ -1068,6 +1098,89 @@ bool ProductEditor::Impl::eventFilter(QObject* watched, QEvent* event) {
         if (w) Left(w);
     }
     return QObject::eventFilter(watched, event);
+}
+
+// --- the code page guard ------------------------------------------------------------
+
+void ProductEditor::Impl::GuardCodePage(QWidget* widget) {
+    codePageTexts[widget] = PlainText(widget);
+    // Every text the field shows that the code page can hold is the one to
+    // go back to (texts set by the program come from the record).
+    auto remember = [this, widget] {
+        const QString text = PlainText(widget);
+        if (!FirstUnconvertible(text.toStdU16String())) codePageTexts[widget] = text;
+    };
+    if (auto* e = qobject_cast<QLineEdit*>(widget))
+        QObject::connect(e, &QLineEdit::textChanged, this, remember);
+    QObject::connect(widget, &QObject::destroyed, this, [this, widget] { codePageTexts.erase(widget); });
+}
+
+// Called on every edit of a field: true when the field may keep its text.
+// A text with a character the code page lacks is refused: the field gets
+// its last acceptable text back and the message names the character.
+bool ProductEditor::Impl::AcceptCodePage(QWidget* widget) {
+    auto it = codePageTexts.find(widget);
+    if (it == codePageTexts.end()) return true;
+    const QString text = PlainText(widget);
+    if (loading) {
+        // Filled by the program: nothing to refuse (StoreToRecord checks).
+        if (!FirstUnconvertible(text.toStdU16String())) it->second = text;
+        return true;
+    }
+    QString refusal;
+    if (ToCodePageChecked(text, LabelOf(widget), &refusal)) {
+        it->second = text;
+        return true;
+    }
+    RestoreText(widget, it->second);
+    q->information(refusal);
+    return false;
+}
+
+void ProductEditor::Impl::RestoreText(QWidget* widget, const QString& text) {
+    const bool wasLoading = loading;
+    loading = true;
+    if (auto* e = qobject_cast<QLineEdit*>(widget)) {
+        const int cursor = e->cursorPosition() - static_cast<int>(e->text().size() - text.size());
+        e->setText(text);
+        e->setCursorPosition(std::clamp(cursor, 0, static_cast<int>(text.size())));
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget)) {
+        QTextCursor c = p->textCursor();
+        const int cursor = c.position() - static_cast<int>(p->toPlainText().size() - text.size());
+        p->setPlainText(text);
+        c = p->textCursor();
+        c.setPosition(std::clamp(cursor, 0, static_cast<int>(text.size())));
+        p->setTextCursor(c);
+    }
+    loading = wasLoading;
+}
+
+// The field's caption as the page shows it ("Program Name"), the English
+// descriptions marked as such; the field's tag when it has no caption.
+QString ProductEditor::Impl::LabelOf(QWidget* widget) const {
+    QWidget* field = qobject_cast<ProductEditorRateBox*>(widget->parentWidget()) ? widget->parentWidget()
+                                                                                 : widget;
+    QString text;
+    for (QLabel* label : q->findChildren<QLabel*>())
+        if (label->buddy() == field) text = label->text();
+    if (text.isEmpty()) return field->objectName();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+    if (field->objectName().startsWith(QLatin1String(kEnglish) + QLatin1Char('.')))
+        text += QStringLiteral(" (English)");
+    return text;
+}
+
+// A field's text for the record; nullopt (and the refusal noted) when the
+// code page cannot hold it.
+std::optional<std::string> ProductEditor::Impl::Checked(QWidget* widget, const QString& text,
+                                                        QStringList& refusals) const {
+    QString refusal;
+    auto bytes = ToCodePageChecked(text, LabelOf(widget), &refusal);
+    if (!bytes) refusals << refusal;
+    return bytes;
 }
 
 void ProductEditor::Impl::MarkChanged() {
@@ -1359,6 +1472,11 @@ void ProductEditor::Impl::ChooseLocalFile(QLineEdit* edit, const FileChooser& ch
     const QString file = q->chooseFile(Q(std::string(chooser.title)),
                                        Q(app.core.Prefs().*dir), QtFilter(chooser.filter));
     if (file.isEmpty()) return;
+    QString refusal;
+    if (!ToCodePageChecked(file, LabelOf(edit), &refusal)) {
+        q->information(refusal);
+        return;
+    }
     if (QFileInfo(file).isFile()) {
         edit->setText(file);
         Changed(edit, false);
@@ -1402,19 +1520,31 @@ void ProductEditor::Impl::LoadLanguages() {
         if (IsDescriptionRule(f.rule)) UpdateCounter(f);
 }
 
-void ProductEditor::Impl::StoreLanguages() {
-    auto store = [](const LanguagePage& lp, DescriptionSet& set) {
-        set.Keywords = lp.keywords->text().toStdU16String();
-        set.Char_Desc_45 = lp.d45->text().toStdU16String();
-        set.Char_Desc_80 = lp.d80->text().toStdU16String();
-        set.Char_Desc_250 = lp.d250->toPlainText().toStdU16String();
-        set.Char_Desc_450 = lp.d450->toPlainText().toStdU16String();
-        set.Char_Desc_2000 = lp.d2000->toPlainText().toStdU16String();
+QStringList ProductEditor::Impl::StoreLanguages() {
+    QStringList refusals;
+    auto store = [&](const LanguagePage& lp, DescriptionSet& set, bool english) {
+        auto one = [&](QWidget* w, std::u16string& into) {
+            const QString text = PlainText(w);
+            // The English texts are stored in the code page: one it cannot
+            // hold keeps the stored text.
+            if (english && !Checked(w, text, refusals)) {
+                RestoreText(w, QString::fromStdU16String(into));
+                return;
+            }
+            into = text.toStdU16String();
+        };
+        one(lp.keywords, set.Keywords);
+        one(lp.d45, set.Char_Desc_45);
+        one(lp.d80, set.Char_Desc_80);
+        one(lp.d250, set.Char_Desc_250);
+        one(lp.d450, set.Char_Desc_450);
+        one(lp.d2000, set.Char_Desc_2000);
     };
-    store(languages[0], app.record.English);
+    store(languages[0], app.record.English, true);
     for (std::size_t i = 1; i < languages.size(); ++i)
         if (DescriptionSet* set = app.record.FindLanguage(CP(languages[i].language)))
-            store(languages[i], *set);
+            store(languages[i], *set, false);
+    return refusals;
 }
 
 void ProductEditor::Impl::FillChoiceList(QListWidget* list, const ChoiceList& choice) {
@@ -1435,8 +1565,14 @@ void ProductEditor::Impl::AddLanguage() {
     QStringList names = ToQList(DescriptionLanguageNames());
     const QString name = q->askLanguage(Q(std::string(Catalogue::kLanguageDialogTitle)), names);
     if (name.isEmpty()) return;
+    QString refusal;
+    const auto language = ToCodePageChecked(name, ProductEditor::tr("Language"), &refusal);
+    if (!language) {
+        q->information(refusal);
+        return;
+    }
     StoreLanguages();
-    const Outcome out = app.catalogue.AddLanguage(CP(name));
+    const Outcome out = app.catalogue.AddLanguage(*language);
     if (!out.message.empty()) q->information(Q(out.message));
     if (!out.done) return;
     AddLanguagePage(Q(app.record.furtherLanguages.back().language));
@@ -1462,8 +1598,14 @@ void ProductEditor::Impl::AddNewLanguage() {
     const QString name = q->askLanguage(Q(std::string(Catalogue::kLanguageDialogTitle)),
                                         ToQList(DescriptionLanguageNames()));
     if (name.isEmpty()) return;
+    QString refusal;
+    const auto language = ToCodePageChecked(name, ProductEditor::tr("Language"), &refusal);
+    if (!language) {
+        q->information(refusal);
+        return;
+    }
     StoreChoiceList(languageList, app.record.Program_Language);
-    const Outcome out = app.catalogue.AddNewLanguage(CP(name));
+    const Outcome out = app.catalogue.AddNewLanguage(*language);
     if (!out.message.empty()) q->information(Q(out.message));
     if (!out.done) return;
     loading = true;
@@ -1568,10 +1710,28 @@ void ProductEditor::LoadFromRecord() {
 void ProductEditor::StoreToRecord() {
     Impl& m = *d;
     ProductRecord& r = m.app.record;
-    for (auto& [e, member] : m.lineFields) r.*member = CP(e->text());
-    for (auto& [e, member] : m.blockFields) r.*member = SplitText(e->toPlainText());
+    // A text the code page cannot hold (one the program put there, since
+    // typing refuses them) keeps the stored value, and the user is told.
+    QStringList refusals;
+    for (auto& [e, member] : m.lineFields) {
+        if (auto bytes = m.Checked(e, e->text(), refusals))
+            r.*member = std::move(*bytes);
+        else
+            m.RestoreText(e, Q(r.*member));
+    }
+    for (auto& [e, member] : m.blockFields) {
+        if (m.Checked(e, e->toPlainText(), refusals))
+            r.*member = SplitText(e->toPlainText());
+        else
+            m.RestoreText(e, JoinedText(r.*member));
+    }
     for (auto& [c, member] : m.flagFields) r.*member = c->isChecked();
-    for (auto& [box, member] : m.rateFields) r.*member = CP(box->Text());
+    for (auto& [box, member] : m.rateFields) {
+        if (auto bytes = m.Checked(box->Edit(), box->Text(), refusals))
+            r.*member = std::move(*bytes);
+        else
+            m.RestoreText(box->Edit(), Q(r.*member));
+    }
     for (auto& cf : m.comboFields) {
         const int i = cf.combo->currentIndex();
         if (i < 0)
@@ -1581,7 +1741,8 @@ void ProductEditor::StoreToRecord() {
     }
     m.StoreChoiceList(m.osList, r.Program_OS_Support);
     m.StoreChoiceList(m.languageList, r.Program_Language);
-    m.StoreLanguages();
+    refusals += m.StoreLanguages();
+    if (!refusals.isEmpty()) information(refusals.join(QLatin1Char('\n')));
     r.Code_Type = m.codePersonal->isChecked()  ? "Personal"
                   : m.codeComplex->isChecked() ? "Complex"
                                                : "Single";

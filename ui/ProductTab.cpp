@@ -206,9 +206,15 @@ void ProductTab::NewCompany() {
     dialog.setObjectName("companyDialog");
     dialog.setTrimTrailingBlanks(true);
     if (dialog.exec() != QDialog::Accepted) return;
+    QString refusal;
+    const auto name = ToCodePageChecked(dialog.Value(0), FromCodePage(Catalogue::kCompanyDialogLabel).remove(':'),
+                                        &refusal);
+    if (!name) {
+        MessageBoxes::Information(this, refusal);
+        return;
+    }
     Outcome outcome;
-    const bool ok = MessageBoxes::Guard(
-        this, [&] { outcome = app_.catalogue.NewCompany(ToCodePage(dialog.Value(0))); });
+    const bool ok = MessageBoxes::Guard(this, [&] { outcome = app_.catalogue.NewCompany(*name); });
     ShowCompanies();
     if (!outcome.message.empty()) MessageBoxes::Information(this, FromCodePage(outcome.message));
     if (ok && outcome.done) emit statusChanged(FromCodePage(app_.catalogue.Status()));
@@ -233,10 +239,19 @@ void ProductTab::NewProduct() {
                         this);
     dialog.setObjectName("productDialog");
     if (dialog.exec() != QDialog::Accepted) return;
+    QString refusal;
+    const auto name = ToCodePageChecked(dialog.Value(0), FromCodePage(Catalogue::kProductNameLabel).remove(':'),
+                                        &refusal);
+    const auto version =
+        name ? ToCodePageChecked(dialog.Value(1), FromCodePage(Catalogue::kProductVersionLabel).remove(':'),
+                                 &refusal)
+             : std::nullopt;
+    if (!name || !version) {
+        MessageBoxes::Information(this, refusal);
+        return;
+    }
     Outcome outcome;
-    const bool ok = MessageBoxes::Guard(this, [&] {
-        outcome = app_.catalogue.NewProduct(ToCodePage(dialog.Value(0)), ToCodePage(dialog.Value(1)));
-    });
+    const bool ok = MessageBoxes::Guard(this, [&] { outcome = app_.catalogue.NewProduct(*name, *version); });
     ShowProducts();
     if (!outcome.message.empty()) MessageBoxes::Information(this, FromCodePage(outcome.message));
     if (ok && outcome.done) emit productCreated();
@@ -264,6 +279,10 @@ void ProductTab::ImportCompany() {
     PadImport import(app_.files, app_.record, app_.catalogue);
     PadImportOutcome outcome;
     MessageBoxes::Guard(this, [&] { outcome = import.ImportCompany(PathOf(file)); });
+    if (!outcome.refusedUtf8.empty()) {
+        MessageBoxes::Error(this, QString::fromStdString(outcome.refusedUtf8));
+        return;
+    }
     ShowCompanies();
 #ifdef QUILLON_HAS_PRODUCT_EDITOR
     if (auto* editor = Editor()) editor->LoadFromRecord();
@@ -293,6 +312,10 @@ void ProductTab::ImportPad() {
     PadImportOutcome outcome;
     const bool ok =
         MessageBoxes::Guard(this, [&] { outcome = import.ImportPad(PathOf(file), AskYesNo(this)); });
+    if (!outcome.refusedUtf8.empty()) {
+        MessageBoxes::Error(this, QString::fromStdString(outcome.refusedUtf8));
+        return;
+    }
     ShowCompanies();
     if (!outcome.message.empty()) {
         const QString text = FromCodePage(outcome.message);
@@ -300,6 +323,12 @@ void ProductTab::ImportPad() {
             MessageBoxes::Error(this, text);
         else
             MessageBoxes::Information(this, text);
+    }
+    if (!outcome.lost.empty()) {
+        QString text = FromCodePage(PadImport::kLostIntro);
+        for (const PadLoss& loss : outcome.lost)
+            text += QLatin1Char('\n') + QString::fromStdString(PadImport::LossLine(loss));
+        MessageBoxes::Information(this, text);
     }
     if (!outcome.status.empty()) emit statusChanged(FromCodePage(outcome.status));
     if (!ok || outcome.message == PadImport::kNotPad) return;

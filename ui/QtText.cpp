@@ -13,6 +13,16 @@ std::string ToCodePage(const QString& text) {
     return FromWide(ToWideText(text));
 }
 
+std::optional<std::string> ToCodePageChecked(const QString& text, const QString& what,
+                                             QString* refusal) {
+    char32_t lacking = 0;
+    auto bytes = FromWideStrict(ToWideText(text), &lacking);
+    if (!bytes && refusal)
+        *refusal = what + QStringLiteral(": ") + QString::fromStdString(UnconvertibleMessage(lacking)) +
+                   QLatin1Char('.');
+    return bytes;
+}
+
 QString FromWideText(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }

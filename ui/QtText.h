@@ -3,6 +3,7 @@
 // byte strings (std::string) and UTF-16 texts (std::u16string).
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,14 @@ namespace quillon {
 // Code page bytes -> QString.
 QString FromCodePage(std::string_view text);
 // QString -> code page bytes; characters the code page lacks become '?'.
+// Only for texts that cannot hold such characters; what the user types
+// goes through ToCodePageChecked.
 std::string ToCodePage(const QString& text);
+// QString -> code page bytes, refusing: nullopt when a character is not in
+// the code page; *refusal then reads 'what: "Ж" (U+0416) cannot be stored
+// in the code page ... (the Code_Page setting in Prefs.ini).'
+std::optional<std::string> ToCodePageChecked(const QString& text, const QString& what,
+                                             QString* refusal);
 // UTF-16 texts (descriptions, keywords).
 QString FromWideText(const std::u16string& text);
 std::u16string ToWideText(const QString& text);

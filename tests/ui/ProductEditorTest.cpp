@@ -705,6 +705,130 @@ private slots:
         QCOMPARE(Line("File_Size_Bytes")->text(), QString("1234"));
     }
 
+    // --- text the code page cannot hold -------------------------------------------------------
+
+    void textOutsideTheCodePageIsRefused_data() {
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");   // empty: accepted
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("stored");
+        const QString setting = " (the Code_Page setting in Prefs.ini).";
+        QTest::newRow("1252 name") << "CP1252" << "Program_Name" << QString::fromUtf8("Ab Жук")
+            << QString::fromUtf8("Program Name: \"Ж\" (U+0416) cannot be stored in the code page CP1252") + setting
+            << "product.dat" << QByteArray("<Program_Name>Quill</Program_Name>");
+        QTest::newRow("1251 limitations") << "CP1251" << "Program_Limitations" << QString::fromUtf8("Без ограничений")
+            << "" << "product.dat"
+            << QByteArray("<Program_Limitations>\xC1\xE5\xE7 \xEE\xE3\xF0\xE0\xED\xE8\xF7\xE5\xED\xE8\xE9</Program_Limitations>");
+        QTest::newRow("1252 city") << "CP1252" << "City_Town" << QString::fromUtf8("Société") << ""
+            << "company.dat" << QByteArray("<City_Town>Soci\xE9t\xE9</City_Town>");
+        QTest::newRow("1251 city") << "CP1251" << "City_Town" << QString::fromUtf8("Société")
+            << QString::fromUtf8("City/Town: \"é\" (U+00E9) cannot be stored in the code page CP1251") + setting
+            << "company.dat" << QByteArray("<City_Town></City_Town>");
+        QTest::newRow("1252 English keywords") << "CP1252" << "English.Keywords" << QString::fromUtf8("перо, ручка")
+            << QString::fromUtf8("Keywords (English): \"п\" (U+043F) cannot be stored in the code page CP1252") + setting
+            << "description.dat" << QByteArray("<Keywords></Keywords>");
+        QTest::newRow("1251 English keywords") << "CP1251" << "English.Keywords" << QString::fromUtf8("перо, ручка")
+            << "" << "description.dat" << QByteArray("<Keywords>\xEF\xE5\xF0\xEE, \xF0\xF3\xF7\xEA\xE0</Keywords>");
+        QTest::newRow("1252 English 250") << "CP1252" << "English.Char_Desc_250" << QString::fromUtf8("Привет")
+            << QString::fromUtf8("250 Char. Description (English): \"П\" (U+041F) cannot be stored in the code page CP1252") +
+                   setting
+            << "description.dat" << QByteArray("<Char_Desc_250>\r\n</Char_Desc_250>");
+        QTest::newRow("1251 Japanese changes") << "CP1251" << "Program_Change_Info" << QString::fromUtf8("株式会社")
+            << QString::fromUtf8("Recent Changes: \"株\" (U+682A) cannot be stored in the code page CP1251") + setting
+            << "product.dat" << QByteArray("<Program_Change_Info>\r\n</Program_Change_Info>");
+    }
+
+    void textOutsideTheCodePageIsRefused() {
+        QFETCH(QString, codePage);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, stored);
+        // As the Preferences dialog changes it.
+        app_->core.Prefs().Code_Page = codePage.toStdString();
+        app_->SettingsChanged();
+        QWidget* w = Field<QWidget>(field);
+        auto text = [w] {
+            auto* p = qobject_cast<QPlainTextEdit*>(w);
+            return p ? p->toPlainText() : qobject_cast<QLineEdit*>(w)->text();
+        };
+        const QString before = text();
+        w->setFocus();
+        if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            p->selectAll();
+        else
+            qobject_cast<QLineEdit*>(w)->selectAll();
+        TypeText(w, typed);
+        if (message.isEmpty()) {
+            QVERIFY(messages_.isEmpty());
+            QCOMPARE(text(), typed);
+        } else {
+            QCOMPARE(messages_, QStringList{message});
+            QCOMPARE(text(), before);   // the field keeps its value
+        }
+        // Leaving the tab saves; nothing is replaced on the way.
+        QVERIFY(editor_->CanLeave());
+        const std::string onDisk = ProductFile(file.toStdString());
+        QVERIFY2(onDisk.find(stored.toStdString()) != std::string::npos, onDisk.c_str());
+        QVERIFY(onDisk.find('?') == std::string::npos);
+        QCOMPARE(messages_.size(), message.isEmpty() ? 0 : 1);
+    }
+
+    void languageNamesOutsideTheCodePageAreRefused_data() {
+        QTest::addColumn<QString>("codePage");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");   // empty: added
+        const QString setting = " (the Code_Page setting in Prefs.ini).";
+        QTest::newRow("1252 Czech") << "CP1252" << QString::fromUtf8("Česky")
+            << QString::fromUtf8("Language: \"Č\" (U+010C) cannot be stored in the code page CP1252") + setting;
+        QTest::newRow("1251 Czech") << "CP1251" << QString::fromUtf8("Česky")
+            << QString::fromUtf8("Language: \"Č\" (U+010C) cannot be stored in the code page CP1251") + setting;
+        QTest::newRow("1252 Russian") << "CP1252" << QString::fromUtf8("Русский")
+            << QString::fromUtf8("Language: \"Р\" (U+0420) cannot be stored in the code page CP1252") + setting;
+        QTest::newRow("1251 Russian") << "CP1251" << QString::fromUtf8("Русский") << "";
+        QTest::newRow("1252 Francais") << "CP1252" << QString::fromUtf8("Français") << "";
+    }
+
+    void languageNamesOutsideTheCodePageAreRefused() {
+        QFETCH(QString, codePage);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        app_->core.Prefs().Code_Page = codePage.toStdString();
+        app_->SettingsChanged();
+        auto* tabs = Field<QTabWidget>("DescriptionLanguages");
+        auto* list = Field<QListWidget>("Program_Language");
+        const int entries = list->count();
+        languageAnswer_ = name;
+        Field<QPushButton>("AddLanguage")->click();
+        Field<QPushButton>("AddNewLanguage")->click();
+        if (!message.isEmpty()) {
+            QCOMPARE(messages_, (QStringList{message, message}));
+            QCOMPARE(tabs->count(), 1);
+            QVERIFY(app_->record.furtherLanguages.empty());
+            QCOMPARE(list->count(), entries);
+            return;
+        }
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(tabs->tabText(1), name);
+        QCOMPARE(list->item(entries)->text(), name);
+        // The description section is named in the code page.
+        QVERIFY(editor_->CanLeave());
+        const std::string header = "<" + *FromWideStrict(name.toStdU16String()) + ">";
+        QVERIFY(ProductFile("description.dat").find(header) != std::string::npos);
+    }
+
+    void chosenPathsOutsideTheCodePageAreRefused() {
+        chosenFile_ = QString::fromUtf8("/tmp/株式会社/tool.zip");
+        Field<QPushButton>("Upload_File_Location.Choose")->click();
+        QCOMPARE(messages_, QStringList{QString::fromUtf8(
+                                "Upload file location: \"株\" (U+682A) cannot be stored in the code page CP1252 "
+                                "(the Code_Page setting in Prefs.ini).")});
+        QCOMPARE(Line("Upload_File_Location")->text(), QString());
+    }
+
     void proceedWalksThePages() {
         QSignalSpy next(editor_.get(), &ProductEditor::proceedToNextTab);
         editor_->ShowProgramPage();

@@ -7,8 +7,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <map>
+
 #include "UiTestSupport.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/PadImport.h"
 #include "ui/ProductTab.h"
 #include "ui/PromptDialog.h"
 
@@ -33,6 +36,28 @@ void ClickAndFill(QPushButton* button, const QStringList& texts, bool ok = true)
             prompt->reject();
     });
     button->click();
+}
+
+// Types text that QTest::keyClicks cannot send (it sends Latin-1 only).
+void TypeText(QWidget* w, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+// Every file under Products/ with its bytes.
+std::map<std::string, std::string> CatalogueFiles(const Session& s) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    if (!std::filesystem::exists(s.home / "Products", ec)) return files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(s.home / "Products"))
+        if (e.is_regular_file()) files[e.path().string()] = FileText(e.path());
+    return files;
+}
+
+// A session on a fresh data folder whose Code_Page setting is codePage.
+void StartWithCodePage(Session& s, const QString& codePage) {
+    SaveFileString(s.home / "Prefs.ini", "<Code_Page>" + codePage.toStdString() + "</Code_Page>");
+    s.Start();
 }
 
 QStringList CompanyTexts(Session& s) {
@@ -63,6 +88,9 @@ private slots:
     void deleteProductAsksFirst();
     void deleteCompanyAsksWithItsName();
     void companyClickShowsItsProducts();
+    void namesOutsideTheCodePageAreRefused_data();
+    void namesOutsideTheCodePageAreRefused();
+    void importPadRefusesNamesAndListsLostCharacters();
 };
 
 void ProductTabTest::newCompanyDialogAndDuplicates() {
@@ -236,6 +264,115 @@ void ProductTabTest::companyClickShowsItsProducts() {
     QCOMPARE(s.CurrentTab(), int(MainWindow::kInfoTab));
     QCOMPARE(s.app->record.Program_Name, std::string("Rocket Pad"));
     QCOMPARE(s.app->files.currentCompany, std::string("Acme"));
+}
+
+void ProductTabTest::namesOutsideTheCodePageAreRefused_data() {
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("message");      // empty: created
+    QTest::addColumn<QByteArray>("stored");    // the name as company.dat / products.dat hold it
+    const QString setting = " (the Code_Page setting in Prefs.ini).";
+    QTest::newRow("1252 Japanese company") << "CP1252" << "newCompany" << QStringList{QString::fromUtf8("株式会社")}
+        << QString::fromUtf8("Company Name: \"株\" (U+682A) cannot be stored in the code page CP1252") + setting
+        << QByteArray();
+    QTest::newRow("1251 Japanese company") << "CP1251" << "newCompany" << QStringList{QString::fromUtf8("株式会社")}
+        << QString::fromUtf8("Company Name: \"株\" (U+682A) cannot be stored in the code page CP1251") + setting
+        << QByteArray();
+    QTest::newRow("1251 Cyrillic company") << "CP1251" << "newCompany" << QStringList{QString::fromUtf8("ООО Ромашка")}
+        << "" << QByteArray("<Company_Name>\xCE\xCE\xCE \xD0\xEE\xEC\xE0\xF8\xEA\xE0</Company_Name>");
+    QTest::newRow("1252 Cyrillic product") << "CP1252" << "newProduct"
+        << QStringList{QString::fromUtf8("Ab Жук"), "1.0"}
+        << QString::fromUtf8("Product Name: \"Ж\" (U+0416) cannot be stored in the code page CP1252") + setting
+        << QByteArray();
+    QTest::newRow("1252 Cyrillic version") << "CP1252" << "newProduct"
+        << QStringList{"Ab", QString::fromUtf8("1.0 бета")}
+        << QString::fromUtf8("Product Version: \"б\" (U+0431) cannot be stored in the code page CP1252") + setting
+        << QByteArray();
+    QTest::newRow("1251 Cyrillic product") << "CP1251" << "newProduct"
+        << QStringList{QString::fromUtf8("Жук"), "1.0"} << "" << QByteArray("\xC6\xF3\xEA");
+}
+
+void ProductTabTest::namesOutsideTheCodePageAreRefused() {
+    QFETCH(QString, codePage);
+    QFETCH(QString, button);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, stored);
+    Session s;
+    StartWithCodePage(s, codePage);
+    if (button == "newProduct") {
+        s.app->catalogue.NewCompany("Acme");
+        s.window->Products()->ShowTab();
+    }
+    const auto before = CatalogueFiles(s);
+    const QStringList companies = CompanyTexts(s);
+    MessageRecorder recorder;
+    // Twice: a second name of the same kind is refused as well (and would
+    // otherwise have landed on the first one's folder).
+    for (int round = 0; round < (message.isEmpty() ? 1 : 2); ++round) {
+        WhenDialog([texts](QDialog* dialog) {
+            auto* prompt = qobject_cast<PromptDialog*>(dialog);
+            for (int i = 0; i < texts.size(); ++i) TypeText(prompt->Field(i), texts[i]);
+            prompt->OkButton()->click();
+        });
+        ButtonOf(s, button.toLatin1().constData())->click();
+    }
+    if (!message.isEmpty()) {
+        QCOMPARE(recorder.Texts(), (QStringList{message, message}));
+        QCOMPARE(CompanyTexts(s), companies);
+        QCOMPARE(CatalogueFiles(s), before);
+        QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
+        return;
+    }
+    QVERIFY(recorder.messages.empty());
+    if (button == "newCompany") {
+        QCOMPARE(CompanyTexts(s), texts);
+        QCOMPARE(FileText(s.app->files.CompanyFolder(s.app->catalogue.Companies().front()) / "company.dat"),
+                 stored.toStdString());
+    } else {
+        QCOMPARE(s.app->record.Program_Name, stored.toStdString());
+        QCOMPARE(FileText(s.app->files.CompanyFolder("Acme") / "products.dat"), stored.toStdString());
+    }
+}
+
+void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
+    Session s;
+    StartWithCodePage(s, "CP1252");
+    auto pad = [&](const std::string& company, const std::string& extra) {
+        const auto path = s.home / "import.xml";
+        SaveFileString(path, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<XML_DIZ_INFO>\n"
+                             "<Company_Name>" + company + "</Company_Name>\n" + extra +
+                             "<Program_Name>Quill</Program_Name>\n<Program_Version>1.0</Program_Version>\n"
+                             "<Primary_Download_URL>http://example.test/q.zip</Primary_Download_URL>\n"
+                             "</XML_DIZ_INFO>\n");
+        return QString::fromStdString(path.string());
+    };
+    auto* tab = s.window->Products();
+    MessageRecorder recorder;
+    const auto before = CatalogueFiles(s);
+
+    QString file = pad("Тест Софт 株式会社", "");
+    tab->chooseOpenFile = [&](const QString&, const QString&, const QString&) { return file; };
+    tab->findChild<QPushButton*>("importPad")->click();
+    QCOMPARE(recorder.Texts(),
+             QStringList{QString::fromUtf8("Company_Name: \"Т\" (U+0422) cannot be stored in the code page CP1252 "
+                                           "(the Code_Page setting in Prefs.ini).\nNothing was imported.")});
+    QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Error);
+    QCOMPARE(CatalogueFiles(s), before);
+    QVERIFY(CompanyTexts(s).isEmpty());
+
+    recorder.messages.clear();
+    file = pad("Acme", "<City_Town>Москва</City_Town>\n");
+    tab->findChild<QPushButton*>("importPad")->click();
+    QCOMPARE(recorder.Texts(),
+             QStringList{FromCodePage(PadImport::kLostIntro) +
+                         QString::fromUtf8("\nCity_Town: \"М\" (U+041C) cannot be stored in the code page CP1252 "
+                                           "(the Code_Page setting in Prefs.ini); 6 characters were replaced by \"?\"")});
+    QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Information);
+    QCOMPARE(CompanyTexts(s), QStringList{"Acme"});
+    const std::string company = FileText(s.app->files.ProductFolder("Acme", "Quill") / "company.dat");
+    QVERIFY2(company.find("<City_Town>??????</City_Town>") != std::string::npos, company.c_str());
 }
 
 QTEST_MAIN(ProductTabTest)
