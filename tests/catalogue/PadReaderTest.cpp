@@ -5,6 +5,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "catalogue/PadReader.h"
+#include "catalogue/ProductEncodings.h"
 #include "core/text/CodePage.h"
 
 namespace quillon::test {
@@ -257,6 +258,62 @@ TEST(PadReader, CodePageAndUtf8Files) {
     EXPECT_TRUE(PreparePadText("<XML_DIZ_INFO><Program_Name>Caf\xC3\xA9</Program_Name>").utf8);
     EXPECT_FALSE(PreparePadText("<XML_DIZ_INFO><Program_Name>Caf\xE9</Program_Name>").utf8);
     EXPECT_FALSE(PreparePadText("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<A>\xC3\xA9</A>").utf8);
+}
+
+TEST(PadReader, LossesNameTheFieldsWhoseStoredValuesLostCharacters) {
+    struct Loss {
+        std::string field;
+        char32_t first;
+        size_t count;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> body;
+        bool utf8;
+        std::vector<Loss> losses;
+    };
+    const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";   // Москва
+    const std::vector<Case> cases = {
+        {"the last value wins", {"<City_Town>" + moskva + "</City_Town>", "<City_Town>Berlin</City_Town>"}, true, {}},
+        {"a lossy last value", {"<City_Town>Berlin</City_Town>", "<City_Town>" + moskva + "</City_Town>"}, true,
+         {{"City_Town", U'\u041C', 6}}},
+        {"appended values add up",
+         {"<Program_Change_Info>\xD0\x96</Program_Change_Info>", "<Program_Change_Info>ok</Program_Change_Info>",
+          "<Program_Change_Info>\xE6\xA0\xAA\xE5\xBC\x8F</Program_Change_Info>"},
+         true, {{"Program_Change_Info", U'\u0416', 3}}},
+        {"languages", {"<Program_Language>\xC4\x8C" "esky,English</Program_Language>"}, true,
+         {{"Program_Language", U'\u010C', 1}}},
+        {"English but not German descriptions",
+         {"<Program_Descriptions>", "<English>", "<Keywords>\xD0\xB0, b</Keywords>", "</English>", "<German>",
+          "<Keywords>\xD0\xB0, b</Keywords>", "<Char_Desc_45>x</Char_Desc_45>", "<Char_Desc_80>x</Char_Desc_80>",
+          "<Char_Desc_250>x</Char_Desc_250>", "<Char_Desc_450>x</Char_Desc_450>",
+          "<Char_Desc_2000>x</Char_Desc_2000>", "</German>", "</Program_Descriptions>"},
+         true, {{"English.Keywords", U'\u0430', 1}}},
+        {"a code page file loses nothing", {"<City_Town>M\xFCnchen</City_Town>"}, false, {}},
+        {"a rate the field ignores", {"<Affiliates_Regnow_Maximum_Commission_Rate>\xD0\x96</Affiliates_Regnow_Maximum_Commission_Rate>"},
+         true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductRecord record(DefaultOsList(), DefaultLanguageList());
+        PadLosses losses;
+        ApplyPadText(record, PreparePadText(PadFile(c.body, c.utf8)), &losses);
+        ASSERT_EQ(losses.size(), c.losses.size());
+        for (size_t i = 0; i < losses.size(); ++i) {
+            EXPECT_EQ(losses[i].field, c.losses[i].field);
+            EXPECT_EQ(losses[i].lost.first, c.losses[i].first);
+            EXPECT_EQ(losses[i].lost.count, c.losses[i].count);
+        }
+        if (std::string(c.name) == "languages") {
+            EXPECT_EQ(LanguagesToText(record.Program_Language), "English");
+            EXPECT_EQ(record.Program_Language.Size(), DefaultLanguageList().size());   // nothing added
+        }
+        if (std::string(c.name) == "English but not German descriptions") {
+            EXPECT_EQ(record.English.Keywords, u"?, b");   // as description.dat will hold it
+            ASSERT_EQ(record.furtherLanguages.size(), 1u);
+            EXPECT_EQ(record.furtherLanguages[0].Keywords, u"\u0430, b");
+        }
+    }
 }
 
 TEST(PadReader, ByteOrderMarksAndUtf16) {
