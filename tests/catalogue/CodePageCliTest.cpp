@@ -94,7 +94,8 @@ protected:
         return found;
     }
 
-    // The bytes of the file in the product folder of the named product.
+    // The bytes of the file in the product folder of the named product (UTF-8,
+    // as folder names are on disk).
     std::string ProductFile(const std::string& product, const std::string& name) const {
         for (const auto& [path, bytes] : Catalogue()) {
             const std::filesystem::path p(path);
@@ -179,9 +180,9 @@ TEST_F(CodePageCliTest, ProductNamesAndEnglishDescriptionsFollowTheCodePage) {
     r = Run({"product", "set", "--company", kRomashka, "--product", test,
              "English.Keywords=" + test + ", " + test, std::string("German.Keywords=") + kKabushiki + ", x"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(ProductFile("\xD2\xE5\xF1\xF2", "product.dat").find("<Program_Name>\xD2\xE5\xF1\xF2</Program_Name>"),
+    EXPECT_NE(ProductFile(test, "product.dat").find("<Program_Name>\xD2\xE5\xF1\xF2</Program_Name>"),
               std::string::npos);
-    const std::string descriptions = ProductFile("\xD2\xE5\xF1\xF2", "description.dat");
+    const std::string descriptions = ProductFile(test, "description.dat");
     EXPECT_NE(descriptions.find("<Keywords>\xD2\xE5\xF1\xF2, \xD2\xE5\xF1\xF2</Keywords>"), std::string::npos);
     EXPECT_NE(descriptions.find(std::string("<Keywords>") + kKabushiki + ", x</Keywords>"), std::string::npos);
 
