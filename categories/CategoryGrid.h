@@ -39,10 +39,6 @@ public:
     // into (may be null while there is none).
     explicit CategoryGrid(SiteTable& table, SiteListCells* siteList = nullptr);
 
-    // The site list the choices are copied into (null for none).
-    void SetSiteList(SiteListCells* siteList) { siteList_ = siteList; }
-    SiteListCells* SiteList() const { return siteList_; }
-
     // Rebuilds the rows from the table (each time the page is shown and
     // after each automatic selection).
     void Fill();

@@ -17,7 +17,6 @@
 #include "app/common/Application.h"
 #include "catalogue/ProductChecks.h"
 #include "catalogue/ValueLists.h"
-#include "categories/CategoryChoice.h"
 #include "categories/CategoryGrid.h"
 #include "categories/KeywordSearch.h"
 #include "core/text/FileIO.h"
@@ -207,12 +206,9 @@ bool CategoryTab::Choose(int row, const QString& name) {
     return true;
 }
 
-void CategoryTab::SetSiteList(SiteListCells* siteList) {
-    grid_->SetSiteList(siteList);
-}
-
-void CategoryTab::RefreshAfterSearch() {
-    if (SiteListCells* list = grid_->SiteList()) RefreshSitesCategories(app_.sites, *list);
+void CategoryTab::RefreshAfterSearch(const std::vector<KeywordSearch::Choice>& choices) {
+    // The site list's cells follow: saving takes the Category from them.
+    for (const auto& choice : choices) app_.siteList.ShowCategory(app_.sites.FindDBIndex(choice.site));
     grid_->Fill();
     FillTable();
 }
@@ -229,18 +225,17 @@ void CategoryTab::AutoSelect() {
     if (result && !result->choices.empty()) app_.record.changed = true;
     if (result && result->automatic > 0)
         MessageBoxes::Information(this, FromCodePage(KeywordSearch::SelectedMessage(result->automatic)));
-    RefreshAfterSearch();
+    RefreshAfterSearch(result ? result->choices : std::vector<KeywordSearch::Choice>{});
 }
 
 void CategoryTab::OpenKeywordSearch() {
     if (!searchWindow_) searchWindow_ = new KeywordSearchWindow(*search_, app_.sites, this);
     searchWindow_->ShowFor(app_.record.Program_Category_Class);
     // The site list first, so that saving takes the new choices from it.
-    if (SiteListCells* list = grid_->SiteList()) RefreshSitesCategories(app_.sites, *list);
+    RefreshAfterSearch(searchWindow_->Choices());
     const std::filesystem::path folder = app_.ProductFolder();
     if (!folder.empty())
         MessageBoxes::Guard(this, [&] { app_.sites.SaveSites(ResolveNoCase(folder, SiteTable::kStateFile)); });
-    RefreshAfterSearch();
 }
 
 } // namespace quillon

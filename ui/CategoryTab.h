@@ -9,6 +9,9 @@
 // choices.
 #include <QWidget>
 #include <memory>
+#include <vector>
+
+#include "categories/KeywordSearch.h"
 
 class QComboBox;
 class QLabel;
@@ -19,9 +22,7 @@ namespace quillon {
 
 class Application;
 class CategoryGrid;
-class KeywordSearch;
 class KeywordSearchWindow;
-class SiteListCells;
 
 class CategoryTab : public QWidget {
     Q_OBJECT
@@ -38,9 +39,6 @@ public:
     // The names a row's drop-down list offers once opened, and the
     // position of the current name (-1 when none).
     QStringList OpenItems(int row, int* selected = nullptr) const;
-    // The site list whose Category cells follow the choices (null: none).
-    void SetSiteList(SiteListCells* siteList);
-
     // "Auto-Select": an error box when no PAD Category Class is chosen;
     // otherwise the search without the window, confirmation off, then the
     // site list's cells, the counter and the grid brought up to date. The
@@ -66,9 +64,9 @@ public:
 private:
     void FillTable();
     void ShowProductFields();
-    // After a search: the site list's Category cells, the grid and the
-    // counter.
-    void RefreshAfterSearch();
+    // After a search: the site list's Category cells of the sites chosen,
+    // the grid and the counter.
+    void RefreshAfterSearch(const std::vector<KeywordSearch::Choice>& choices);
 
     Application& app_;
     std::unique_ptr<CategoryGrid> grid_;

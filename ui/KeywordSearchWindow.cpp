@@ -145,6 +145,7 @@ void KeywordSearchWindow::StoreRow(int row) {
 void KeywordSearchWindow::ShowFor(const std::string& categoryClass) {
     search_.PrepareFromClass(categoryClass);
     LoadFromSearch();
+    choices_.clear();
     grid_->setCurrentCell(0, kKeywordColumn);
     exec();
 }
@@ -158,6 +159,7 @@ KeywordSearch::Result KeywordSearchWindow::StartSearch() {
     const KeywordSearch::Result result = search_.Run(
         table_, [this](const std::string& site, const std::vector<KeywordSearch::Candidate>& candidates,
                        bool& confirm) { return FoundDialog()->Ask(site, candidates, confirm); });
+    choices_.insert(choices_.end(), result.choices.begin(), result.choices.end());
     LoadFromSearch();
     if (result.automatic > 0)
         MessageBoxes::Information(this, FromCodePage(KeywordSearch::SelectedMessage(result.automatic)));

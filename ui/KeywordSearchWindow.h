@@ -6,6 +6,7 @@
 // "Categories Found" dialog are created on first use and kept.
 #include <QDialog>
 #include <string>
+#include <vector>
 
 #include "categories/KeywordSearch.h"
 
@@ -34,6 +35,10 @@ public:
     // count of automatic choices when it is above 0.
     KeywordSearch::Result StartSearch();
 
+    // The categories chosen since the window was last shown, by every
+    // search.
+    const std::vector<KeywordSearch::Choice>& Choices() const { return choices_; }
+
     // The dialog, created on first use.
     CategoriesFoundDialog* FoundDialog();
 
@@ -56,6 +61,7 @@ private:
     QPushButton* close_;
     QPushButton* start_;
     CategoriesFoundDialog* found_ = nullptr;
+    std::vector<KeywordSearch::Choice> choices_;
     bool loading_ = false;
 };
 

@@ -23,7 +23,6 @@
 #include "ui/PreferencesDialog.h"
 #include "ui/ProductTab.h"
 #include "ui/QtText.h"
-#include "ui/SiteListModel.h"
 #include "ui/SitesTab.h"
 #include "ui/CaptchaPage.h"
 #include "ui/PadGenerationWindow.h"
@@ -92,9 +91,7 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     tabs_->addTab(infoPage_, tr("Product &Information"));
     tabs_->addTab(accountsTab_, tr("&Accounts"));
     tabs_->addTab(categoryTab_, tr("&Category"));
-    auto* sitesTab = new SitesTab(app_, tabs_);
-    categoryTab_->SetSiteList(sitesTab->Model());
-    tabs_->addTab(sitesTab, tr("&Sites"));
+    tabs_->addTab(new SitesTab(app_, tabs_), tr("&Sites"));
     submitTab_ = new SubmitTab(app_, *dispatcher_, tabs_);
     tabs_->addTab(submitTab_, tr("S&ubmit"));
     connect(submitTab_, &SubmitTab::statusChanged, this, &MainWindow::SetStatus);

@@ -81,8 +81,10 @@ int Auto(const std::vector<std::string>& args, const GlobalOptions& options) {
     search.options = {false, true, minScore};
     const KeywordSearch::Result result = search.Run(session.application.sites);
     if (!result.choices.empty()) {
-        // Saving takes the site list's Category cells over the table's.
-        session.application.siteList.RefreshSites();
+        // Saving takes the site list's Category cells over the table's: they
+        // show the new choices first.
+        for (const auto& choice : result.choices)
+            session.application.siteList.ShowCategory(session.application.sites.FindDBIndex(choice.site));
         const std::string message = session.files.Save(session.record);
         if (!message.empty()) throw Refused(message);
     }

@@ -91,9 +91,6 @@ int Choose(const std::vector<std::string>& args, const GlobalOptions& options) {
         // The site list's cell follows, or saving would take the old choice back.
         session.application.siteList.ShowCategory(index);
     }
-    // Saving takes the site list's Category cells over the table's: the
-    // list must show the new choices first.
-    session.application.siteList.RefreshSites();
     const std::string message = session.application.files.Save(session.application.record);
     if (!message.empty()) throw Refused(message);
     return 0;

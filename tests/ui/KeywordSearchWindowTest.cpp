@@ -292,8 +292,11 @@ void KeywordSearchWindowTest::confirmSkipAndCloseInTheFoundDialog() {
     QCOMPARE(s.Tab()->Counter()->text(), QString("Selected: [3/4]"));
 
     // "Close" in the dialog stops the search at once.
-    s.app->sites[s.app->sites.FindDBIndex("ProgrammiItalia")].Category = "-";
-    s.app->sites[s.app->sites.FindDBIndex("ShareSpot")].Category = "-";
+    for (const char* site : {"ProgrammiItalia", "ShareSpot"}) {
+        const int index = s.app->sites.FindDBIndex(site);
+        s.app->sites[index].Category = "-";
+        s.app->siteList.ShowCategory(index);
+    }
     int asked = 0;
     WhenModal<CategoriesFoundDialog> closing({[&](CategoriesFoundDialog* d) {
         ++asked;
@@ -340,6 +343,7 @@ void KeywordSearchWindowTest::autoSelectNeedsAClassAndKeepsTheOptions() {
     // 20; FreewareHarbor's "Multimedia" would score 30, but a category is
     // chosen there.
     s.app->sites[s.app->sites.FindDBIndex("FreewareHarbor")].Category = "Internet";
+    s.app->siteList.ShowCategory(s.app->sites.FindDBIndex("FreewareHarbor"));
     s.Tab()->Search().rows[0] = {"Security", "10"};
     s.Tab()->Search().rows[1] = {"Privacy", "10"};
     s.Tab()->Search().rows[2] = {"Multimedia", "30"};
