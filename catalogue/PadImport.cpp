@@ -1,5 +1,8 @@
 #include "catalogue/PadImport.h"
 
+#include <functional>
+#include <utility>
+
 #include "catalogue/PadReader.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
@@ -195,11 +198,23 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
         return outcome;
     }
 
-    // A new product.
+    // A new product, written whole by one save: a crash leaves all of it or
+    // none of it (never a listed product without its descriptions).
     record_.padImported = true;
     files_.currentCompany = outcome.company;
     files_.currentProduct = record_.Program_Name;
-    files_.SaveProgramInfo(record_);
+    {
+        // Every file except the account files. The current names are the
+        // new product's, which the lists do not show yet.
+        FlagGuard noAccounts(files_.accountSaveEnabled, false, true);
+        struct KeepSelection {
+            std::function<void()>& hook;
+            std::function<void()> saved = std::exchange(hook, nullptr);
+            ~KeepSelection() { hook = std::move(saved); }
+        } keep{files_.hooks.requestSelectedProduct};
+        outcome.message = files_.Save(record_);
+    }
+    if (!outcome.message.empty()) return outcome;
     catalogue_.ShowListOfProducts();
     catalogue_.SelectProduct(LastProductNoCase(record_.Program_Name));
     catalogue_.RequestSelectedProduct();
@@ -207,12 +222,6 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
     const auto companyPasswords = files_.CompanyFile(kPasswordFile);
     if (!IsRegularFile(productPasswords) && IsRegularFile(companyPasswords))
         SaveFileString(productPasswords, LoadFileAsString(companyPasswords), 0600);
-    {
-        // Every file except the account files.
-        FlagGuard noAccounts(files_.accountSaveEnabled, false, true);
-        outcome.message = files_.Save(record_);
-    }
-    if (!outcome.message.empty()) return outcome;
     outcome.done = true;
     outcome.productCreated = true;
     outcome.product = files_.currentProduct;

@@ -508,3 +508,33 @@ TEST_F(CliTest, KilledRenamesLeaveExactlyOneWholeProduct) {
 
 } // namespace
 } // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+TEST_F(CliTest, KilledPadImportsLeaveTheProductWholeOrAbsent) {
+    const std::string pad = SourcePath("data/demo/quillon-demo.xml").string();
+    std::mt19937 random(1312);
+    int imported = 0;
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(home / "Products");
+        const pid_t pid = Start({"pad", "import", pad});
+        std::this_thread::sleep_for(std::chrono::microseconds(30000 + random() % 250000));
+        kill(pid, SIGKILL);
+        Wait(pid);
+        const RunResult list = Run({"product", "list", "--company", "Quillon Demo Works"});
+        if (list.code != 0 || list.out.empty()) continue;   // nothing of it arrived
+        ASSERT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << list.out;
+        const RunResult get = Run({"product", "get", "--company", "Quillon Demo Works", "--product",
+                                   "Quillon Demo", "English.Char_Desc_45", "Program_Version"});
+        ASSERT_EQ(get.code, 0) << get.err;
+        EXPECT_NE(get.out.find("English.Char_Desc_45=Keeps your notes tidy and easy to find\n"),
+                  std::string::npos) << get.out;
+        ++imported;
+    }
+    std::cout << "[          ] " << imported << " of 15 killed imports had saved the product\n";
+}
+
+} // namespace
+} // namespace quillon::test
