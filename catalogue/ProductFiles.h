@@ -95,6 +95,21 @@ public:
     static void ReadCategoryDat(ProductRecord& record, const Lines& lines);
     static void ReadUrlsDat(ProductRecord& record, const Lines& lines);
 
+    // --- Values that read back as themselves --------------------------------
+    // Every field and description whose value would not read back as itself
+    // after a save, as "FIELD cannot be stored as it is: ..."; none when the
+    // whole record can be stored. Save refuses a record that has any.
+    static Lines StorageProblems(const ProductRecord& record);
+    // The problems as one message, a line each.
+    static std::string ProblemText(const Lines& problems);
+    // Gives every description the form it reads back in (trailing blanks
+    // and line breaks dropped, the English 250-character description
+    // without empty lines), as the editor and PAD import store them.
+    static void NormaliseDescriptions(ProductRecord& record);
+    // Why a company or product name cannot name a folder (a control
+    // character, such as NUL); "" when it can.
+    static std::string NameProblem(std::string_view what, std::string_view name);
+
     // Today's local date as "dd-mm-yyyy".
     static std::string TodayText();
 
