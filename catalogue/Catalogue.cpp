@@ -156,7 +156,7 @@ void Catalogue::ShowListOfProducts() {
         if (RIS(name).empty()) continue;
         const auto file = ResolveNoCase(files_.ProductFolder(company, name), "product.dat");
         if (!IsFile(file)) continue;
-        const Lines lines = LoadLines(file);
+        const Lines lines = ProductFiles::ProductDatFieldLines(LoadLines(file));
         ProductRow row{LastTagValue(lines, "Program_Name"), LastTagValue(lines, "Program_Version"),
                        LastTagValue(lines, "Edit_Date"), LastTagValue(lines, "Version_Submitted")};
         if (row.name.empty() || row.version.empty()) continue;

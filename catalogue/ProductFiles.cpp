@@ -553,6 +553,9 @@ void ProductFiles::NormaliseDescriptions(ProductRecord& record) {
         for (std::string_view tag : {"Char_Desc_250", "Char_Desc_450", "Char_Desc_2000"})
             into.*DescriptionMember(tag) = from->*DescriptionMember(tag);
     };
+    // The English short descriptions are read back cut to their length.
+    if (record.English.Char_Desc_45.size() > 45) record.English.Char_Desc_45.resize(45);
+    if (record.English.Char_Desc_80.size() > 80) record.English.Char_Desc_80.resize(80);
     take(record.English, &copy.English);
     for (DescriptionSet& set : record.furtherLanguages) take(set, copy.FindLanguage(set.language));
 }
@@ -580,6 +583,13 @@ Lines ProductFiles::ReadProductDat(ProductRecord& record, const Lines& lines) {
         if (ContainsNoCase(line, "<PAD_Imported>")) record.padImported = TagContent(line) != "NO";
         if (ContainsNoCase(line, "<Edit_Date>")) record.Edit_Date = TagContent(line);
     });
+}
+
+Lines ProductFiles::ProductDatFieldLines(const Lines& lines) {
+    Lines out;
+    ProductRecord scratch;
+    ReadTagged(scratch, lines, ProductDatFields(), [&out](const std::string& line) { out.push_back(line); });
+    return out;
 }
 
 void ProductFiles::ReadAwardsDat(ProductRecord& record, const Lines& lines) {

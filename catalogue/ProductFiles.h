@@ -85,6 +85,10 @@ public:
     static Lines FastCatDatLines(const ProductRecord& record);
     static Lines UrlsDatLines(const ProductRecord& record);
 
+    // The lines of product.dat that are not inside a value block (the ones
+    // that can carry a field; block lines are text that may quote any tag).
+    static Lines ProductDatFieldLines(const Lines& lines);
+
     // The readers; each gives the language names appended to the list.
     static Lines ReadProductDat(ProductRecord& record, const Lines& lines);
     static void ReadAwardsDat(ProductRecord& record, const Lines& lines);
@@ -102,9 +106,10 @@ public:
     static Lines StorageProblems(const ProductRecord& record);
     // The problems as one message, a line each.
     static std::string ProblemText(const Lines& problems);
-    // Gives every description the form it reads back in (trailing blanks
+    // Gives the descriptions the form they read back in (trailing blanks
     // and line breaks dropped, the English 250-character description
-    // without empty lines), as the editor and PAD import store them.
+    // without empty lines, the English 45 and 80 cut to their length), as
+    // the editor and PAD import store them.
     static void NormaliseDescriptions(ProductRecord& record);
     // Why a company or product name cannot name a folder (a control
     // character, such as NUL); "" when it can.
