@@ -156,7 +156,7 @@ void Catalogue::ShowListOfProducts() {
         if (RIS(name).empty()) continue;
         const auto file = ResolveNoCase(files_.ProductFolder(company, name), "product.dat");
         if (!IsFile(file)) continue;
-        const Lines lines = LoadLines(file);
+        const Lines lines = ProductFiles::ProductDatFieldLines(LoadLines(file));
         ProductRow row{LastTagValue(lines, "Program_Name"), LastTagValue(lines, "Program_Version"),
                        LastTagValue(lines, "Edit_Date"), LastTagValue(lines, "Version_Submitted")};
         if (row.name.empty() || row.version.empty()) continue;
@@ -173,6 +173,8 @@ Outcome Catalogue::NewCompany(std::string name) {
     while (!name.empty() && name.back() == ' ') name.pop_back();
     // The dialog accepts no empty name, nor one that names no folder.
     if (name.empty() || RIS(name).empty()) return {};
+    if (std::string problem = ProductFiles::NameProblem("The company name", name); !problem.empty())
+        return {false, problem};
     if (FindCompany(name) >= 0) return {false, std::string(kCompanyExists)};
     // A listed company whose folder the name would share (letter case, or
     // characters folder names drop): its company data would be replaced.
@@ -212,6 +214,8 @@ Outcome Catalogue::DeleteCompany(const Ask& ask) {
 Outcome Catalogue::NewProduct(const std::string& name, const std::string& version) {
     if (companies_.empty() || selectedCompany_ < 0) return {false, std::string(kCompanyFirst)};
     if (name.empty() || version.empty() || RIS(name).empty()) return {};
+    if (std::string problem = ProductFiles::NameProblem("The product name", name); !problem.empty())
+        return {false, problem};
     if (FindProduct(name) >= 0) return {false, std::string(kProductExists)};
     // Another product whose folder the name would share would be replaced.
     if (!files_.OtherProductInFolder(companies_[static_cast<size_t>(selectedCompany_)], name).empty())

@@ -105,6 +105,15 @@ int PadImport::LastProductNoCase(std::string_view name) const {
 
 bool PadImport::Prepare(const std::filesystem::path& file, PadImportOutcome& outcome) {
     if (!IsRegularFile(file)) return false;
+    // Refused before it is read: a PAD file describes one program in a few
+    // kilobytes.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kPadFileLimit) {
+        outcome.message = "The PAD file is " + std::to_string(size) + " bytes long, more than the " +
+                          std::to_string(kPadFileLimit) + " bytes a PAD file may have; it was not imported.";
+        return false;
+    }
     if (!LooksLikePadText(PadFileBytes(LoadFileAsString(file)))) {
         outcome.message = std::string(kNotPad);
         return false;
@@ -157,6 +166,18 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
     }
     if (RIS(record_.Company_Name).empty()) {
         outcome.message = std::string(kNoCompanyName);
+        return outcome;
+    }
+    // A value that would not read back as itself is refused before anything
+    // is created; descriptions take the form they are read back in.
+    ProductFiles::NormaliseDescriptions(record_);
+    Lines problems;
+    for (const auto& [what, name] : {std::pair<const char*, const std::string*>{"Program_Name", &record_.Program_Name},
+                                     {"Company_Name", &record_.Company_Name}})
+        if (std::string p = ProductFiles::NameProblem(what, *name); !p.empty()) problems.push_back(std::move(p));
+    if (problems.empty()) problems = ProductFiles::StorageProblems(record_);
+    if (!problems.empty()) {
+        outcome.message = std::string(kNotImported) + "\n" + ProductFiles::ProblemText(problems);
         return outcome;
     }
 
@@ -249,7 +270,9 @@ PadImportOutcome PadImport::ImportCompany(const std::filesystem::path& file) {
         if (ContainsNoCase(pad.lines[i], "<Company_Name>"))
             name = TrimTrailing(PadElementValue(pad, i, "Company_Name"));
     outcome.company = name;
-    if (catalogue_.FindCompany(name) >= 0) {
+    if (std::string problem = ProductFiles::NameProblem("Company_Name", name); !problem.empty()) {
+        outcome.message = problem;
+    } else if (catalogue_.FindCompany(name) >= 0) {
         outcome.message = std::string(Catalogue::kCompanyExists);
     } else {
         const Outcome created = catalogue_.NewCompany(name);

@@ -4,6 +4,7 @@
 // catalogue) and Import (a company from a PAD file). Windows present them:
 // the file dialog chooses the path, the overwrite question goes through the
 // Ask callback, and the outcome names the box and the status line to show.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +43,10 @@ struct PadImportOutcome {
 class PadImport {
 public:
     static constexpr std::string_view kNotPad = "Selected file is not correct PAD XML.";
+    // Largest PAD file read (bytes).
+    static constexpr std::uintmax_t kPadFileLimit = 2u * 1024 * 1024;
+    static constexpr std::string_view kNotImported =
+        "The PAD file was not imported: these values cannot be stored as they are.";
     static constexpr std::string_view kImported =
         "Product information is successfully imported from PAD file.";
     // When the file names no company, there is nothing to file the product under.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include "catalogue/ProductEncodings.h"
 #include "catalogue/ProductFields.h"
@@ -21,7 +22,9 @@ std::string Close(std::string_view tag) { return "</" + std::string(tag) + ">"; 
 
 // Reads the tagged lines and value blocks of fields from lines; the last
 // occurrence of a tag wins. Gives the language names appended to the list.
-Lines ReadTagged(ProductRecord& record, const Lines& lines, std::span<const ProductField> fields) {
+// onLine, when given, sees every line that is not inside a value block.
+Lines ReadTagged(ProductRecord& record, const Lines& lines, std::span<const ProductField> fields,
+                 const std::function<void(const std::string&)>& onLine = {}) {
     Lines added;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -42,6 +45,7 @@ Lines ReadTagged(ProductRecord& record, const Lines& lines, std::span<const Prod
             record.*block->block = std::move(value);
             continue;
         }
+        if (onLine) onLine(line);
         for (const auto& f : fields) {
             if (f.kind == FieldKind::Block || !ContainsNoCase(line, Open(f.tag))) continue;
             Lines more = ApplyStoredValue(record, f, TagContent(line));
@@ -317,6 +321,12 @@ std::string ProductFiles::Save(ProductRecord& record) {
     if (record.Program_Name.empty() || record.Program_Version.empty() ||
         RIS(record.Program_Name).empty())
         return std::string(kEnterNameAndVersion);
+    // Nothing is written unless every value reads back as itself.
+    const std::string name = NameProblem("Program_Name", record.Program_Name);
+    if (!name.empty()) return name;
+    NormaliseDescriptions(record);
+    const Lines problems = StorageProblems(record);
+    if (!problems.empty()) return ProblemText(problems);
     // 1.
     if (hooks.requestSelectedProduct) hooks.requestSelectedProduct();
     if (RIS(currentCompany).empty()) return std::string(kCompanyFirst);
@@ -441,15 +451,145 @@ void ProductFiles::SaveProgramInfo(const ProductRecord& record) {
                                            TaggedLine("Edit_Date", date)});
 }
 
+// --- Values that read back as themselves -----------------------------------------
+
+namespace {
+
+// A record read back from the lines a save writes (account and site files
+// aside), as opening the product would.
+ProductRecord ReadBack(const ProductRecord& record) {
+    ProductRecord copy = record;
+    copy.onClear = nullptr;
+    copy.ClearProgramData();
+    ProductFiles::ReadProductDat(copy, ProductFiles::ProductDatLines(record, record.Edit_Date));
+    ProductFiles::ReadDescriptionDat(copy, ProductFiles::DescriptionDatLines(record));
+    ProductFiles::ReadCompanyDat(copy, ProductFiles::CompanyFolderDatLines(record));
+    ProductFiles::ReadAffiliateDat(copy, ProductFiles::AffiliateDatLines(record));
+    ProductFiles::ReadRegKeyDat(copy, ProductFiles::RegKeyDatLines(record));
+    ProductFiles::ReadCategoryDat(copy, ProductFiles::CategoryDatLines(record));
+    ProductFiles::ReadUrlsDat(copy, ProductFiles::UrlsDatLines(record));
+    return copy;
+}
+
+// The value shown in a message: line breaks as \n, at most 60 characters.
+std::string Shown(std::string_view value) {
+    std::string out;
+    for (char c : value.substr(0, 60)) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (static_cast<unsigned char>(c) < 0x20) out += "\\x" + std::string(1, "0123456789abcdef"[(c >> 4) & 15]) + "0123456789abcdef"[c & 15];
+        else out += c;
+    }
+    if (value.size() > 60) out += "...";
+    return out;
+}
+
+std::string Problem(std::string_view field, std::string_view now, std::string_view after) {
+    return std::string(field) + " cannot be stored as it is: \"" + Shown(now) + "\" would read back as \"" +
+           Shown(after) + "\"";
+}
+
+} // namespace
+
+Lines ProductFiles::StorageProblems(const ProductRecord& record) {
+    Lines problems;
+    const ProductRecord back = ReadBack(record);
+    for (const ProductField* f : AllProductFields()) {
+        if (f->kind == FieldKind::Derived || f->kind == FieldKind::FastCategory || f->tag == "Edit_Date") continue;
+        if (f->kind == FieldKind::PadImported) {
+            if (back.padImported != record.padImported)
+                problems.push_back(std::string(f->tag) + " cannot be stored as it is: another value would turn it " +
+                                   (back.padImported ? "on" : "off"));
+            continue;
+        }
+        const std::string now = FieldText(record, *f);
+        const std::string after = FieldText(back, *f);
+        if (now != after) problems.push_back(Problem(f->tag, now, after));
+    }
+    for (const char* id : {"ESellerateCompanyAff", "ShareItCompanyAff"}) {
+        const std::string ProductRecord::*member = std::string_view(id) == "ESellerateCompanyAff"
+                                                       ? &ProductRecord::ESellerateCompanyAff
+                                                       : &ProductRecord::ShareItCompanyAff;
+        if (record.*member != back.*member) problems.push_back(Problem(id, record.*member, back.*member));
+    }
+    const auto sets = record.DescriptionSets();
+    for (const DescriptionSet* set : sets) {
+        const DescriptionSet* other = back.FindLanguage(set->language);
+        for (std::string_view tag : DescriptionTags()) {
+            const std::u16string& now = set->*DescriptionMember(tag);
+            const std::u16string after = other ? other->*DescriptionMember(tag) : std::u16string();
+            if (now != after)
+                problems.push_back(set->language + "." + std::string(tag) +
+                                   " cannot be stored as it is: it would read back changed (blanks and line "
+                                   "breaks at its end, empty lines in the English 250-character description, "
+                                   "and a line break, '<' or '>' in keywords and the short descriptions are "
+                                   "not kept)");
+        }
+    }
+    if (back.DescriptionSets().size() != sets.size())
+        problems.push_back("The description languages cannot be stored as they are: a language name holds a tag");
+    const std::string company = NameProblem("Company_Name", record.Company_Name);
+    if (!company.empty()) problems.push_back(company);
+    return problems;
+}
+
+std::string ProductFiles::ProblemText(const Lines& problems) {
+    std::string text;
+    for (const std::string& p : problems) {
+        if (!text.empty()) text += '\n';
+        text += p;
+    }
+    return text;
+}
+
+void ProductFiles::NormaliseDescriptions(ProductRecord& record) {
+    ProductRecord copy = record;
+    copy.onClear = nullptr;
+    copy.English = DescriptionSet{.language = std::string(ProductRecord::kEnglish)};
+    copy.furtherLanguages.clear();
+    ReadDescriptionDat(copy, DescriptionDatLines(record));
+    auto take = [](DescriptionSet& into, const DescriptionSet* from) {
+        if (!from) return;
+        for (std::string_view tag : {"Char_Desc_250", "Char_Desc_450", "Char_Desc_2000"})
+            into.*DescriptionMember(tag) = from->*DescriptionMember(tag);
+    };
+    // The English short descriptions are read back cut to their length.
+    if (record.English.Char_Desc_45.size() > 45) record.English.Char_Desc_45.resize(45);
+    if (record.English.Char_Desc_80.size() > 80) record.English.Char_Desc_80.resize(80);
+    take(record.English, &copy.English);
+    for (DescriptionSet& set : record.furtherLanguages) take(set, copy.FindLanguage(set.language));
+}
+
+std::string ProductFiles::NameProblem(std::string_view what, std::string_view name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%02X", c);
+            return std::string(what) + " holds the control character 0x" + code + " at position " +
+                   std::to_string(i + 1) + ": it cannot name a folder";
+        }
+    }
+    return {};
+}
+
 // --- Reading -------------------------------------------------------------------
 
 Lines ProductFiles::ReadProductDat(ProductRecord& record, const Lines& lines) {
     record.padImported = true;
-    for (const auto& line : lines) {
+    // Lines inside the value blocks are text, never flags (a licence may
+    // quote any tag).
+    return ReadTagged(record, lines, ProductDatFields(), [&record](const std::string& line) {
         if (ContainsNoCase(line, "<PAD_Imported>")) record.padImported = TagContent(line) != "NO";
         if (ContainsNoCase(line, "<Edit_Date>")) record.Edit_Date = TagContent(line);
-    }
-    return ReadTagged(record, lines, ProductDatFields());
+    });
+}
+
+Lines ProductFiles::ProductDatFieldLines(const Lines& lines) {
+    Lines out;
+    ProductRecord scratch;
+    ReadTagged(scratch, lines, ProductDatFields(), [&out](const std::string& line) { out.push_back(line); });
+    return out;
 }
 
 void ProductFiles::ReadAwardsDat(ProductRecord& record, const Lines& lines) {

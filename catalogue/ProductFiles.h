@@ -85,6 +85,10 @@ public:
     static Lines FastCatDatLines(const ProductRecord& record);
     static Lines UrlsDatLines(const ProductRecord& record);
 
+    // The lines of product.dat that are not inside a value block (the ones
+    // that can carry a field; block lines are text that may quote any tag).
+    static Lines ProductDatFieldLines(const Lines& lines);
+
     // The readers; each gives the language names appended to the list.
     static Lines ReadProductDat(ProductRecord& record, const Lines& lines);
     static void ReadAwardsDat(ProductRecord& record, const Lines& lines);
@@ -94,6 +98,22 @@ public:
     static void ReadRegKeyDat(ProductRecord& record, const Lines& lines);
     static void ReadCategoryDat(ProductRecord& record, const Lines& lines);
     static void ReadUrlsDat(ProductRecord& record, const Lines& lines);
+
+    // --- Values that read back as themselves --------------------------------
+    // Every field and description whose value would not read back as itself
+    // after a save, as "FIELD cannot be stored as it is: ..."; none when the
+    // whole record can be stored. Save refuses a record that has any.
+    static Lines StorageProblems(const ProductRecord& record);
+    // The problems as one message, a line each.
+    static std::string ProblemText(const Lines& problems);
+    // Gives the descriptions the form they read back in (trailing blanks
+    // and line breaks dropped, the English 250-character description
+    // without empty lines, the English 45 and 80 cut to their length), as
+    // the editor and PAD import store them.
+    static void NormaliseDescriptions(ProductRecord& record);
+    // Why a company or product name cannot name a folder (a control
+    // character, such as NUL); "" when it can.
+    static std::string NameProblem(std::string_view what, std::string_view name);
 
     // Today's local date as "dd-mm-yyyy".
     static std::string TodayText();

@@ -38,26 +38,39 @@ std::string MakeSnapshot(const std::array<std::string, 6>& texts) {
     return out;
 }
 
-std::optional<Contents> ParseSnapshot(std::string_view text) {
-    if (!text.starts_with(kSnapshotHeader)) return std::nullopt;
+// The six texts of a snapshot, or why it cannot be used. Every length is
+// checked against what is left of the text before it is used.
+struct ParsedSnapshot {
+    std::optional<Contents> contents;
+    std::string why;   // when !contents
+};
+
+ParsedSnapshot ParseSnapshot(std::string_view text) {
+    auto damaged = [](std::string why) { return ParsedSnapshot{std::nullopt, std::move(why)}; };
+    if (!text.starts_with(kSnapshotHeader)) return damaged("it does not start with its header");
     text.remove_prefix(kSnapshotHeader.size());
     Contents contents;
     for (std::string_view name : kFiles) {
+        const std::string entry(name);
         if (!text.starts_with(name) || text.size() <= name.size() || text[name.size()] != ' ')
-            return std::nullopt;
+            return damaged("the entry of " + entry + " is missing");
         text.remove_prefix(name.size() + 1);
-        size_t eol = text.find('\n');
-        if (eol == std::string_view::npos) return std::nullopt;
+        const size_t eol = text.find('\n');
+        if (eol == std::string_view::npos) return damaged("the length of " + entry + " is cut off");
         size_t length = 0;
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + eol, length);
-        if (ec != std::errc() || ptr != text.data() + eol) return std::nullopt;
+        if (ec != std::errc() || ptr != text.data() + eol)
+            return damaged("the length of " + entry + " is not a number");
         text.remove_prefix(eol + 1);
-        if (text.size() < length + 1 || text[length] != '\n') return std::nullopt;
-        contents.emplace(std::string(name), std::string(text.substr(0, length)));
+        // length < size() first: length + 1 could wrap around.
+        if (length >= text.size() || text[length] != '\n')
+            return damaged("the length of " + entry + " (" + std::to_string(length) +
+                           ") exceeds the " + std::to_string(text.size()) + " bytes left");
+        contents.emplace(entry, std::string(text.substr(0, length)));
         text.remove_prefix(length + 1);
     }
-    if (text != kSnapshotEnd) return std::nullopt;
-    return contents;
+    if (text != kSnapshotEnd) return damaged("it does not end with its end line");
+    return {std::move(contents), {}};
 }
 
 // A whole number as a resume.dat line holds it: optional blanks around an
@@ -121,7 +134,15 @@ ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, Resu
     // the six files (written by hand or by an older program). A snapshot
     // that differs from the files belongs to an interrupted save, which
     // is completed here.
-    std::optional<Contents> contents = ParseSnapshot(LoadFileAsString(ResolveNoCase(folder, kSnapshotFile)));
+    OpenResult result;
+    const fs::path snapshotPath = ResolveNoCase(folder, kSnapshotFile);
+    ParsedSnapshot parsed;
+    if (Exists(snapshotPath)) {
+        parsed = ParseSnapshot(LoadFileAsString(snapshotPath));
+        if (!parsed.contents)
+            result.notice = std::string(kSnapshotDamaged) + " (" + parsed.why + ").";
+    }
+    std::optional<Contents>& contents = parsed.contents;
     std::map<std::string, bool, std::less<>> present;
     if (contents) {
         for (std::string_view name : kFiles) {
@@ -181,7 +202,7 @@ ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, Resu
     size_t at = 0;
     auto next = [&]() -> std::string { return at < resume.size() ? resume[at++] : std::string(); };
     const auto stage = WholeNumber(next());
-    if (!stage || *stage < INT_MIN || *stage > INT_MAX) return {false, std::string(kUnreadableMessage)};
+    if (!stage || *stage < INT_MIN || *stage > INT_MAX) return {false, std::string(kUnreadableMessage), result.notice};
     data.stage = static_cast<int>(*stage);
     if (data.stage == ResumeData::kMainSubmit || data.stage == ResumeData::kFinalSubmit) {
         StagePage& page = data.CurrentPage();
@@ -190,7 +211,7 @@ ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, Resu
         page.successful = next();
         const auto progress = WholeNumber(next());
         if (!progress || *progress < INT_MIN || *progress > INT_MAX)
-            return {false, std::string(kUnreadableMessage)};
+            return {false, std::string(kUnreadableMessage), result.notice};
         page.progress = static_cast<int>(*progress);
         for (auto& value : data.statistics.values) {
             if (at >= resume.size()) break;
@@ -221,7 +242,7 @@ ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, Resu
     }
     // 8.
     if (auto errors = lines(ResumeData::kHttpErrorsFile)) data.httpErrors = std::move(*errors);
-    return {};
+    return result;
 }
 
 void ResumeFiles::DeleteResumeInfo(const fs::path& folder) {

@@ -67,6 +67,7 @@ void SitesR::ClearPackage() {
         if (kind.text) (this->*kind.text).clear();
     HasPrb = false;
     PackageLoaded = false;
+    PackageProblems.clear();
 }
 
 const std::vector<MemberKind>& MemberKinds() {

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <atomic>
+#include <map>
 #include <system_error>
 #include <unistd.h>
 
@@ -36,52 +37,148 @@ std::string OwnExtension(std::string_view name, std::string_view siteName) {
     return std::string(kind->ext);
 }
 
-bool ReadEntry(zip_t* za, zip_uint64_t index, zip_uint64_t size, std::string& bytes) {
+// Reads the data of member index, at most size bytes: one byte more than
+// declared means the data inflates beyond its header and is refused;
+// reading to the end lets libzip check the CRC.
+bool ReadEntry(zip_t* za, zip_uint64_t index, zip_uint64_t size, std::string& bytes, std::string& why) {
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(za, index, 0));
-    if (!file) return false;
+    if (!file) {
+        why = zip_strerror(za);
+        return false;
+    }
     bytes.resize(static_cast<std::size_t>(size) + 1);
     zip_uint64_t got = 0;
-    // One byte more than declared: data that inflates beyond its declared
-    // size is refused; reading to the end lets libzip check the CRC.
     while (got < size + 1) {
         zip_int64_t n = zip_fread(file.get(), bytes.data() + got, size + 1 - got);
-        if (n < 0) return false;
+        if (n < 0) {
+            why = zip_file_strerror(file.get());
+            return false;
+        }
         if (n == 0) break;
         got += static_cast<zip_uint64_t>(n);
     }
-    if (got != size) return false;
+    if (got != size) {
+        why = got > size ? "its data is larger than its header says" : "its data is shorter than its header says";
+        return false;
+    }
     bytes.resize(static_cast<std::size_t>(size));
     return true;
 }
 
+std::string ZipOpenError(int code) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    std::string text = zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return text;
+}
+
+std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
 } // namespace
 
-bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_view siteName,
-                              std::vector<PackageMember>& members, std::string_view ext) {
-    members.clear();
+std::string PackageReport::Text() const {
+    std::string out = unreadable;
+    for (const std::string& r : refused) {
+        if (!out.empty()) out += "; ";
+        out += r;
+    }
+    return out;
+}
+
+std::string SitePackage::Problem(const std::filesystem::path& package) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(package, ec))
+        return "the package file " + package.filename().string() + " is missing";
     int err = 0;
     ZipHandle za(zip_open(package.c_str(), ZIP_RDONLY, &err));
-    if (!za) return false;
+    if (!za) return "the package is not a readable ZIP archive (" + ZipOpenError(err) + ")";
+    if (zip_get_num_entries(za.get(), 0) < 1) return "the package holds no member";
+    return {};
+}
+
+bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_view siteName,
+                              std::vector<PackageMember>& members, std::string_view ext,
+                              PackageReport* report) {
+    members.clear();
+    PackageReport local;
+    PackageReport& out = report ? *report : local;
+    out = {};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(package, ec)) {
+        out.unreadable = "the package file " + package.filename().string() + " is missing";
+        return false;
+    }
+    int err = 0;
+    ZipHandle za(zip_open(package.c_str(), ZIP_RDONLY, &err));
+    if (!za) {
+        out.unreadable = "the package is not a readable ZIP archive (" + ZipOpenError(err) + ")";
+        return false;
+    }
     std::string want;
     if (!ext.empty()) {
         want = OwnExtension(MemberFileName(siteName, ext), siteName);
         if (want.empty()) return true;
     }
+    // First the directory: which entries are the site's members, and how
+    // often each kind appears. Nothing is inflated yet.
+    struct Candidate {
+        zip_uint64_t index;
+        std::string name;
+        std::string ext;
+        zip_uint64_t size;
+    };
+    std::vector<Candidate> candidates;
+    std::map<std::string, int> seen;   // kind -> entries of that kind
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za.get(), index, 0, &st) != 0) continue;
-        if (!(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) continue;
+        if (!(st.valid & ZIP_STAT_NAME)) continue;
         std::string memberExt = OwnExtension(st.name, siteName);
         if (memberExt.empty()) continue;
         if (!want.empty() && memberExt != want) continue;
-        if (st.size > kMemberLimit) continue;
+        ++seen[memberExt];
+        if (!(st.valid & ZIP_STAT_SIZE)) {
+            out.refused.push_back("member " + Quoted(st.name) + " refused: its size is unknown");
+            continue;
+        }
+        candidates.push_back({index, st.name, std::move(memberExt), st.size});
+    }
+    std::uint64_t total = 0;
+    for (Candidate& c : candidates) {
+        const int copies = seen[c.ext];
+        if (copies > 1) {
+            // Said once per kind.
+            if (copies > 0) {
+                out.refused.push_back("member " + Quoted(MemberFileName(siteName, c.ext)) + " refused: it appears " +
+                                      std::to_string(copies) + " times");
+                seen[c.ext] = -copies;
+            }
+            continue;
+        }
+        if (copies < 0) continue;
+        if (c.size > kMemberLimit) {
+            out.refused.push_back("member " + Quoted(c.name) + " refused: " + std::to_string(c.size) +
+                                  " bytes exceed the member limit of " + std::to_string(kMemberLimit));
+            continue;
+        }
+        if (total + c.size > kPackageLimit) {
+            out.refused.push_back("member " + Quoted(c.name) + " refused: the package limit of " +
+                                  std::to_string(kPackageLimit) + " bytes is reached");
+            continue;
+        }
         PackageMember member;
-        member.name = st.name;
-        member.ext = std::move(memberExt);
-        if (!ReadEntry(za.get(), index, st.size, member.bytes)) continue;
+        member.name = std::move(c.name);
+        member.ext = std::move(c.ext);
+        std::string why;
+        if (!ReadEntry(za.get(), c.index, c.size, member.bytes, why)) {
+            out.refused.push_back("member " + Quoted(member.name) + " refused: " + why);
+            continue;
+        }
+        total += c.size;
         members.push_back(std::move(member));
     }
     return true;

@@ -2,10 +2,17 @@
 // Reading and writing site package archives in memory (libzip).
 //
 // Member names come from outside. A member counts for a site only when its
-// whole stored name is SiteName + "." + ext (letter case ignored), ext is a
-// known member kind (PackageMembers.h), and its size is within the member
-// limit; anything else (folder parts, "..", another site's name, unknown
-// kinds, oversized or damaged data) contributes nothing.
+// whole stored name is SiteName + "." + ext (letter case ignored) and ext is
+// a known member kind (PackageMembers.h); other names (folder parts, "..",
+// another site's name, unknown kinds) contribute nothing.
+//
+// Site packages hold small texts, so what one package may occupy is bounded:
+// a member is refused when its kind appears more than once (which copy is
+// meant cannot be known), when it is larger than kMemberLimit, when the
+// members taken before it already fill kPackageLimit, or when its data is
+// damaged. The sizes are checked against the ZIP directory before anything
+// is inflated, and reading stops one byte past the declared size, so a
+// forged header cannot make a member larger. Every refusal is described.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -20,15 +27,32 @@ struct PackageMember {
     std::string bytes;   // stored bytes (enciphered where the kind is)
 };
 
+// What reading a package refused, in words.
+struct PackageReport {
+    std::string unreadable;              // why the whole package was refused
+    std::vector<std::string> refused;    // one sentence per refused member
+    bool Clean() const { return unreadable.empty() && refused.empty(); }
+    // Every refusal, joined by "; ".
+    std::string Text() const;
+};
+
 class SitePackage {
 public:
-    static constexpr std::uint64_t kMemberLimit = 16ull * 1024 * 1024;
+    // Uncompressed bytes one member, and all members of one package, may hold.
+    static constexpr std::uint64_t kMemberLimit = 256ull * 1024;
+    static constexpr std::uint64_t kPackageLimit = 1024ull * 1024;
 
     // The members of siteName's package (ext empty: every valid member; else
     // only the member of that extension). False when the file is missing or
-    // not a readable archive; members that fail their checks are left out.
+    // not a readable archive (report->unreadable says why); members that
+    // fail their checks are left out and listed in report->refused.
     static bool ReadMembers(const std::filesystem::path& package, std::string_view siteName,
-                            std::vector<PackageMember>& members, std::string_view ext = {});
+                            std::vector<PackageMember>& members, std::string_view ext = {},
+                            PackageReport* report = nullptr);
+
+    // Why the package cannot serve its site at all (missing, not a readable
+    // ZIP archive, no member); empty when it can.
+    static std::string Problem(const std::filesystem::path& package);
 
     // Writes an archive holding the given members under their names
     // (deflated), replacing the file atomically. False with *error set when

@@ -3,11 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/FolderOps.h"
 #include "core/Settings.h"
-#include "core/archive/ZipArchive.h"
 #include "core/text/FileIO.h"
 #include "sites/PackageMembers.h"
 #include "sites/SitePackage.h"
@@ -105,12 +106,14 @@ void SiteTable::SetPackageKey(const Settings& settings) {
 
 // --- Site index -------------------------------------------------------------
 
-std::vector<SitesR> SiteTable::ParseIndex(const Lines& lines) {
+std::vector<SitesR> SiteTable::ParseIndex(const Lines& lines, std::vector<SiteRefusal>* refused) {
     std::vector<SitesR> sites;
-    std::size_t opens = 0;
-    for (const std::string& line : lines)
-        if (line == kSiteOpen) ++opens;
-    sites.reserve(opens);
+    std::unordered_set<std::string> names;
+    // Upper-case name -> (its entry in refused, records dropped).
+    std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> dropped;
+    auto refuse = [&](const std::string& site, std::string reason) {
+        if (refused) refused->push_back({site, std::move(reason)});
+    };
     const std::size_t n = lines.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (lines[i] != kSiteOpen) continue;
@@ -119,26 +122,78 @@ std::vector<SitesR> SiteTable::ParseIndex(const Lines& lines) {
         if (end == n) break;   // the file ends inside a record
         SitesR record;
         bool disabled = false;
-        for (std::size_t k = i + 1; k < end; ++k) ApplyIndexLine(record, lines[k], disabled);
-        if (record.OsSupport.empty()) record.OsSupport = "Windows";
-        if (!disabled && IsPlainFileName(record.SiteName)) sites.push_back(std::move(record));
+        std::string tooLong;
+        for (std::size_t k = i + 1; k < end; ++k) {
+            if (lines[k].size() > kIndexValueLimit + 64 && tooLong.empty()) {
+                tooLong = lines[k].substr(0, std::min<std::size_t>(lines[k].find('>') + 1, 40));
+                continue;
+            }
+            ApplyIndexLine(record, lines[k], disabled);
+        }
         i = end;
+        if (disabled) continue;
+        const std::string name = record.SiteName.empty() ? "(no name)" : record.SiteName.substr(0, kSiteNameLimit);
+        if (!tooLong.empty()) {
+            refuse(name, "the record's line " + tooLong + " is longer than " +
+                             std::to_string(kIndexValueLimit) + " characters");
+            continue;
+        }
+        if (record.SiteName.size() > kSiteNameLimit) {
+            refuse(name, "the site name is longer than " + std::to_string(kSiteNameLimit) + " characters");
+            continue;
+        }
+        if (!IsPlainFileName(record.SiteName)) continue;
+        std::string key = UpperCase(record.SiteName);
+        if (names.contains(key)) {
+            // Said once per name, with the count of records dropped.
+            auto [it, first] = dropped.try_emplace(std::move(key), std::size_t{0}, std::size_t{0});
+            ++it->second.second;
+            if (first) {
+                it->second.first = refused ? refused->size() : 0;
+                refuse(record.SiteName, {});
+            }
+            if (refused)
+                (*refused)[it->second.first].reason =
+                    std::to_string(it->second.second) + " further record" + (it->second.second == 1 ? "" : "s") +
+                    " of this site name dropped; the first is kept";
+            continue;
+        }
+        names.insert(std::move(key));
+        if (record.OsSupport.empty()) record.OsSupport = "Windows";
+        sites.push_back(std::move(record));
     }
+    sites.shrink_to_fit();
     return sites;
 }
 
 void SiteTable::LoadSites() {
-    sites_ = ParseIndex(LoadLines(folder_.Path(kIndexFile)));
+    refusals_.clear();
+    const std::filesystem::path index = folder_.Path(kIndexFile);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(index, ec);
+    if (!ec && size > kIndexFileLimit) {
+        sites_.clear();
+        refusals_.push_back({std::string(kIndexFile), "the site index is " + std::to_string(size) +
+                                                          " bytes, more than the limit of " +
+                                                          std::to_string(kIndexFileLimit) + "; it was not read"});
+    } else {
+        sites_ = ParseIndex(LoadLines(index), &refusals_);
+    }
     if (list.rebuild) list.rebuild();
 }
 
+std::string SiteTable::RefusalOf(std::string_view name) const {
+    for (const SiteRefusal& r : refusals_)
+        if (SameTextNoCase(r.site, name)) return r.reason;
+    return {};
+}
+
 void SiteTable::CheckSites() {
-    ZipArchive zip;
     for (int i = Count() - 1; i >= 0; --i) {
         const auto slot = static_cast<std::size_t>(i);
-        const std::filesystem::path package = PackagePath(sites_[slot].SiteName);
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(package, ec) && zip.MemberCount(package) >= 1) continue;
+        std::string problem = SitePackage::Problem(PackagePath(sites_[slot].SiteName));
+        if (problem.empty()) continue;
+        refusals_.push_back({sites_[slot].SiteName, std::move(problem)});
         if (slot + 1 != sites_.size()) sites_[slot] = std::move(sites_.back());
         sites_.pop_back();
     }
@@ -329,8 +384,10 @@ void SiteTable::LoadSitePackage(int index) {
     if (index < 0 || index >= Count()) return;
     SitesR& site = sites_[static_cast<std::size_t>(index)];
     std::vector<PackageMember> members;
-    SitePackage::ReadMembers(PackagePath(site.SiteName), site.SiteName, members);
+    PackageReport report;
+    SitePackage::ReadMembers(PackagePath(site.SiteName), site.SiteName, members, {}, &report);
     ApplyMembers(site, members, true);
+    site.PackageProblems = report.Text();
     site.PackageLoaded = true;
 }
 
@@ -338,8 +395,10 @@ void SiteTable::LoadSiteCategories(int index) {
     if (index < 0 || index >= Count()) return;
     SitesR& site = sites_[static_cast<std::size_t>(index)];
     std::vector<PackageMember> members;
-    SitePackage::ReadMembers(PackagePath(site.SiteName), site.SiteName, members, "cat");
+    PackageReport report;
+    SitePackage::ReadMembers(PackagePath(site.SiteName), site.SiteName, members, "cat", &report);
     ApplyMembers(site, members, false);
+    if (site.PackageProblems.empty()) site.PackageProblems = report.Text();
 }
 
 void SiteTable::LoadCurrentSite(std::string_view siteName) {

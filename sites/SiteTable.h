@@ -6,6 +6,7 @@
 //
 // The table belongs to the user-interface thread; workers read it and write
 // the product and run fields of the site they work on.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +37,12 @@ struct SiteListLink {
     // For FindDBIndexBySiteIndex: the hidden last cell of a row (the table
     // index as decimal text); empty when there is no such row.
     std::function<std::string(int row)> rowIndexCell;
+};
+
+// A site the table left out, and why.
+struct SiteRefusal {
+    std::string site;
+    std::string reason;
 };
 
 class SiteTable {
@@ -73,8 +80,20 @@ public:
     // table), then calls list.rebuild.
     void LoadSites();
     // The records of an index file's lines, disabled records and records
-    // whose SiteName is not a plain file name left out.
-    static std::vector<SitesR> ParseIndex(const Lines& lines);
+    // whose SiteName is not a plain file name left out. A name that comes
+    // again (letter case ignored) keeps its first record, and a record with
+    // a value longer than kIndexValueLimit (a name longer than
+    // kSiteNameLimit) is left out; refused, when given, says which and why.
+    static std::vector<SitesR> ParseIndex(const Lines& lines, std::vector<SiteRefusal>* refused = nullptr);
+    static constexpr std::size_t kSiteNameLimit = 100;
+    static constexpr std::size_t kIndexValueLimit = 4096;
+    // An index file larger than this is not read (the table stays empty).
+    static constexpr std::uintmax_t kIndexFileLimit = 16u * 1024 * 1024;
+    // The sites that LoadSites and CheckSites left out, with the reason.
+    const std::vector<SiteRefusal>& Refusals() const { return refusals_; }
+    // The reason the named site (letter case ignored) was left out; "" when
+    // it was not.
+    std::string RefusalOf(std::string_view name) const;
     // The package check: from the last record to the first, a record whose
     // package is missing or holds no member is replaced by the last record
     // and the table shrinks by one.
@@ -146,6 +165,7 @@ private:
     std::filesystem::path tempFolder_;
     std::string key_;
     std::vector<SitesR> sites_;
+    std::vector<SiteRefusal> refusals_;
 };
 
 } // namespace quillon

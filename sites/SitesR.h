@@ -66,6 +66,8 @@ struct SitesR {
 
     // --- From the site package ---
     bool PackageLoaded = false;
+    // What loading the package refused and why ("" when nothing was).
+    std::string PackageProblems;
     // Script pages: .sub is page 0; .1 to .30, .98, .99, .150 to .159 the
     // pages of that number; the other slots stay empty.
     std::array<std::string, kPageCount> Pages{};

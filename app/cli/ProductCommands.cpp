@@ -299,6 +299,10 @@ int Set(const std::vector<std::string>& args, const GlobalOptions& options) {
             throw UsageError("the product has no " + language + " description");
         }
     }
+    // What is accepted here must read back unchanged: a value the files
+    // cannot hold as it is refuses the whole command (nothing is written).
+    const Lines problems = ProductFiles::StorageProblems(session.record);
+    if (!problems.empty()) throw Refused(ToUtf8(ProductFiles::ProblemText(problems)));
     session.record.changed = true;
     const std::string message = session.files.Save(session.record);
     if (!message.empty()) throw Refused(ToUtf8(message));

@@ -15,9 +15,11 @@ constexpr const char* kHelp =
     "\n"
     "  list             one line per site of the site table, in table order:\n"
     "                   name, accepts, account kind, categories (YES/NO),\n"
-    "                   language and URL, separated by tabs\n"
+    "                   language and URL, separated by tabs; on stderr, one\n"
+    "                   line per site or package member that was refused, and why\n"
     "  member SITE EXT  the plain lines of a member of the site's package, read\n"
-    "                   with the package key of the settings\n"
+    "                   with the package key of the settings (what the package\n"
+    "                   refused is said on stderr)\n"
     "  choose --company C --product P SITE=CATEGORY...\n"
     "                   chooses the product's category at each site (a name of\n"
     "                   the site's list; SITE=- clears the choice) and saves\n"
@@ -43,6 +45,13 @@ int List(const std::vector<std::string>& args, const GlobalOptions& options) {
                   << '\t' << (site.HasCategories ? "YES" : "NO") << '\t' << ToUtf8(site.Language) << '\t'
                   << ToUtf8(site.Url) << '\n';
     }
+    std::cout.flush();
+    for (const SiteRefusal& r : table.Refusals())
+        std::cerr << "refused: " << ToUtf8(r.site) << ": " << ToUtf8(r.reason) << '\n';
+    // Members refused by the packages start-up read.
+    for (const SitesR& site : table.Sites())
+        if (!site.PackageProblems.empty())
+            std::cerr << "refused: " << ToUtf8(site.SiteName) << ": " << ToUtf8(site.PackageProblems) << '\n';
     return 0;
 }
 
@@ -59,8 +68,15 @@ int Member(const std::vector<std::string>& args, const GlobalOptions& options) {
     Session session(options);
     SiteTable& table = LoadTable(session);
     const std::string name = ToCodePage(parsed.positional[0], "the site name");
-    if (table.FindDBIndex(name) < 0) throw UsageError("unknown site: " + parsed.positional[0]);
+    if (table.FindDBIndex(name) < 0) {
+        const std::string why = table.RefusalOf(name);
+        if (!why.empty()) throw Refused("the site " + parsed.positional[0] + " was refused: " + ToUtf8(why));
+        throw UsageError("unknown site: " + parsed.positional[0]);
+    }
     table.LoadCurrentSite(name);
+    const SitesR& site = table[table.FindDBIndex(name)];
+    if (!site.PackageProblems.empty())
+        std::cerr << "refused: " << ToUtf8(site.SiteName) << ": " << ToUtf8(site.PackageProblems) << '\n';
     for (const std::string& line : table.ReadMember(MemberFileName(name, ext))) std::cout << ToUtf8(line) << '\n';
     return 0;
 }

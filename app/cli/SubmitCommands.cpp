@@ -188,6 +188,7 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     bool resuming = false;
     if (resume && ResumeData::HasResumeData(resumeFolder)) {
         const auto result = ResumeFiles::OpenResumeInfo(resumeFolder, state);
+        if (!result.notice.empty()) std::cerr << result.notice << "\n";
         if (!result.ok) throw Refused(result.message);
         if (state.stage != ResumeData::kMainSubmit && state.stage != ResumeData::kFinalSubmit)
             throw Refused("the interrupted submission waits for new passwords; there is no run to resume");
@@ -201,7 +202,11 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
             std::set<std::string> seen;
             for (const auto& utf8 : SplitNames(siteLists.front())) {
                 const std::string name = ToCodePage(utf8, "the site name");
-                if (table.FindDBIndex(name) < 0) throw UsageError("unknown site: " + utf8);
+                if (table.FindDBIndex(name) < 0) {
+                    const std::string why = table.RefusalOf(name);
+                    if (!why.empty()) throw Refused("the site " + utf8 + " was refused: " + ToUtf8(why));
+                    throw UsageError("unknown site: " + utf8);
+                }
                 if (seen.insert(name).second) queue.push_back(name);
             }
         }

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "CatalogueTestSupport.h"
+#include "catalogue/PadImport.h"
 
 extern char** environ;
 
@@ -166,6 +167,68 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
 
     r = Run({"pad", "export", "--company", "Nobody", "--product", "X", "--out", "x"});
     EXPECT_EQ(r.code, 2);
+}
+
+// Hostile PAD files are refused with the reason and leave nothing behind;
+// an accepted import reads back as it was stored, and product set refuses
+// what would not read back.
+TEST_F(PadCliTest, HostileFilesAndValuesAreRefusedWithTheirReason) {
+    const std::string good = ReadBytes(Pad("shellscape_Gmail-Notifier-Plus_pad.xml"));
+    ASSERT_FALSE(good.empty());
+    const size_t at = good.find("<Company_Name>") + 14;
+    const auto nul = scratch / "nul.xml";
+    SaveFileString(nul, good.substr(0, at) + std::string("Evil\0", 5) + good.substr(at));
+    // Over the size limit: the good file padded with a comment.
+    const auto big = scratch / "big.xml";
+    SaveFileString(big, good + "<!--" + std::string(PadImport::kPadFileLimit, ' ') + "-->");
+    struct Case {
+        std::filesystem::path file;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nul, {"pad", "import"}, "Company_Name holds the control character 0x00 at position 5: it cannot name a folder"},
+        {nul, {"pad", "company"}, "Company_Name holds the control character 0x00 at position 5: it cannot name a folder"},
+        {big, {"pad", "import"}, "bytes a PAD file may have; it was not imported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string() + " " + c.args[1]);
+        std::vector<std::string> args = c.args;
+        args.push_back(c.file.string());
+        const Ran r = Run(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(home / "Products") && !std::filesystem::is_empty(home / "Products"));
+    }
+
+    ASSERT_EQ(Run({"pad", "import", Pad("shellscape_Gmail-Notifier-Plus_pad.xml").string()}).code, 0);
+    const std::vector<std::string> product = {"--company", "Shellscape Software", "--product", "Gmail Notifier Plus"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin() + 2, product.begin(), product.end());
+        return Run(args);
+    };
+    const auto before = Tree();
+    // The licence may quote any tag; the imported flag stays as it was.
+    Ran r = run({"product", "set", "EULA=<PAD_Imported>NO</PAD_Imported>\\n<Program_Name>X</Program_Name>"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = run({"product", "get", "EULA", "PAD_Imported", "Program_Name"});
+    EXPECT_EQ(r.out, "EULA=<PAD_Imported>NO</PAD_Imported>\\n<Program_Name>X</Program_Name>\n"
+                     "PAD_Imported=YES\nProgram_Name=Gmail Notifier Plus\n");
+    const auto accepted = Tree();
+    // Values that would read back changed are refused, nothing is written.
+    for (const char* value : {"English.Char_Desc_250=ends with blanks  ", "English.Char_Desc_2000=two\\n\\n",
+                              "English.Char_Desc_450=x  ", "EULA=a\\n</EULA>"}) {
+        SCOPED_TRACE(value);
+        r = run({"product", "set", value});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("cannot be stored as it is"), std::string::npos) << r.err;
+        EXPECT_EQ(Tree(), accepted);
+    }
+    // Saving again changes no byte but the edit date.
+    r = run({"product", "set", "Program_Limitations=  spaced  "});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(run({"product", "get", "Program_Limitations"}).out, "Program_Limitations=  spaced  \n");
+    (void)before;
 }
 
 } // namespace

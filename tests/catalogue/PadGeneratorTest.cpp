@@ -142,6 +142,7 @@ TEST_F(CreatePadTest, WritesTheSelectedProduct) {
     values.Application_Icon_URL = "http://www.example.com/icon.gif";
     values.ShareItCompanyAff = "88";
     values.ESellerateCompanyAff = "STR77";
+    values.Program_Limitations = "Demo for 30 days";   // a '<' cannot be stored in product.dat
     SaveProduct(values);
     record.ClearProgramData();   // Create PAD opens the product itself
 

@@ -2,6 +2,8 @@
 // the import-save flag and the hooks.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <vector>
 
 #include "CatalogueTestSupport.h"
@@ -89,21 +91,80 @@ TEST(ProductSave, RefusesWithoutNameOrVersionAndWritesNothing) {
     }
 }
 
-TEST(ProductSave, ValuesThatWouldBreakTheFormatAreKeptOut) {
+// A value the files cannot hold as it is (it would read back as something
+// else) stops the save with a message naming the field; nothing is written.
+TEST(ProductSave, ValuesThatWouldNotReadBackAreRefusedWithAMessage) {
+    struct Case {
+        const char* what;
+        void (*set)(ProductRecord&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tag in a one-line value", [](ProductRecord& r) { r.Program_Version = "1<Program_Type>Demo"; },
+         "Program_Version cannot be stored as it is: \"1<Program_Type>Demo\" would read back as \"1Program_TypeDemo\""},
+        {"line break in a one-line value", [](ProductRecord& r) { r.File_Size_Bytes = "12\n34"; },
+         "File_Size_Bytes cannot be stored as it is: \"12\\n34\" would read back as \"12 34\""},
+        {"closing tag inside its block", [](ProductRecord& r) { r.EULA = {"text", "</EULA>", "more"}; },
+         "EULA cannot be stored as it is: \"text\\n</EULA>\\nmore\" would read back as \"text\\n/EULA\\nmore\""},
+        {"angle bracket in keywords", [](ProductRecord& r) { r.English.Keywords = u"a<b"; },
+         "English.Keywords cannot be stored as it is: it would read back changed"},
+        {"NUL in the company name", [](ProductRecord& r) { r.Company_Name = std::string("Evil\0Corp", 9); },
+         "Company_Name holds the control character 0x00 at position 5: it cannot name a folder"},
+        {"NUL in the product name", [](ProductRecord& r) { r.Program_Name = std::string("To\0ol", 5); },
+         "Program_Name holds the control character 0x00 at position 3: it cannot name a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        ProductFiles files = MakeFiles(home, kCompany, "Tool");
+        ProductRecord record;
+        record.Program_Name = "Tool";
+        record.Program_Version = "1.0";
+        c.set(record);
+        record.changed = true;
+        const std::string message = files.Save(record);
+        EXPECT_EQ(message.substr(0, std::string_view(c.message).size()), c.message) << message;
+        EXPECT_FALSE(std::filesystem::exists(ProductDir(home, "Tool")));
+        EXPECT_TRUE(record.changed);
+    }
+}
+
+// What a save accepts reads back as itself, and a second save changes no
+// byte: quoted tags in blocks, blanks at the ends of values, descriptions
+// (which take the form they are read in).
+TEST(ProductSave, AcceptedValuesReadBackAndASecondSaveChangesNothing) {
     TempHome home;
     ProductFiles files = MakeFiles(home, kCompany, "Tool");
-    ProductRecord record;
+    ProductRecord record = FullRecord();
     record.Program_Name = "Tool";
-    record.Program_Version = "1<Program_Type>Demo";
-    record.Program_Limitations = "one\ntwo";
-    record.EULA = {"text", "</EULA>", "more"};
+    record.padImported = true;
+    record.EULA = {"<PAD_Imported>NO</PAD_Imported>", "<Program_Name>Other</Program_Name>", "  indented  "};
+    record.Program_Limitations = "  blanks at both ends  ";
+    record.File_Size_Bytes = "1234567";
+    record.English.Char_Desc_250 = u"first\n\nsecond  \n\n";
+    record.English.Char_Desc_45 = u"Exactly forty-five characters, no more, ok...";
     ASSERT_EQ(files.Save(record), "");
-    ProductRecord back;
+    EXPECT_EQ(record.English.Char_Desc_250, u"first\nsecond");   // as it reads back
+    const auto folder = ProductDir(home, "Tool");
+    auto snapshot = [&] {
+        std::map<std::string, std::string> bytes;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            bytes[e.path().filename().string()] = ReadBytes(e.path());
+        return bytes;
+    };
+    const auto first = snapshot();
+    ProductRecord back(record);
+    back.onClear = nullptr;
+    back.ClearProgramData();
     files.OpenProgramData(back);
-    EXPECT_EQ(back.Program_Version, "1Program_TypeDemo");
-    EXPECT_EQ(back.Program_Type, "");
-    EXPECT_EQ(back.Program_Limitations, "one two");
-    EXPECT_EQ(back.EULA, (Lines{"text", "/EULA", "more"}));
+    EXPECT_TRUE(back.padImported);
+    EXPECT_EQ(back.Program_Name, "Tool");
+    EXPECT_EQ(back.EULA, record.EULA);
+    EXPECT_EQ(back.Program_Limitations, "  blanks at both ends  ");
+    EXPECT_EQ(back.English, record.English);
+    EXPECT_TRUE(ProductFiles::StorageProblems(back).empty());
+    ASSERT_EQ(files.Save(back), "");
+    EXPECT_EQ(snapshot(), first);
 }
 
 TEST(ProductSave, RenameDeletesTheOldFolderAndKeepsTheOldListLine) {

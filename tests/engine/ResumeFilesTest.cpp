@@ -300,6 +300,54 @@ TEST(ResumeFilesTest, WithoutASoundSnapshotTheSixFilesAreRead) {
     EXPECT_EQ(opened.mainSubmit, Stage1().mainSubmit);
 }
 
+// Damaged snapshots: every length is checked against what is left, the
+// snapshot is left aside with the reason, and the six files are read.
+TEST(ResumeFilesTest, ADamagedSnapshotIsLeftAsideWithItsReason) {
+    struct Case {
+        const char* what;
+        std::string (*damage)(const std::string& sound);
+        const char* reason;
+    };
+    auto replaceLength = [](const std::string& sound, const std::string& length) {
+        // The first entry's length line, "log.dat N\n", gets another number.
+        const size_t at = sound.find("log.dat ") + 8;
+        return sound.substr(0, at) + length + sound.substr(sound.find('\n', at));
+    };
+    static auto replace = replaceLength;
+    const Case cases[] = {
+        {"length wraps around", [](const std::string& s) { return replace(s, "18446744073709551615"); },
+         "(18446744073709551615) exceeds"},
+        {"length one past the end", [](const std::string& s) { return replace(s, std::to_string(s.size())); },
+         "exceeds the"},
+        {"length beyond 64 bits", [](const std::string& s) { return replace(s, "99999999999999999999999"); },
+         "is not a number"},
+        {"length negative", [](const std::string& s) { return replace(s, "-1"); }, "is not a number"},
+        {"cut inside the header", [](const std::string& s) { return s.substr(0, 5); }, "header"},
+        {"cut inside a length", [](const std::string& s) { return s.substr(0, s.find("log.dat ") + 9); },
+         "cut off"},
+        {"end line missing", [](const std::string& s) { return s.substr(0, s.size() - 4); }, "end line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const fs::path resume = tree / "Resume";
+        ResumeFiles(resume).SaveResumeInfo(Stage1());
+        WriteRaw(resume / ResumeFiles::kSnapshotFile, c.damage(ReadRaw(resume / ResumeFiles::kSnapshotFile)));
+        ResumeData opened;
+        const auto result = ResumeFiles::OpenResumeInfo(resume, opened);
+        ASSERT_TRUE(result.ok);
+        EXPECT_NE(result.notice.find(ResumeFiles::kSnapshotDamaged), std::string::npos) << result.notice;
+        EXPECT_NE(result.notice.find(c.reason), std::string::npos) << result.notice;
+        EXPECT_EQ(opened.queue, Stage1().queue);
+        EXPECT_EQ(opened.mainSubmit, Stage1().mainSubmit);
+    }
+    // A sound snapshot gives no notice.
+    TempTree tree;
+    ResumeFiles(tree / "Resume").SaveResumeInfo(Stage1());
+    ResumeData opened;
+    EXPECT_EQ(ResumeFiles::OpenResumeInfo(tree / "Resume", opened).notice, "");
+}
+
 TEST(ResumeFilesTest, AnUnchangedStateIsNotWrittenAgain) {
     TempTree tree;
     const fs::path resume = tree / "Resume";

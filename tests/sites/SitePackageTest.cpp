@@ -228,6 +228,84 @@ TEST_F(PackageFixture, MissingOrDamagedPackageLoadsNothing) {
     }
 }
 
+// What one package may occupy is bounded; every refusal says why, and the
+// members that pass still load.
+TEST_F(PackageFixture, DuplicateOversizedAndForgedMembersAreRefusedWithTheirReason) {
+    Index(Record("Dup") + Record("Big") + Record("Full") + Record("Forged"));
+    // Dup: .sub twice under one name, .1 as "1" and "01" (one kind), .cat once.
+    WritePackage(Sites(), "Dup", {{"sub", "real script"}, {"=Dup.suX", "hostile copy"}, {"1", "a"},
+                                  {"=Dup.01", "b"}, {"cat", "A\r\n1"}}, kKey);
+    test::RenameStoredMember(Sites() / "Dup.dat", "Dup.suX", "Dup.sub");
+    // Big: one member one byte over the member limit (zeros pack small).
+    const std::string over(SitePackage::kMemberLimit + 1, 'x');
+    WritePackage(Sites(), "Big", {{"cat", over}, {"cod", "fine"}}, kKey);
+    // Full: five members at the member limit pass the package limit at the fifth.
+    const std::string atLimit(SitePackage::kMemberLimit, 'y');
+    WritePackage(Sites(), "Full", {{"cat", atLimit}, {"ca0", atLimit}, {"caa", atLimit}, {"cod", atLimit},
+                                   {"zam", std::string(SitePackage::kMemberLimit - 1, 'y')}}, kKey);
+    // Forged: the directory says 10 bytes where 4000 are stored.
+    WritePackage(Sites(), "Forged", {{"cat", std::string(4000, 'z')}}, kKey);
+    {
+        std::string bytes = test::ReadRaw(Sites() / "Forged.dat");
+        const std::size_t dir = bytes.find("PK\x01\x02");
+        ASSERT_NE(dir, std::string::npos);
+        bytes.replace(dir + 24, 4, std::string("\x0a\x00\x00\x00", 4));
+        WriteRaw(Sites() / "Forged.dat", bytes);
+    }
+    struct Case {
+        const char* site;
+        std::vector<std::string> reasons;
+    };
+    const Case cases[] = {
+        {"Dup", {"member \"Dup.1\" refused: it appears 2 times", "member \"Dup.sub\" refused: it appears 2 times"}},
+        {"Big", {"member \"Big.cat\" refused: 262145 bytes exceed the member limit of 262144"}},
+        {"Full", {"member \"Full.zam\" refused: the package limit of 1048576 bytes is reached"}},
+        {"Forged", {"member \"Forged.cat\" refused: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.site);
+        std::vector<PackageMember> members;
+        PackageReport report;
+        ASSERT_TRUE(SitePackage::ReadMembers(Sites() / (std::string(c.site) + ".dat"), c.site, members, {}, &report));
+        ASSERT_EQ(report.refused.size(), c.reasons.size()) << report.Text();
+        for (std::size_t i = 0; i < c.reasons.size(); ++i)
+            EXPECT_EQ(report.refused[i].substr(0, c.reasons[i].size()), c.reasons[i]);
+        std::uint64_t total = 0;
+        for (const auto& m : members) total += m.bytes.size();
+        EXPECT_LE(total, SitePackage::kPackageLimit);
+    }
+    // Through the table: refused members stay empty, the rest load, the
+    // record says what was refused.
+    table.LoadSitePackage(0);
+    EXPECT_TRUE(table[0].Pages[0].empty());
+    EXPECT_TRUE(table[0].Pages[1].empty());
+    EXPECT_EQ(table.ReadMember("Dup.cat"), (Lines{"A", "1"}));
+    EXPECT_NE(table[0].PackageProblems.find("\"Dup.sub\" refused: it appears 2 times"), std::string::npos);
+    table.LoadSitePackage(1);
+    EXPECT_EQ(table.ReadMember("Big.cod"), (Lines{"fine"}));
+    EXPECT_TRUE(table[1].Cat.empty());
+    table.LoadSitePackage(2);
+    EXPECT_EQ(table[2].Cat.size(), SitePackage::kMemberLimit);
+    EXPECT_TRUE(table[2].Zam.empty());
+}
+
+TEST_F(PackageFixture, ThePackageCheckLeavesOutUnusablePackagesWithTheirReason) {
+    WritePackage(Sites(), "Good", {{"sub", "x"}}, kKey);
+    WriteRaw(Sites() / "NotZip.dat", "this is no archive");
+    WritePackage(Sites(), "Cut", {{"sub", std::string(3000, 'q')}, {"cat", "A\r\n1"}}, kKey);
+    const std::string whole = test::ReadRaw(Sites() / "Cut.dat");
+    WriteRaw(Sites() / "Cut.dat", whole.substr(0, whole.size() / 2));
+    Index(Record("Good") + Record("Missing") + Record("NotZip") + Record("Cut") + Record("good"));
+    table.CheckSites();
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table[0].SiteName, "Good");
+    EXPECT_EQ(table.RefusalOf("GOOD"), "1 further record of this site name dropped; the first is kept");
+    EXPECT_EQ(table.RefusalOf("Missing"), "the package file Missing.dat is missing");
+    EXPECT_EQ(table.RefusalOf("NotZip").substr(0, 43), "the package is not a readable ZIP archive (");
+    EXPECT_EQ(table.RefusalOf("Cut").substr(0, 43), "the package is not a readable ZIP archive (");
+    EXPECT_EQ(table.RefusalOf("Nobody"), "");
+}
+
 TEST_F(PackageFixture, PackageWriterRoundTripsBytes) {
     std::string binary;
     for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);

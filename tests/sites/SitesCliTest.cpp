@@ -32,10 +32,11 @@ std::string Quote(const std::string& arg) {
     return q + "'";
 }
 
-Result Cli(const std::vector<std::string>& args) {
+// stdout only, or (withErrors) stderr after it.
+Result Cli(const std::vector<std::string>& args, bool withErrors = false) {
     std::string command = Quote(std::string(QUILLON_BIN_DIR) + "/quillon-cli");
     for (const auto& a : args) command += " " + Quote(a);
-    command += " 2>/dev/null";
+    command += withErrors ? " 2>&1" : " 2>/dev/null";
     Result result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -215,6 +216,44 @@ TEST_F(CliFixture, FailuresExitWithTheirCodes) {
     EXPECT_EQ(Cli({"package", "build", "--site", "../X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 2);
     WriteRaw(empty / "X.sub", std::string("nul\0byte", 8));
     EXPECT_EQ(Cli({"package", "build", "--site", "X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 1);
+}
+
+// Refused packages, members and index records are named with the reason
+// where the user asks for sites; the sites that remain work.
+TEST_F(CliFixture, RefusedSitesAndMembersAreNamedWithTheirReason) {
+    Prefs(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
+    const std::string key(kBuiltInPackageKey);
+    WriteRaw(home / "Sites/sites.dat",
+             Record("Good") + Record("Dup", "<LinkRequired>YES</LinkRequired>\r\n") + Record("NotZip") +
+                 Record("Cut") + Record("Good", "<URL>http://127.0.0.1/second</URL>\r\n") + Record("GOOD"));
+    test::WritePackage(home / "Sites", "Good", {{"sub", "good page"}}, key);
+    test::WritePackage(home / "Sites", "Dup", {{"sub", "real page"}, {"=Dup.suX", "hostile copy"}, {"cat", "A\r\n1"}}, key);
+    test::RenameStoredMember(home / "Sites/Dup.dat", "Dup.suX", "Dup.sub");
+    WriteRaw(home / "Sites/NotZip.dat", "plain text, no archive");
+    test::WritePackage(home / "Sites", "Cut", {{"sub", std::string(2000, 'c')}}, key);
+    const std::string whole = ReadRaw(home / "Sites/Cut.dat");
+    WriteRaw(home / "Sites/Cut.dat", whole.substr(0, whole.size() - 30));
+
+    const Result list = Cli({"--home", home.string(), "sites", "list"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "Good\tAll\tn/a\tNO\tEnglish\t\nDup\tAll\tn/a\tNO\tEnglish\t\n");
+    const Result all = Cli({"--home", home.string(), "sites", "list"}, true);
+    for (const char* line : {"refused: Good: 2 further records of this site name dropped; the first is kept\n",
+                             "refused: NotZip: the package is not a readable ZIP archive (",
+                             "refused: Cut: the package is not a readable ZIP archive (",
+                             "refused: Dup: member \"Dup.sub\" refused: it appears 2 times\n"})
+        EXPECT_NE(all.out.find(line), std::string::npos) << line << "\n" << all.out;
+
+    const Result notZip = Cli({"--home", home.string(), "sites", "member", "NotZip", "sub"}, true);
+    EXPECT_EQ(notZip.code, 1);
+    EXPECT_EQ(notZip.out.substr(0, 71),
+              "the site NotZip was refused: the package is not a readable ZIP archive ");
+    EXPECT_EQ(Cli({"--home", home.string(), "sites", "member", "Nobody", "sub"}).code, 2);
+    const Result dup = Cli({"--home", home.string(), "sites", "member", "Dup", "sub"}, true);
+    EXPECT_EQ(dup.code, 0);
+    EXPECT_EQ(dup.out, "refused: Dup: member \"Dup.sub\" refused: it appears 2 times\n");
+    EXPECT_EQ(Member("Dup", "cat").out, "A\n1\n");
+    EXPECT_EQ(Member("Good", "sub").out, "good page\n");
 }
 
 TEST(DemoSites, ChooseKeepsTheProductsCategories) {

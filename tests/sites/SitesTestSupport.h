@@ -59,6 +59,20 @@ inline void WritePackage(const std::filesystem::path& sitesFolder, const std::st
     if (!SitePackage::Write(sitesFolder / (site + ".dat"), list, &error)) std::abort();
 }
 
+// Renames every member stored as from to to (same length) in the raw bytes
+// of a package, local headers and directory alike: the way to build a
+// package that holds one name twice, which no ZIP writer produces.
+inline void RenameStoredMember(const std::filesystem::path& package, const std::string& from,
+                               const std::string& to) {
+    if (from.size() != to.size()) std::abort();
+    std::ifstream in(package, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+        bytes.replace(at, from.size(), to);
+    std::ofstream(package, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // One index record.
 inline std::string Record(const std::string& name, const std::string& extra = {}) {
     return "<SITE>\r\n<SITENAME>" + name + "</SITENAME>\r\n" + extra + "</SITE>\r\n";
