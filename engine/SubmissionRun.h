@@ -137,6 +137,8 @@ public:
     // Error texts kept with a failed site.
     static constexpr std::string_view kErrorLoadingSite = "Error Loading Site";
     static constexpr std::string_view kErrorProcessingSite = "Error Processing Site";
+    // The most pages one site's script may walk in a run.
+    static constexpr int kMaxSitePages = 200;
     static constexpr std::string_view kErrorConnecting = "Error connecting to host.";
     static constexpr std::string_view kErrorSendingMail = "Error sending e-mail.";
     static constexpr std::string_view kUserAbortError = "User Abort";

@@ -707,7 +707,20 @@ constexpr std::u16string_view kLimiting = u"|Limiting(";
 constexpr std::u16string_view kZeroPrice = u"|ZeroPrice";
 constexpr std::u16string_view kOsSelectM = u"|OSSupportSelectM|";
 
+struct DepthGuard {
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    int& depth;
+};
+
+// |Limiting(N)Name|: the first N characters of |Name|. The name may be a
+// Limiting token itself; nesting deeper than substitutions may nest fails.
 U Limiting(VariableContext& ctx, std::u16string_view token) {
+    if (ctx.depth >= VariableContext::kMaxDepth) {
+        ctx.Fail(token.substr(0, 64));
+        return {};
+    }
+    DepthGuard guard(ctx.depth);
     const size_t open = token.find(kLimiting) + kLimiting.size();
     const size_t close = token.find(u')', open);
     if (close == std::u16string_view::npos) return {};
@@ -727,12 +740,6 @@ U ZeroPrice(VariableContext& ctx, std::u16string_view token) {
     if (!rest.empty() && rest.back() == u'|') rest.remove_suffix(1);
     return U(rest);
 }
-
-struct DepthGuard {
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-    int& depth;
-};
 
 // The .os pairs and token list for |OSSupportSelectM|: one value per match.
 std::vector<std::string> OsMultiValues(VariableContext& ctx, bool& failed) {

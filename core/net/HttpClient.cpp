@@ -98,6 +98,8 @@ struct HttpClient::Transfer {
     Clock::time_point lastActivity;
     std::int64_t maxAnswer = 0;
     bool tooLarge = false;
+    std::int64_t headerBytes = 0;   // header lines of the current hop
+    bool headersTooLarge = false;
 
     HttpResult result;
 
@@ -157,6 +159,13 @@ struct HttpClient::Transfer {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
         t->lastActivity = Clock::now();
+        // A server that never ends its header lines fills no memory: the
+        // hop fails once they pass the bound.
+        t->headerBytes += static_cast<std::int64_t>(n);
+        if (t->headerBytes > HttpClient::kMaxHeaderBytes) {
+            t->headersTooLarge = true;
+            return 0;
+        }
         std::string_view line(buffer, n);
         if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
             // Status line: "HTTP/1.1 302 Found".
@@ -474,6 +483,8 @@ bool HttpClient::RunHop(Transfer& t) {
     t.headers.clear();
     t.location.clear();
     t.headersDone = t.follow = t.tooMany = t.document = false;
+    t.headerBytes = 0;
+    t.headersTooLarge = false;
     t.lastUl = t.lastDl = -1;
     t.errorBuffer[0] = '\0';
     t.lastActivity = Clock::now();
@@ -627,6 +638,12 @@ bool HttpClient::RunHop(Transfer& t) {
         r.outcome = HttpOutcome::Failed;
         r.answerTooLarge = true;
         r.error = "the answer is larger than " + std::to_string(t.maxAnswer) + " bytes";
+        return false;
+    }
+    if (t.headersTooLarge) {
+        r.outcome = HttpOutcome::Failed;
+        r.answerTooLarge = true;
+        r.error = "the answer's header lines are longer than " + std::to_string(kMaxHeaderBytes) + " bytes";
         return false;
     }
     if (!t.fileError.empty()) {

@@ -145,6 +145,8 @@ struct HttpEvents {
 class HttpClient {
 public:
     static constexpr int kMaxRedirects = 5;
+    // The most header bytes one answer may bring.
+    static constexpr std::int64_t kMaxHeaderBytes = 256 * 1024;
     static constexpr const char* kAccept =
         "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
         "application/x-shockwave-flash, application/x-gsarcade-launch, */*";

@@ -11,6 +11,7 @@
 #include "VariablesFixture.h"
 #include "core/text/FileIO.h"
 #include "engine/LinkCheck.h"
+#include "engine/RequestComposer.h"
 #include "engine/ResumeFiles.h"
 #include "engine/SubmissionRun.h"
 #include "sites/SiteDates.h"
@@ -729,6 +730,59 @@ TEST_F(SubmissionRunTest, AValueMapThatGrowsWithoutEndFailsTheSite) {
     EXPECT_EQ(events_.outcomes["Grower"].word, "Error");
     EXPECT_EQ(events_.outcomes["Grower"].errorText, "Error Processing Site");
     EXPECT_FALSE(std::filesystem::exists(RunFolder() / "Grower.htm1")) << "the field was sent";
+}
+
+// Hostile scripts and answers end their own site with an error; the run goes
+// on with the next site and leaves nothing of them queued for a resume.
+TEST_F(SubmissionRunTest, HostileScriptsAndAnswersEndOnlyTheirSite) {
+    // As deep as a package member may hold.
+    std::string nested = "|";
+    for (int i = 0; i < 20000; ++i) nested += "Limiting(5)";
+    nested += "ProgramName|";
+    // Page 0 leads back to page 0 whenever it succeeds.
+    AddSite("Circle", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", 0, "Hello from the test server")}});
+    AddSite("Nested", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"name", nested}}, -2, "", -1, "")}});
+    AddOnePageSite("EndlessBody", "/endless-body", "y");
+    AddOnePageSite("EndlessHeaders", "/endless-headers", "z");
+    AddOnePageSite("Good", "/page", "Hello from the test server");
+    const Lines queue{"Circle", "Nested", "EndlessBody", "EndlessHeaders", "Good"};
+    const RunSummary summary = RunAll(queue);
+
+    struct Case {
+        const char* site;
+        const char* detail;   // part of what the outcome says went wrong
+    };
+    for (const Case& c : {Case{"Circle", "more than 200 pages"}, Case{"Nested", "Error Processing Site"},
+                          Case{"EndlessBody", "larger than"}, Case{"EndlessHeaders", "header lines"}}) {
+        EXPECT_EQ(events_.outcomes[c.site].word, "Error") << c.site;
+        EXPECT_EQ(events_.outcomes[c.site].errorText, "Error Processing Site") << c.site;
+        EXPECT_NE(events_.outcomes[c.site].detail.find(c.detail), std::string::npos)
+            << c.site << ": " << events_.outcomes[c.site].detail;
+    }
+    EXPECT_EQ(events_.outcomes["Good"].word, "Done");
+    EXPECT_EQ(summary.errorCount, 4);
+
+    // The circle made its bounded number of requests.
+    int circleFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(RunFolder()))
+        if (entry.path().filename().string().rfind("Circle.htm", 0) == 0) ++circleFiles;
+    EXPECT_EQ(circleFiles, SubmissionRun::kMaxSitePages);
+    // Nothing of the nested field went out; the cut-off answers left at most
+    // the answer limit on disk.
+    EXPECT_FALSE(std::filesystem::exists(RunFolder() / "Nested.htm1"));
+    for (const char* site : {"EndlessBody", "EndlessHeaders"}) {
+        const auto page = RunFolder() / (std::string(site) + ".htm1");
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(page, ec);
+        if (!ec) {
+            EXPECT_LE(size, static_cast<std::uintmax_t>(RequestComposer::kDefaultMaxAnswerBytes)) << site;
+        }
+    }
+    // None of them is an HTTP error of the server.
+    EXPECT_TRUE(summary.httpErrors.empty()) << JoinLines(summary.httpErrors);
+    ResumeData back;
+    ASSERT_TRUE(ResumeFiles::OpenResumeInfo(ResumeFolder(), back).ok);
+    EXPECT_TRUE(back.queue.empty()) << "a failed site blocks the resume";
 }
 
 TEST_F(SubmissionRunTest, TheRulesOfThePagesAsTheSiteReceivesThem) {
