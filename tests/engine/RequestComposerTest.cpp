@@ -314,6 +314,37 @@ TEST_F(ComposerTest, AnUploadAnswerIsBounded) {
     EXPECT_EQ(RequestComposer::kDefaultMaxAnswerBytes, std::int64_t(16) << 20);
 }
 
+TEST_F(ComposerTest, EveryAnswerIsBoundedOnDiskWithTheClientsReason) {
+    composer.SetExpireSeconds(30);
+    composer.SetMaxAnswerBytes(1 << 20);
+    struct Case {
+        std::string kind;
+        std::string path;
+        std::string logStart;   // the diagnostic line begins so
+        std::string reason;     // ... and says this
+    } cases[] = {
+        {"GET", "/endless-body", "GET Failed with error code 200 - ", "larger than 1048576 bytes"},
+        {"POSTSPECIAL", "/endless-body", "POSTSPECIAL failed for ", "larger than 1048576 bytes"},
+        {"GET", "/endless-headers", "GET Failed with error code 200 - ", "header lines are longer than"},
+        {"POSTSPECIAL", "/endless-headers", "POSTSPECIAL failed for ", "header lines are longer than"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        PageRequest r = Request(c.kind, c.path, {"a"}, {"1"});
+        const ExchangeResult result = composer.Send(r);
+        EXPECT_TRUE(result.answerTooLarge) << c.kind << " " << c.path;
+        EXPECT_FALSE(result.success);
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(r.pageFile, ec);
+        EXPECT_TRUE(ec || size <= (1u << 20)) << c.kind << " " << c.path << ": " << size << " bytes kept";
+        ASSERT_FALSE(log.empty()) << c.kind << " " << c.path;
+        EXPECT_EQ(log.back().rfind(c.logStart, 0), 0u) << log.back();
+        EXPECT_NE(log.back().find(c.reason), std::string::npos) << log.back();
+        EXPECT_EQ(log.back().find(" - OK"), std::string::npos) << log.back();
+    }
+}
+
 TEST_F(ComposerTest, APostGoesOutOnceEvenWhenTheConnectionDrops) {
     // A kept-alive connection first, then POSTs that the server takes and
     // answers by closing: a client that repeats requests on a dead reused
