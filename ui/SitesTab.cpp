@@ -142,8 +142,18 @@ SitesTab::SitesTab(Application& app, QWidget* parent)
     legend->addStretch(1);
     legend->addWidget(counters_);
 
+    refusals_ = new QLabel(this);
+    refusals_->setObjectName("siteRefusals");
+    refusals_->setWordWrap(true);
+    refusals_->setTextFormat(Qt::RichText);
+    refusals_->setStyleSheet("QLabel { background-color: #fff4ce; border: 1px solid #e0c060; padding: 4px; }");
+    connect(refusals_, &QLabel::linkActivated, this, [this] {
+        MessageBoxes::Information(this, tr("The site database refused these sites:") + "\n\n" + RefusalsText());
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addWidget(refusals_);
     layout->addWidget(view_, 1);
     layout->addLayout(legend);
 
@@ -161,6 +171,7 @@ void SitesTab::Reload() {
         app_.siteList.rows.SortColumn(),
         app_.siteList.rows.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
     UpdateCounters();
+    UpdateRefusals();
 }
 
 void SitesTab::ApplyWidths() {
@@ -182,6 +193,37 @@ QString SitesTab::CountersText() const {
         .arg(c.showing)
         .arg(c.submittedTo)
         .arg(c.listedAt);
+}
+
+QString SitesTab::RefusalsText() const {
+    QStringList lines;
+    for (const SiteRefusal& r : app_.sites.Refusals())
+        lines << FromCodePage(r.site) + ": " + FromCodePage(r.reason);
+    for (const SitesR& site : app_.sites.Sites())
+        if (!site.PackageProblems.empty())
+            lines << FromCodePage(site.SiteName) + ": " + tr("read in part: ") + FromCodePage(site.PackageProblems);
+    return lines.join('\n');
+}
+
+QString SitesTab::RefusalsNotice() const {
+    const auto left = static_cast<int>(app_.sites.Refusals().size());
+    int partly = 0;
+    for (const SitesR& site : app_.sites.Sites())
+        if (!site.PackageProblems.empty()) ++partly;
+    QStringList parts;
+    if (left == 1) parts << tr("1 entry of the site database was refused.");
+    if (left > 1) parts << tr("%1 entries of the site database were refused.").arg(left);
+    if (partly == 1) parts << tr("1 site package was read only in part.");
+    if (partly > 1) parts << tr("%1 site packages were read only in part.").arg(partly);
+    return parts.join(' ');
+}
+
+void SitesTab::UpdateRefusals() {
+    const QString notice = RefusalsNotice();
+    refusals_->setVisible(!notice.isEmpty());
+    refusals_->setText(notice.isEmpty() ? QString()
+                                        : notice.toHtmlEscaped() + " <a href=\"why\">" + tr("Show why") + "</a>");
+    refusals_->setToolTip(RefusalsText());
 }
 
 void SitesTab::HeaderClicked(int section) {

@@ -51,6 +51,12 @@ public:
     // The counters as shown: "Total Sites:", "Showing Sites:", "Submitted
     // to:", "Listed at:" with their numbers.
     QString CountersText() const;
+    // What the site database refused, one "SITE: reason" line per site:
+    // sites left out of the list and packages read only in part. Empty when
+    // nothing was refused.
+    QString RefusalsText() const;
+    // The notice above the list that says so ("" and hidden when none).
+    QString RefusalsNotice() const;
     QMenu* PopupMenu() const { return popup_; }
 
     // How addresses reach the browser (QDesktopServices::openUrl); tests
@@ -65,6 +71,7 @@ private:
     void Reload();
     void ApplyWidths();
     void UpdateCounters();
+    void UpdateRefusals();
     void HeaderClicked(int section);
     void SaveWidthsLater();
     void SaveWidths();
@@ -73,6 +80,7 @@ private:
     SiteListModel* model_;
     QTableView* view_;
     QLabel* counters_;
+    QLabel* refusals_;
     QMenu* popup_;
     QTimer* widthTimer_;
     bool applyingWidths_ = false;

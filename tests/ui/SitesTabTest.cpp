@@ -3,6 +3,7 @@
 // the blacklist, the columns editor, the site properties and the browser.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -189,6 +190,53 @@ private slots:
         QCOMPARE(tab.View()->model()->columnCount(), 20);
         QVERIFY(tab.CountersText().contains("Total Sites: 6"));
         QVERIFY(tab.CountersText().contains("Showing Sites: 6"));
+    }
+
+    void refusedSitesAreNamedAboveTheList() {
+        Fixture f;
+        {
+            SitesTab tab(*f.app);
+            QVERIFY(tab.findChild<QLabel*>("siteRefusals")->isHidden());
+            QCOMPARE(tab.RefusalsText(), QString());
+        }
+        // A package that is no archive, a second record of a listed site and a
+        // linked site whose category list is larger than a member may be.
+        WriteText(f.root / "Sites/Broken.dat", "not a zip archive");
+        std::vector<PackageMember> members;
+        members.push_back({MemberFileName("Twice", "sub"), "sub",
+                           EncipherMember("page 0", kBuiltInPackageKey, 0x41).value()});
+        members.push_back({MemberFileName("Twice", "cat"), "cat", std::string(SitePackage::kMemberLimit + 1, 'x')});
+        QVERIFY(SitePackage::Write(f.root / "Sites/Twice.dat", members));
+        std::string index = FileText(f.root / "Sites/sites.dat");
+        index += "<SITE>\r\n<SITENAME>Broken</SITENAME>\r\n</SITE>\r\n";
+        index += "<SITE>\r\n<SITENAME>Ready1</SITENAME>\r\n</SITE>\r\n";
+        index += "<SITE>\r\n<SITENAME>Twice</SITENAME>\r\n<LinkRequired>YES</LinkRequired>\r\n</SITE>\r\n";
+        WriteText(f.root / "Sites/sites.dat", index);
+        f.app = std::make_unique<Application>(DataFolder(f.root), Application::Mode::Desktop);
+        f.app->RunStartup();
+
+        SitesTab tab(*f.app);
+        QVERIFY(!Names(tab).contains("Broken"));
+        QVERIFY(Names(tab).contains("Twice"));
+        auto* notice = tab.findChild<QLabel*>("siteRefusals");
+        QVERIFY(!notice->isHidden());
+        QVERIFY2(notice->text().contains("2 entries of the site database were refused."), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains("1 site package was read only in part."), qPrintable(notice->text()));
+        const QString why = tab.RefusalsText();
+        QVERIFY2(why.contains("Broken: the package is not a readable ZIP archive"), qPrintable(why));
+        QVERIFY2(why.contains("Ready1: 1 further record of this site name dropped"), qPrintable(why));
+        QVERIFY2(why.contains("Twice: read in part: "), qPrintable(why));
+        QCOMPARE(notice->toolTip(), why);
+
+        // "Show why" shows every reason.
+        QString shown;
+        auto previous = MessageBoxes::SetHandler([&](MessageBoxes::Kind, const QString& text) {
+            shown = text;
+            return true;
+        });
+        emit notice->linkActivated("why");
+        MessageBoxes::SetHandler(previous);
+        QVERIFY2(shown.contains(why), qPrintable(shown));
     }
 
     void stateIconsAndRowColours() {
