@@ -287,6 +287,9 @@ bool SubmitTab::ResumeInterrupted() {
         std::lock_guard lock(shared_);
         result = wizard_.ResumeInterrupted(OpenProductResumeFolder(app_));
     }
+    // A damaged snapshot was left aside: the user learns it before the run
+    // goes on from the single files.
+    if (!result.notice.empty()) MessageBoxes::Information(this, FromCodePage(result.notice));
     if (!result.ok) {
         MessageBoxes::Error(this, FromCodePage(result.message));
         return false;

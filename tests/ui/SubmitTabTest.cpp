@@ -14,6 +14,7 @@
 #include "UiTestSupport.h"
 #include "catalogue/PadImport.h"
 #include "categories/CategoryChoice.h"
+#include "core/text/FileIO.h"
 #include "engine/ResumeData.h"
 #include "ui/ErrorReportPage.h"
 #include "ui/SubmissionReportPage.h"
@@ -154,6 +155,22 @@ void SubmitTabTest::pauseAndStopKeepTheWindowResponsive() {
     ResumeData resumed;
     QVERIFY(ResumeFiles::OpenResumeInfo(d.ResumeFolder(), resumed).ok);
     QCOMPARE(resumed.queue, (Lines{"SnailSoft", "UtilityVault"}));
+
+    // A damaged snapshot is left aside with a notice; the resume goes on
+    // from the single files.
+    const auto snapshot = d.ResumeFolder() / std::string(ResumeFiles::kSnapshotFile);
+    std::string damaged = LoadFileAsString(snapshot);
+    const std::size_t at = damaged.find("log.dat ");
+    QVERIFY(at != std::string::npos);
+    damaged = damaged.substr(0, at + 8) + "18446744073709551615" + damaged.substr(damaged.find('\n', at));
+    SaveFileString(snapshot, damaged);
+    recorder.answers = {true};
+    const int before = static_cast<int>(recorder.Texts().size());
+    QVERIFY(d.tab->ResumeInterrupted());
+    QCOMPARE(static_cast<int>(recorder.Texts().size()), before + 1);
+    QVERIFY2(recorder.Texts().last().startsWith(FromCodePage(ResumeFiles::kSnapshotDamaged)),
+             qPrintable(recorder.Texts().last()));
+    QCOMPARE(d.tab->Wizard().queue, (Lines{"SnailSoft", "UtilityVault"}));
 }
 
 void SubmitTabTest::enteringWithoutSitesRefusesToStart() {
