@@ -103,13 +103,15 @@ TEST(SubmitCrash, KilledRunsResumeWithEverySiteSubmittedOnce) {
     EXPECT_FALSE(std::filesystem::exists(home / "Products/Quillon Demo Works/Quillon Demo/Resume"));
 }
 
-TEST(SubmitCrash, InterruptStopsTheRunAndKeepsTheRestForResume) {
+// Interrupts a run after its first site, then resumes it; with
+// damageSnapshot the resume snapshot is damaged in between.
+void InterruptAndResume(bool damageSnapshot) {
     TempTree scratch;
     Simulator sim(scratch.Root(), {"--no-demo", "--generate", std::to_string(kSites), "--delay-ms", "40"});
     ASSERT_FALSE(sim.Port().empty()) << ReadAll(scratch / "sim.log");
     const auto home = scratch / "data";
     MakeDataFolder(home, sim.Port());
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     const std::vector<std::string> submit{Cli(), "--home", home.string(), "submit", "--company",
                                           "Quillon Demo Works", "--product", "Quillon Demo", "--all"};
     Child run(submit, scratch / "run.out");
@@ -124,9 +126,22 @@ TEST(SubmitCrash, InterruptStopsTheRunAndKeepsTheRestForResume) {
     ASSERT_FALSE(left.empty());
     EXPECT_LT(left.size(), static_cast<size_t>(kSites));
 
+    if (damageSnapshot) {
+        // The first length of the snapshot wraps around when one is added.
+        const auto snapshot = resume / "snapshot.dat";
+        std::string text = ReadAll(snapshot);
+        const std::size_t at = text.find("log.dat ");
+        ASSERT_NE(at, std::string::npos);
+        text = text.substr(0, at + 8) + "18446744073709551615" + text.substr(text.find('\n', at));
+        WriteRaw(snapshot, text);
+    }
+
     std::vector<std::string> again = submit;
     again.push_back("--resume");
     ASSERT_EQ(RunProgram(again, scratch / "run2.out"), 0) << ReadAll(scratch / "run2.out");
+    const bool noticed = ReadAll(scratch / "run2.out").find("snapshot.dat is damaged and was left aside") !=
+                         std::string::npos;
+    EXPECT_EQ(noticed, damageSnapshot) << ReadAll(scratch / "run2.out");
     const auto out = SplitText(ReadAll(scratch / "run2.out"));
     // The second run did exactly the sites the first left.
     std::vector<std::string> done;
@@ -135,6 +150,10 @@ TEST(SubmitCrash, InterruptStopsTheRunAndKeepsTheRestForResume) {
     EXPECT_EQ(done, left);
     EXPECT_NE(ReadAll(scratch / "run2.out").find("Total Processed: " + std::to_string(kSites)), std::string::npos);
 }
+
+TEST(SubmitCrash, InterruptStopsTheRunAndKeepsTheRestForResume) { InterruptAndResume(false); }
+
+TEST(SubmitCrash, ADamagedSnapshotIsLeftAsideAndTheResumeGoesOn) { InterruptAndResume(true); }
 
 } // namespace
 } // namespace quillon::test
