@@ -41,6 +41,7 @@ EngineConfig EngineConfig::FromLines(const Lines& lines) {
         {OpeningTag(kTermsText), &c.termsText},
         {OpeningTag(kMailWithIds), &c.mailWithIds},
         {OpeningTag(kMailWithoutIds), &c.mailWithoutIds},
+        {OpeningTag(kAccountEachPageSite), &c.accountEachPageSite},
     };
     for (int i = 0; i < kDomainSites; ++i) {
         std::string name(kDomainSitePrefix);

@@ -199,22 +199,23 @@ public:
 private:
     struct Lane;
     struct SiteRun;
+    class SiteWalk;
+    // How a site ended, for the run's bookkeeping.
+    struct SiteEnd {
+        SiteOutcome outcome;
+        bool writeResult = false;        // the site's line goes to Result.txt
+        bool countsSuccessful = false;   // counts in the Successful counter
+        bool failedEnd = false;          // counts as an error of the run
+        bool pending = false;            // joins the pending list
+        std::filesystem::path lastFile;  // the last page file it downloaded
+        std::string lastAction;          // its last page's status text
+    };
 
     void RunStart();
     void RunLane(Lane& lane);
-    void RunSite(Lane& lane, const std::string& name);
-    void PageLoop(Lane& lane, SiteRun& s);
-    void EndSite(Lane& lane, SiteRun& s);
-    void StopSite(SiteRun& s);
     void RunEnd();
-
-    // Page parts.
-    bool SendPage(Lane& lane, SiteRun& s);
-    void EvaluateListingCheck(Lane& lane, SiteRun& s);
-    void CaptchaHandOff(Lane& lane, SiteRun& s);
-    void MailAction(Lane& lane, SiteRun& s, const ScriptPage& page);
-    void FtpAction(Lane& lane, SiteRun& s);
-    void StoreAccount(SiteRun& s, const std::string& login, const std::string& password);
+    // The counters, records and resume files after a site ended.
+    void SiteEnded(const SiteEnd& end);
 
     // State helpers.
     std::string Word(const Lane& lane) const;
@@ -223,17 +224,23 @@ private:
     void WaitWhilePaused();
     void StartPageRow(SiteRun& s);
     void FinishPage(SiteRun& s, std::string_view result, bool done);
-    void SiteEnded(SiteRun& s, const SiteOutcome& outcome, bool writeResult);
     void SaveSiteState(int index);
-    void MarkSubmitted(SiteRun& s);
     void SyncRecords();
     void SaveResume();
     void Log(const std::string& text);
     bool Reporting() const { return options_.mode == RunMode::Submission; }
     std::mutex& Shared() { return env_.shared ? *env_.shared : ownShared_; }
 
+    // Calls call with the events, one call at a time; a fault of the
+    // display never ends the run.
     template <class F>
-    void Emit(F&& call);
+    void Emit(F&& call) {
+        std::lock_guard lock(eventsMutex_);
+        try {
+            call(*events_);
+        } catch (const std::exception&) {
+        }
+    }
 
     RunEnvironment env_;
     RunOptions options_;

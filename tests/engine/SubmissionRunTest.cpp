@@ -153,6 +153,7 @@ protected:
         env.settings.Validate_Links = false;
         env.settings.HTTP_Expire = expire_;
         env.config = FixtureConfig();
+        env.config.accountEachPageSite = keeper_;
         env.inputs.accounts = {"superuser", "super@mail.example", "commonpass"};
         env.stateFile = ProductFolder() / "sites.dat";
         env.resumeFolder = ResumeFolder();
@@ -183,6 +184,7 @@ protected:
     std::string index_;
     std::string host_;
     int expire_ = 30;
+    std::string keeper_;   // the site that stores its account after each page
     MailSender sendMail_;
     Recorder events_;
 };
@@ -340,6 +342,26 @@ TEST_F(SubmissionRunTest, AccountsCreatedOnTheWayAreStored) {
     const std::string file = ReadRaw(ProductFolder() / "password.dat");
     EXPECT_NE(file.find("madeup-3.0.1"), std::string::npos);
     EXPECT_FALSE(events_.accounts.empty());
+}
+
+TEST_F(SubmissionRunTest, TheConfiguredSiteStoresItsAccountAfterEachPage) {
+    // Two pages without an "entering login" status: only the site named in
+    // the engine settings stores its login and password on the way.
+    const std::map<std::string, Lines> pages{
+        {"sub", HttpPage(host_, "/page", "GET", "Sending the program", {}, -2, "", 1, "Hello")},
+        {"1", HttpPage(host_, "/page", "GET", "Sending the description", {}, -2, "", -1, "Hello")}};
+    AddSite("Keeper", pages, "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n");
+    AddSite("Plain", pages, "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n");
+    keeper_ = "Keeper";
+    RunAll({"Keeper", "Plain"});
+    EXPECT_EQ(events_.outcomes["Keeper"].word, "Done");
+    EXPECT_EQ(events_.outcomes["Plain"].word, "Done");
+    const AccountRow* kept = accounts_.FindRow("Keeper");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->login, "superuser");
+    EXPECT_EQ(kept->password, "commonpass");
+    const AccountRow* plain = accounts_.FindRow("Plain");
+    EXPECT_TRUE(plain == nullptr || (plain->login.empty() && plain->password.empty()));
 }
 
 TEST_F(SubmissionRunTest, EmailPagesSendTheirMessageOrFail) {
