@@ -40,17 +40,18 @@ public:
     AppCore(const AppCore&) = delete;
     AppCore& operator=(const AppCore&) = delete;
 
-    // Start-up part one, the steps without windows: title, decimal comma,
+    // The session's start, the steps without windows: title, decimal comma,
     // reference date (and the new last-run date), sound presence, system and
     // language lists, Submits folder, defaults, instance number and locked
     // temporary folder, local addresses, LoadINI or the first-run flag, and
     // the code page.
-    void StartupPartOne();
-    // Start-up part two: the loading sequence, reported step by step. Runs
+    void PrepareSession();
+    // The loading sequence, reported step by step. Runs
     // only once; later calls do nothing and return false. A site whose
     // package fails to load is skipped; other hook failures are passed on.
     bool RunStartup(StartupReporter& reporter, const StartupHooks& hooks);
-    // Start-up part three: decided once, Nothing on later calls.
+    // What the first activation of the main window does (the first-run
+    // question or the update on start): decided once, Nothing on later calls.
     FirstActivation Activate();
     // The close sequence; every failure is swallowed.
     void Close(const CloseHooks& hooks) noexcept;
@@ -91,7 +92,7 @@ public:
 
     // Draws the instance number and locks its temporary folder; a number
     // whose folder another instance holds is drawn again. Part of
-    // StartupPartOne, public for callers that need only this.
+    // PrepareSession, public for callers that need only this.
     void ChooseInstance();
 
 private:

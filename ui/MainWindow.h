@@ -30,11 +30,11 @@ public:
     explicit MainWindow(Application& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up part two: the Product tab is made current and the loading
+    // The loading sequence: the Product tab is made current and the loading
     // sequence runs behind the progress window, which is closed at the end.
     // Runs once; gives false when loading failed (the failure was shown).
     bool RunStartup(LoadingWindow& window);
-    // Start-up part three: the first-run question, or the update on start.
+    // The first activation: the first-run question, or the update on start.
     void FirstActivation();
     // The close sequence; runs once (also from closeEvent).
     void CloseSequence();

@@ -14,13 +14,13 @@ namespace quillon {
 
 namespace {
 
-// Start-up part one, before the site table exists: the desktop program does
+// The session's start, before the site table exists: the desktop program does
 // all of it; quillon-cli only reads the settings and lists, so that a
 // command leaves nothing behind in the data folder. Gives the temporary
 // folder the site table unpacks into (none for quillon-cli).
 std::filesystem::path StartCore(AppCore& core, Application::Mode mode) {
     if (mode == Application::Mode::Desktop) {
-        core.StartupPartOne();
+        core.PrepareSession();
         return core.TempFolder();
     }
     if (core.Folder().Exists(DataFolder::kPrefs)) core.LoadINI();

@@ -23,7 +23,7 @@ namespace quillon {
 class Application {
 public:
     enum class Mode {
-        // The desktop program: full start-up part one (last-run date,
+        // The desktop program: the whole session start (last-run date,
         // Submits folder, locked instance temporary folder).
         Desktop,
         // quillon-cli: settings, code page and lists only; packages are read
@@ -38,7 +38,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Start-up part two: columns, filter, site index, packages, accounts,
+    // The loading sequence: columns, filter, site index, packages, accounts,
     // fast categories and the database check, reported step by step.
     bool RunStartup(StartupReporter& reporter);
     // The same without progress output (quillon-cli).

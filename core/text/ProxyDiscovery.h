@@ -1,8 +1,7 @@
 #pragma once
 // Proxy discovery from the environment (http_proxy / ftp_proxy, with the
-// upper-case and all_proxy variants), with the result rules of the original
-// registry look-up: ReadHttpProxy falls back to a proxy for all protocols,
-// ReadFtpProxy does not. Results are "host:port" (scheme and credentials
+// upper-case and all_proxy variants): ReadHttpProxy falls back to the proxy
+// for all protocols, ReadFtpProxy does not. Results are "host:port" (scheme and credentials
 // stripped); the caller splits at ':'.
 #include <string>
 #include <string_view>

@@ -20,19 +20,26 @@ public:
 };
 
 // --- Tags and entities ----------------------------------------------------
+// The text between the first ">" and the following "<" of a tagged line
+// (further ">" dropped).
 std::string TagContent(std::string_view line);
 std::string DecodeEntities(std::string_view text);
+// DecodeEntities that also turns "&nbsp;" into a blank.
 std::string DecodeEntitiesNbsp(std::string_view text);
 std::string EncodeEntities(std::string_view text);
 std::u16string EncodeEntities(std::u16string_view text);
+// Every "&" doubled, so that a menu or caption shows it instead of an accelerator.
 std::string DoubleAmpersands(std::string_view text);
 
 // --- Cleaning ---------------------------------------------------------------
+// "Remove invalid symbols": the text without , . / : and \, trimmed of
+// blanks; what a company or product name becomes as a folder name.
 std::string RIS(std::string_view text);
 std::string TrimLeading(std::string_view text);
 std::string TrimTrailing(std::string_view text);
 std::string RemoveDoubleSpaces(std::string_view text);
 std::u16string CollapseSpaces(std::u16string_view text);
+// Upper case of ASCII and of the Cyrillic letters of code page 1251.
 std::string UpperCyr(std::string_view text);
 std::string Capitalize(std::string_view text);
 std::string UpperCase(std::string_view text);   // ASCII letters only

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(Start, FirstStartTakesEveryDefault) {
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     const std::string folder = tree.Root().string() + "/";
 
     EXPECT_TRUE(core.FirstRun());
@@ -59,7 +59,7 @@ TEST_F(Start, SavedSettingsAreLoaded) {
     WriteRaw(tree / "blacklist.ini", "Bad Site");
     WriteRaw(tree / "Sound.WAV", "RIFF");
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     EXPECT_FALSE(core.FirstRun());
     EXPECT_TRUE(core.Prefs().Update_On_Start);
     EXPECT_EQ(core.Prefs().SMTP_Server, "smtp.local");
@@ -72,7 +72,7 @@ TEST_F(Start, SavedSettingsAreLoaded) {
 TEST_F(Start, MissingListsAreEmpty) {
     TempTree bare;
     AppCore core{DataFolder(bare.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     EXPECT_TRUE(core.OsList().empty());
     EXPECT_TRUE(core.LanguageList().empty());
     core.LanguageList().push_back("Klingon");   // the list grows while running
@@ -82,19 +82,19 @@ TEST_F(Start, MissingListsAreEmpty) {
 TEST_F(Start, CodePageSettingIsApplied) {
     WriteRaw(tree / "Prefs.ini", "<Code_Page>CP1251</Code_Page>");
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     EXPECT_EQ(ToWide("\xC0"), std::u16string(1, u'\u0410'));
 
     WriteRaw(tree / "Prefs.ini", "<Code_Page>NO-SUCH-CODEPAGE</Code_Page>");
     AppCore other{DataFolder(tree.Root())};
-    other.StartupPartOne();
+    other.PrepareSession();
     EXPECT_EQ(other.Prefs().Code_Page, CodePage::Current());
     EXPECT_EQ(ToWide("\xC0"), std::u16string(1, u'\u0410'));
 }
 
 TEST_F(Start, InstanceTempFolderIsTempAndFiveDigits) {
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     const std::string number = core.InstanceNumber();
     ASSERT_EQ(number.size(), 5u);
     EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
@@ -119,14 +119,14 @@ TEST_F(Start, ReferenceDateUsesThePreviousStart) {
     WriteLastRun(tree / "lastrun.dat", recent);
     {
         AppCore core{DataFolder(tree.Root())};
-        core.StartupPartOne();
+        core.PrepareSession();
         EXPECT_EQ(core.ReferenceDate(), recent);
         EXPECT_GT(ReadLastRun(tree / "lastrun.dat"), recent);
     }
     const auto old = std::chrono::floor<std::chrono::seconds>(Clock::now() - 240h);
     WriteLastRun(tree / "lastrun.dat", old);
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     EXPECT_GT(core.ReferenceDate(), old + 200h);
 }
 
@@ -153,7 +153,7 @@ public:
 
 TEST_F(Start, LoadingSequenceReportsEveryStep) {
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     WriteRaw(core.TempFolder() / "leftover.sub", "x");
 
     Recorder rec;
@@ -223,7 +223,7 @@ TEST_F(Start, LoadingGoesOnPastABrokenSite) {
 TEST_F(Start, CloseRemovesTempFoldersAndSavesTheProduct) {
     WriteRaw(tree / "Temp00001/old.sub", "from an earlier run");
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     WriteRaw(core.TempFolder() / "site.sub", "x");
     FolderLock otherInstance;
     ASSERT_TRUE(otherInstance.Acquire(tree / "Temp00002"));
@@ -265,7 +265,7 @@ TEST_F(Start, CloseRemovesTempFoldersAndSavesTheProduct) {
 
 TEST_F(Start, CloseSwallowsEveryFailure) {
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     Lines reached;
     CloseHooks hooks;
     hooks.productModified = [] () -> bool { throw std::runtime_error("editor gone"); };

@@ -33,7 +33,7 @@ TEST(SiteStartup, LoadsWholePackagesCategoryListsOrNothingAndChecksThePackages) 
     for (const char* name : {"Linked", "OsCats", "Cats", "Bare"}) WritePackage(sites, name, members, key);
 
     AppCore core{DataFolder(tree.Root())};
-    core.StartupPartOne();
+    core.PrepareSession();
     SiteTable table(core.Folder(), core.TempFolder());
     table.SetPackageKey(core.Prefs());
     StartupHooks hooks;
