@@ -152,6 +152,317 @@ std::string LocalAddress(const Lines& ips) {
     return "0.0.0.0";
 }
 
+// Variables that copy a field of the run snapshot as it is.
+struct SnapshotVariable {
+    std::u16string_view name;
+    const std::string RunSnapshot::*field;
+};
+
+constexpr SnapshotVariable kSnapshotVariables[] = {
+    {u"ProgramName", &RunSnapshot::programName},
+    {u"ProgramNameDefis", &RunSnapshot::nameSlug},
+    {u"ProgramVersion", &RunSnapshot::programVersion},
+    {u"ProgramChangeInfo", &RunSnapshot::changeInfoLine},
+    {u"EULA", &RunSnapshot::eulaLine},
+    {u"Permissions", &RunSnapshot::distributionLine},
+    {u"SizeK", &RunSnapshot::fileSizeKB},
+    {u"SizeM", &RunSnapshot::fileSizeMB},
+    // Company, address and contacts.
+    {u"Company", &RunSnapshot::companyName},
+    {u"CompanyWebSite", &RunSnapshot::companyUrl},
+    {u"Address1", &RunSnapshot::address1},
+    {u"Address2", &RunSnapshot::address2},
+    {u"City", &RunSnapshot::cityTown},
+    {u"PostalZip", &RunSnapshot::zipPostalCode},
+    {u"Country", &RunSnapshot::country},
+    {u"ContactFirstName", &RunSnapshot::contactFirstName},
+    {u"ContactEmail", &RunSnapshot::contactEmail},
+    {u"ContactFax", &RunSnapshot::faxPhone},
+    {u"GeneralEmail", &RunSnapshot::generalEmail},
+    {u"SalesEmail", &RunSnapshot::salesEmail},
+    {u"SupportEmail", &RunSnapshot::supportEmail},
+    {u"ASPNumber", &RunSnapshot::aspMemberId},
+    // Links and files.
+    {u"InfoURL", &RunSnapshot::infoUrl},
+    {u"OrderURL", &RunSnapshot::orderUrl},
+    {u"BackLink", &RunSnapshot::linksPage},
+    {u"ShotURL", &RunSnapshot::screenshotUrl},
+    {u"SmallShotURL", &RunSnapshot::smallScreenshotUrl},
+    {u"IconURL", &RunSnapshot::iconUrl},
+    {u"PADURL", &RunSnapshot::padUrl},
+    {u"Download1", &RunSnapshot::primaryDownloadUrl},
+    {u"Download2", &RunSnapshot::secondaryDownloadUrl},
+    {u"Download3", &RunSnapshot::additionalDownloadUrl1},
+    {u"Download4", &RunSnapshot::additionalDownloadUrl2},
+    {u"DownloadHTTP", &RunSnapshot::firstWebDownload},
+    {u"DownloadFTP", &RunSnapshot::firstFtpDownload},
+    {u"PADPath", &RunSnapshot::padFile},
+    {u"FilePath", &RunSnapshot::programFile},
+    {u"IconPath", &RunSnapshot::iconFile},
+    {u"ShotPath", &RunSnapshot::screenshotFile},
+    // Resellers.
+    {u"RegNowID", &RunSnapshot::regNowId},
+    {u"RegSoftID", &RunSnapshot::regSoftId},
+    {u"ShareItID", &RunSnapshot::shareItId},
+    {u"eSellerateID", &RunSnapshot::eSellerateId},
+    {u"RegNowCompanyID", &RunSnapshot::regNowVendor},
+    {u"ShareItCompanyID", &RunSnapshot::shareItCompanyId},
+    {u"RegNowURL", &RunSnapshot::regNowOrderLink},
+    {u"RegSoftURL", &RunSnapshot::regSoftOrderLink},
+    {u"ShareItURL", &RunSnapshot::shareItOrderLink},
+    {u"eSellerateURL", &RunSnapshot::eSellerateOrderLink},
+    {u"RegNowCommission", &RunSnapshot::regNowCommission},
+    {u"RegSoftCommission", &RunSnapshot::regSoftCommission},
+    {u"ShareItCommission", &RunSnapshot::shareItCommission},
+    {u"eSellerateCommission", &RunSnapshot::eSellerateCommission},
+    // Categories, systems, languages.
+    {u"ProgramSpecificCategory", &RunSnapshot::padSpecificCategory},
+    {u"OSSupport", &RunSnapshot::systemsLong},
+    {u"OSSupportShort", &RunSnapshot::systemsShort},
+    {u"ProgramLanguages", &RunSnapshot::allLanguages},
+    {u"MainLanguage", &RunSnapshot::firstLanguage},
+    {u"ExtraLanguagesWinSite", &RunSnapshot::furtherLanguages},
+};
+
+// Variables that copy a field of the product record as it is.
+struct RecordVariable {
+    std::u16string_view name;
+    const std::string ProductRecord::*field;
+};
+
+constexpr RecordVariable kRecordVariables[] = {
+    {u"SoftwareType", &ProductRecord::Program_Type},
+    {u"ProgramType", &ProductRecord::Program_Type},
+    {u"ReleaseStatus", &ProductRecord::Program_Release_Status},
+    {u"InstallSupport", &ProductRecord::Program_Install_Support},
+    {u"ExpireCount", &ProductRecord::Expire_Count},
+    {u"ExpireBasedOn", &ProductRecord::Expire_Based_On},
+    {u"ExpireOtherInfo", &ProductRecord::Expire_Other_Info},
+    {u"PriceOther", &ProductRecord::Program_Cost_Other},
+    {u"PriceOtherCode", &ProductRecord::Program_Cost_Other_Code},
+    {u"RegKeyWinPicks", &ProductRecord::WinPicks_Code},
+    {u"FDepotRegKey", &ProductRecord::FDepot_Code},
+};
+
+// Variables made from the snapshot and the record.
+struct DerivedVariable {
+    std::u16string_view name;
+    std::string (*value)(const RunSnapshot& s, const ProductRecord& r);
+};
+
+const DerivedVariable kDerivedVariables[] = {
+    // Name forms.
+    {u"ProgramNameFirstLetter", [](const RunSnapshot& s, const ProductRecord&) { return UpperCyr(First(s.programName, 1)); }},
+    {u"ProgramName10", [](const RunSnapshot& s, const ProductRecord&) { return First(s.programName, 10); }},
+    {u"ProgramName20", [](const RunSnapshot& s, const ProductRecord&) { return First(s.programName, 20); }},
+    {u"ProgramName30", [](const RunSnapshot& s, const ProductRecord&) { return First(s.programName, 30); }},
+    {u"ProgramNameSpecial", [](const RunSnapshot& s, const ProductRecord&) { return UrlEncode(s.programName, true); }},
+    {u"ProgramNameExact", [](const RunSnapshot& s, const ProductRecord&) { return Replace(s.programName, ' ', " & "); }},
+    {u"ProgramNameDefisSmall", [](const RunSnapshot& s, const ProductRecord&) { return LowerCase(s.nameSlug); }},
+    {u"AdSupported", [](const RunSnapshot&, const ProductRecord& r) { return std::string(YesNo(ContainsNoCase(r.Program_Type, "Adwar"))); }},
+    {u"SysReq", [](const RunSnapshot& s, const ProductRecord&) { return s.requirements.empty() ? std::string("n/a") : s.requirements; }},
+    {u"GeneralFileName",
+     [](const RunSnapshot&, const ProductRecord& r) {
+         const std::string& url = r.Primary_Download_URL;
+         const auto slash = url.rfind('/');
+         return slash == std::string::npos ? url : url.substr(slash + 1);
+     }},
+    {u"SizeB", [](const RunSnapshot&, const ProductRecord& r) { return Without(r.File_Size_Bytes, ".,"); }},
+    // Contacts.
+    {u"Province", [](const RunSnapshot& s, const ProductRecord&) { return s.stateProvince.empty() ? std::string("-") : s.stateProvince; }},
+    {u"ContactLastName", [](const RunSnapshot& s, const ProductRecord&) { return s.contactLastName.empty() ? s.contactFirstName : s.contactLastName; }},
+    {u"ContactPhone", [](const RunSnapshot& s, const ProductRecord&) { return s.generalPhone.empty() ? std::string("-") : s.generalPhone; }},
+    {u"GeneralPhone", [](const RunSnapshot& s, const ProductRecord&) { return s.generalPhone.empty() ? std::string("-") : s.generalPhone; }},
+    {u"ASPMemberYN", [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.ASP_Member ? "Y" : "N"); }},
+    {u"ASPMemberYesNo", [](const RunSnapshot&, const ProductRecord& r) { return std::string(YesNo(r.ASP_Member)); }},
+    {u"TPAMemberYesNo", [](const RunSnapshot&, const ProductRecord& r) { return std::string(YesNo(r.TPA_Member)); }},
+    {u"ASPMemberWinSite", [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.ASP_Member ? "1" : "0"); }},
+    {u"TPAMemberWinSite", [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.TPA_Member ? "1" : "0"); }},
+    // Links: the order page of the first reseller with an ID.
+    {u"OrderURLAff",
+     [](const RunSnapshot& s, const ProductRecord&) {
+         if (!s.regNowId.empty()) return s.regNowOrderLink;
+         if (!s.regSoftId.empty()) return s.regSoftOrderLink;
+         if (!s.shareItId.empty()) return s.shareItOrderLink;
+         if (!s.eSellerateId.empty()) return s.eSellerateOrderLink;
+         return s.orderUrl;
+     }},
+    {u"PADURLSpecial", [](const RunSnapshot& s, const ProductRecord&) { return ShiftChars(s.padUrl); }},
+    {u"CutPADURL", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.padUrl); }},
+    {u"CutDownload1", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.primaryDownloadUrl); }},
+    {u"CutInfoURL", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.infoUrl); }},
+    {u"CutCompanyWebSite", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.companyUrl); }},
+    {u"CutShotURL", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.screenshotUrl); }},
+    // Resellers.
+    {u"IsRegNowSoftSeek", [](const RunSnapshot& s, const ProductRecord&) { return std::string(s.regNowId.empty() ? "0" : "1"); }},
+    {u"RegNowOrRegSoftID", [](const RunSnapshot& s, const ProductRecord&) { return !s.regNowId.empty() ? s.regNowId : s.regSoftId; }},
+};
+
+// Variables that are always empty.
+constexpr std::u16string_view kEmptyVariables[] = {
+    u"IsNew", u"IsUpdate", u"UpdateBool", u"ReceivedAwards", u"WebAtPrice", u"ProgramCategories",
+    u"Add-Update-StuffAll", u"Add-Update-ABCdatos", u"Add-Update-Slaughter", u"Add-Update-GrassHeap",
+    u"Add-Update-Rad", u"ChkIncludesVB", u"ChkIncludesDX", u"ChkIncludesJAVA"};
+
+void TodayVariables(VariableTable& f, std::chrono::year_month_day today) {
+    const unsigned d = static_cast<unsigned>(today.day());
+    const unsigned m = static_cast<unsigned>(today.month());
+    const int y = static_cast<int>(today.year());
+    const std::string year = std::to_string(y);
+    Put(f, u"TodayD", std::to_string(d));
+    Put(f, u"TodayDD", TwoDigitsOf(std::to_string(d)));
+    Put(f, u"TodayM", std::to_string(m));
+    Put(f, u"TodayMM", TwoDigitsOf(std::to_string(m)));
+    Put(f, u"TodayY", year);
+    Put(f, u"TodayYear", year);
+    Put(f, u"TodayYY", TwoDigitsOf(std::to_string(((y % 100) + 100) % 100)));
+}
+
+void ReleaseVariables(VariableContext& ctx, const ProductRecord& r) {
+    const RunSnapshot& s = ctx.snapshot;
+    VariableTable& f = ctx.fixed;
+    const std::string dd = TwoDigitsOf(r.Program_Release_Day);
+    const std::string mm = s.releaseMonth;
+    const std::string year = AllDigits(s.releaseYear) ? s.releaseYear : std::string();
+    ctx.releaseMonthNumber = DropLeadingZero(mm);
+    Put(f, u"ReleaseD", DropLeadingZero(dd));
+    Put(f, u"ReleaseDD", dd);
+    Put(f, u"ReleaseM", ctx.releaseMonthNumber);
+    Put(f, u"ReleaseMM", mm);
+    Put(f, u"ReleaseYY", year.size() > 2 ? year.substr(2, 2) : std::string());
+    Put(f, u"RMonth", mm);
+    Put(f, u"RYear", year);
+}
+
+void ExpiryVariables(VariableTable& f, const RunSnapshot& s, const ProductRecord& r) {
+    const bool expires = r.Has_Expire_Info;
+    const std::string& count = r.Expire_Count;
+    std::string limitation = "N/A", days, uses;
+    if (expires) {
+        limitation.clear();
+        const std::string unit = UpperCase(r.Expire_Based_On);
+        if (unit == "DAYS" && !count.empty()) {
+            limitation = count + " Days Trial";
+            days = count;
+        } else if (unit == "USES") {
+            limitation = "Expires after " + count + " uses";
+            uses = count;
+        }
+    }
+    Put(f, u"ProgramLimitations", limitation);
+    Put(f, u"#Days", days);
+    Put(f, u"#Uses", uses);
+
+    std::string summary;
+    if (!expires) {
+        summary = r.Expire_Other_Info.empty() ? "none" : r.Expire_Other_Info;
+    } else if (!s.expireMonth.empty() && !s.expireDay.empty() && !s.expireYear.empty()) {
+        summary = "Expires on " + s.expireMonth + "/" + s.expireDay + "/" + s.expireYear;
+    } else if (!count.empty()) {
+        summary = count + " " + r.Expire_Based_On;
+    } else {
+        summary = "none";
+    }
+    Put(f, u"ExpiresAfterAndBasedOn", summary);
+    Put(f, u"ExpireLimitationsBrother", First(summary, 50));
+    Put(f, u"ExpireDD", s.expireDay);
+    Put(f, u"ExpireMM", s.expireMonth);
+    Put(f, u"ExpireY", s.expireYear);
+    Put(f, u"ExpireD", DropLeadingZero(s.expireDay));
+    Put(f, u"ExpireM", DropLeadingZero(s.expireMonth));
+    Put(f, u"ExpireMonthWinSite", ShortMonth(s.expireMonth));
+}
+
+void PriceVariables(VariableContext& ctx, const ProductRecord& r) {
+    const Price p = MakePrice(r.Program_Cost_Dollars);
+    ctx.price = p.text;
+    VariableTable& f = ctx.fixed;
+    Put(f, u"Price", p.text);
+    Put(f, u"PriceDollars", p.dollars);
+    Put(f, u"PriceCents", p.cents);
+    Put(f, u"FullPrice", p.full);
+    Put(f, u"PriceFull", p.full);
+    Put(f, u"RoundedPrice", p.rounded);
+    Put(f, u"PriceEuro", p.euro);
+}
+
+// The registration code the product's code type names; none for free programs.
+std::string RegistrationCode(const ProductRecord& r) {
+    if (ContainsNoCase(r.Program_Type, "Free") || ContainsNoCase(r.Program_Type, "Adwar") ||
+        ContainsNoCase(r.Program_Type, "Public"))
+        return {};
+    if (r.Code_Type == "Single") return r.Single_Registration_Code;
+    if (r.Code_Type == "Personal")
+        return "Name: \"" + r.Registration_Name + "\"; Code: \"" + r.Registration_Code + "\"";
+    return r.Complex_Code;
+}
+
+// The Chk values: "on" or empty for languages, systems, resellers, types and limits.
+void ChkVariables(VariableTable& f, const VariableContext& ctx, const ProductRecord& r) {
+    const RunSnapshot& s = ctx.snapshot;
+    const std::string& os = s.systemsLong;
+    const std::string& lang = s.allLanguages;
+    auto osHas = [&os](std::string_view p) { return ContainsNoCase(os, p); };
+    const std::pair<std::u16string_view, std::string_view> languages[] = {
+        {u"ChkEnglish", "English"},   {u"ChkGerman", "German"},   {u"ChkFrench", "French"},
+        {u"ChkSpanish", "Spanish"},   {u"ChkItalian", "Italian"}, {u"ChkJapanese", "Japan"},
+        {u"ChkChineseS", "Chinese S"}, {u"ChkChineseT", "Chinese T"}, {u"ChkRussian", "Russian"}};
+    // The language list writes the Chinese entries as one word
+    // ("ChineseSimplified"): the blank is optional.
+    auto langHas = [&lang](std::string_view word) {
+        if (ContainsNoCase(lang, word)) return true;
+        std::string joined(word);
+        joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+        return joined != word && ContainsNoCase(lang, joined);
+    };
+    for (const auto& [var, word] : languages) Put(f, var, On(langHas(word)));
+    const std::pair<std::u16string_view, std::string_view> systems[] = {
+        {u"ChkW95", "95"},         {u"ChkW98", "98"},          {u"ChkWME", "ME"},
+        {u"ChkWXP", "XP"},         {u"ChkW2000", "2000"},      {u"ChkW2003", "2003"},
+        {u"ChkWCE", "CE"},         {u"ChkW31", "3.1x"},        {u"ChkWNT3x", "3.x"},
+        {u"ChkWNT4x", "4.x"},      {u"ChkPocket", "Pocket PC"}, {u"ChkSymbian", "Symbian"},
+        {u"ChkUnix", "Unix"},      {u"ChkLinux", "Linux"},     {u"ChkMSDOS", "S-DOS"},
+        {u"ChkBEOS", "BEOS"},      {u"ChkMac86k", "Mac 68k"},  {u"ChkMacPPC", "Mac PPC"},
+        {u"ChkMacOSX", "Mac OS X"}, {u"ChkMacOther", "Mac Other"}, {u"ChkOS2", "OS/2"},
+        {u"ChkOS2Warp", "OS/2 Warp"}, {u"ChkOS2Warp4", "OS/2 Warp 4"}};
+    for (const auto& [var, word] : systems) Put(f, var, On(osHas(word)));
+    Put(f, u"ChkW9x", On(osHas("95") || osHas("98")));
+    Put(f, u"ChkWNT", On(osHas("3.x") || osHas("4.x")));
+    const std::pair<std::u16string_view, std::string_view> palms[] = {
+        {u"ChkPalm10", "Palm OS 1.0"}, {u"ChkPalm20", "Palm OS 2.0"}, {u"ChkPalm21", "Palm OS 2.1"},
+        {u"ChkPalm30", "Palm OS 3.0"}, {u"ChkPalm31", "Palm OS 3.1"}, {u"ChkPalm32", "Palm OS 3.2"},
+        {u"ChkPalm40", "Palm OS 4.0"}, {u"ChkPalm50", "Palm OS 5"}};
+    bool anyPalm = false;
+    for (const auto& [var, word] : palms) {
+        Put(f, var, On(osHas(word)));
+        anyPalm = anyPalm || osHas(word);
+    }
+    Put(f, u"ChkPalmOSAny", On(anyPalm));
+    Put(f, u"ChkMacAny",
+        On(osHas("Mac 68k") || osHas("Mac PPC") || osHas("Mac OS X") || osHas("Mac Other")));
+    Put(f, u"ChkASPMember", On(r.ASP_Member));
+    Put(f, u"ChkTPAMember", On(r.TPA_Member));
+    Put(f, u"ChkRegNow", On(!s.regNowId.empty()));
+    Put(f, u"ChkRegSoft", On(!s.regSoftId.empty()));
+    Put(f, u"ChkShareIt", On(!s.shareItId.empty()));
+    Put(f, u"ChkeSellerate", On(!s.eSellerateId.empty()));
+    Put(f, u"ChkExpires", On(r.Has_Expire_Info));
+    const std::string& type = r.Program_Type;
+    Put(f, u"ChkShareware", On(EqualsAnyNoCase(type, {"Shareware", "Postcardware", "Crippleware"})));
+    Put(f, u"ChkDemo", On(EqualsAnyNoCase(type, {"Commercial", "Demo"})));
+    Put(f, u"ChkFreeware", On(EqualsAnyNoCase(type, {"Freeware", "Adware"})));
+    const bool countSet = !r.Expire_Count.empty() && r.Expire_Count != "0";
+    Put(f, u"ChkEDays", On(SameTextNoCase(r.Expire_Based_On, "Days") && countSet));
+    Put(f, u"ChkEUses", On(SameTextNoCase(r.Expire_Based_On, "Uses") && countSet));
+    Put(f, u"ChkEOther", On(ContainsNoCase(r.Expire_Based_On, "Either")));
+    Put(f, u"ChkBeta", On(ctx.beta == "Yes"));
+    Put(f, u"TimeLimitWinSite",
+        On(countSet && r.Expire_Count != " " &&
+           (r.Expire_Based_On == "Days" || r.Expire_Based_On == "Uses")));
+    Put(f, u"FunctionLimitWinSite",
+        On(!r.Expire_Other_Info.empty() && r.Expire_Other_Info != " "));
+}
+
 void ProductStage(VariableContext& ctx, const ProductRecord& r, const RunInputs& in) {
     const RunSnapshot& s = ctx.snapshot;
     VariableTable& f = ctx.fixed;
@@ -169,314 +480,24 @@ void ProductStage(VariableContext& ctx, const ProductRecord& r, const RunInputs&
     ctx.fastCategory = r.Fast_Category.empty() ? "none" : r.Fast_Category;
     ctx.beta = "No";
 
-    // Name forms.
-    const std::string& name = s.programName;
-    Put(f, u"ProgramName", name);
-    Put(f, u"ProgramNameFirstLetter", UpperCyr(First(name, 1)));
-    Put(f, u"ProgramName10", First(name, 10));
-    Put(f, u"ProgramName20", First(name, 20));
-    Put(f, u"ProgramName30", First(name, 30));
-    Put(f, u"ProgramNameSpecial", UrlEncode(name, true));
-    Put(f, u"ProgramNameExact", Replace(name, ' ', " & "));
-    Put(f, u"ProgramNameDefis", s.nameSlug);
-    Put(f, u"ProgramNameDefisSmall", LowerCase(s.nameSlug));
-    Put(f, u"ProgramVersion", s.programVersion);
-    Put(f, u"SoftwareType", r.Program_Type);
-    Put(f, u"ProgramType", r.Program_Type);
-    Put(f, u"ReleaseStatus", r.Program_Release_Status);
-    Put(f, u"InstallSupport", r.Program_Install_Support);
-    Put(f, u"AdSupported", YesNo(ContainsNoCase(r.Program_Type, "Adwar")));
-    Put(f, u"SysReq", s.requirements.empty() ? "n/a" : s.requirements);
-    Put(f, u"ProgramChangeInfo", s.changeInfoLine);
-    Put(f, u"EULA", s.eulaLine);
-    Put(f, u"Permissions", s.distributionLine);
-    {
-        const std::string& url = r.Primary_Download_URL;
-        const auto slash = url.rfind('/');
-        Put(f, u"GeneralFileName", slash == std::string::npos ? url : url.substr(slash + 1));
-    }
-    for (std::u16string_view empty :
-         {u"IsNew", u"IsUpdate", u"UpdateBool", u"ReceivedAwards", u"WebAtPrice", u"ProgramCategories",
-          u"Add-Update-StuffAll", u"Add-Update-ABCdatos", u"Add-Update-Slaughter",
-          u"Add-Update-GrassHeap", u"Add-Update-Rad", u"ChkIncludesVB", u"ChkIncludesDX",
-          u"ChkIncludesJAVA"})
-        Put(f, empty, "");
+    for (const auto& v : kSnapshotVariables) Put(f, v.name, s.*v.field);
+    for (const auto& v : kRecordVariables) Put(f, v.name, r.*v.field);
+    for (const auto& v : kDerivedVariables) Put(f, v.name, v.value(s, r));
+    for (std::u16string_view empty : kEmptyVariables) Put(f, empty, "");
     Put(f, u"IsBeta", ctx.beta);
-
+    Put(f, u"FastCategory", ctx.fastCategory);
+    Put(f, u"RegKey", RegistrationCode(r));
     // Keyword slots (English).
     for (size_t i = 0; i < s.keywords.size(); ++i) {
         U slot = u"KeyWord";
         slot += static_cast<char16_t>(u'1' + i);
         PutW(f, slot, s.keywords[i]);
     }
-
-    // Size.
-    Put(f, u"SizeB", Without(r.File_Size_Bytes, ".,"));
-    Put(f, u"SizeK", s.fileSizeKB);
-    Put(f, u"SizeM", s.fileSizeMB);
-
-    // Today.
-    {
-        const unsigned d = static_cast<unsigned>(in.today.day());
-        const unsigned m = static_cast<unsigned>(in.today.month());
-        const int y = static_cast<int>(in.today.year());
-        const std::string year = std::to_string(y);
-        const std::string dd = TwoDigitsOf(std::to_string(d)), mm = TwoDigitsOf(std::to_string(m));
-        Put(f, u"TodayD", std::to_string(d));
-        Put(f, u"TodayDD", dd);
-        Put(f, u"TodayM", std::to_string(m));
-        Put(f, u"TodayMM", mm);
-        Put(f, u"TodayY", year);
-        Put(f, u"TodayYear", year);
-        Put(f, u"TodayYY", TwoDigitsOf(std::to_string(((y % 100) + 100) % 100)));
-    }
-
-    // Release date.
-    {
-        const std::string dd = TwoDigitsOf(r.Program_Release_Day);
-        const std::string mm = s.releaseMonth;
-        const std::string year = AllDigits(s.releaseYear) ? s.releaseYear : std::string();
-        ctx.releaseMonthNumber = DropLeadingZero(mm);
-        Put(f, u"ReleaseD", DropLeadingZero(dd));
-        Put(f, u"ReleaseDD", dd);
-        Put(f, u"ReleaseM", ctx.releaseMonthNumber);
-        Put(f, u"ReleaseMM", mm);
-        Put(f, u"ReleaseYY", year.size() > 2 ? year.substr(2, 2) : std::string());
-        Put(f, u"RMonth", mm);
-        Put(f, u"RYear", year);
-    }
-
-    // Expiry.
-    {
-        const bool expires = r.Has_Expire_Info;
-        const std::string& count = r.Expire_Count;
-        std::string limitation = "N/A", days, uses;
-        if (expires) {
-            limitation.clear();
-            const std::string unit = UpperCase(r.Expire_Based_On);
-            if (unit == "DAYS" && !count.empty()) {
-                limitation = count + " Days Trial";
-                days = count;
-            } else if (unit == "USES") {
-                limitation = "Expires after " + count + " uses";
-                uses = count;
-            }
-        }
-        Put(f, u"ProgramLimitations", limitation);
-        Put(f, u"#Days", days);
-        Put(f, u"#Uses", uses);
-
-        std::string summary;
-        if (!expires) {
-            summary = r.Expire_Other_Info.empty() ? "none" : r.Expire_Other_Info;
-        } else if (!s.expireMonth.empty() && !s.expireDay.empty() && !s.expireYear.empty()) {
-            summary = "Expires on " + s.expireMonth + "/" + s.expireDay + "/" + s.expireYear;
-        } else if (!count.empty()) {
-            summary = count + " " + r.Expire_Based_On;
-        } else {
-            summary = "none";
-        }
-        Put(f, u"ExpiresAfterAndBasedOn", summary);
-        Put(f, u"ExpireLimitationsBrother", First(summary, 50));
-        Put(f, u"ExpireCount", count);
-        Put(f, u"ExpireBasedOn", r.Expire_Based_On);
-        Put(f, u"ExpireOtherInfo", r.Expire_Other_Info);
-        Put(f, u"ExpireDD", s.expireDay);
-        Put(f, u"ExpireMM", s.expireMonth);
-        Put(f, u"ExpireY", s.expireYear);
-        Put(f, u"ExpireD", DropLeadingZero(s.expireDay));
-        Put(f, u"ExpireM", DropLeadingZero(s.expireMonth));
-        Put(f, u"ExpireMonthWinSite", ShortMonth(s.expireMonth));
-    }
-
-    // Price.
-    {
-        const Price p = MakePrice(r.Program_Cost_Dollars);
-        ctx.price = p.text;
-        Put(f, u"Price", p.text);
-        Put(f, u"PriceDollars", p.dollars);
-        Put(f, u"PriceCents", p.cents);
-        Put(f, u"FullPrice", p.full);
-        Put(f, u"PriceFull", p.full);
-        Put(f, u"RoundedPrice", p.rounded);
-        Put(f, u"PriceEuro", p.euro);
-        Put(f, u"PriceOther", r.Program_Cost_Other);
-        Put(f, u"PriceOtherCode", r.Program_Cost_Other_Code);
-    }
-
-    // Registration code.
-    {
-        std::string code;
-        if (r.Code_Type == "Single")
-            code = r.Single_Registration_Code;
-        else if (r.Code_Type == "Personal")
-            code = "Name: \"" + r.Registration_Name + "\"; Code: \"" + r.Registration_Code + "\"";
-        else
-            code = r.Complex_Code;
-        if (ContainsNoCase(r.Program_Type, "Free") || ContainsNoCase(r.Program_Type, "Adwar") ||
-            ContainsNoCase(r.Program_Type, "Public"))
-            code.clear();
-        Put(f, u"RegKey", code);
-        Put(f, u"RegKeyWinPicks", r.WinPicks_Code);
-        Put(f, u"FDepotRegKey", r.FDepot_Code);
-    }
-
-    // Company, address and contacts.
-    Put(f, u"Company", s.companyName);
-    Put(f, u"CompanyWebSite", s.companyUrl);
-    Put(f, u"Address1", s.address1);
-    Put(f, u"Address2", s.address2);
-    Put(f, u"City", s.cityTown);
-    Put(f, u"Province", s.stateProvince.empty() ? "-" : s.stateProvince);
-    Put(f, u"PostalZip", s.zipPostalCode);
-    Put(f, u"Country", s.country);
-    Put(f, u"ContactFirstName", s.contactFirstName);
-    Put(f, u"ContactLastName", s.contactLastName.empty() ? s.contactFirstName : s.contactLastName);
-    Put(f, u"ContactEmail", s.contactEmail);
-    {
-        const std::string phone = s.generalPhone.empty() ? "-" : s.generalPhone;
-        Put(f, u"ContactPhone", phone);
-        Put(f, u"GeneralPhone", phone);
-    }
-    Put(f, u"ContactFax", s.faxPhone);
-    Put(f, u"GeneralEmail", s.generalEmail);
-    Put(f, u"SalesEmail", s.salesEmail);
-    Put(f, u"SupportEmail", s.supportEmail);
-    Put(f, u"ASPNumber", s.aspMemberId);
-    Put(f, u"ASPMemberYN", r.ASP_Member ? "Y" : "N");
-    Put(f, u"ASPMemberYesNo", YesNo(r.ASP_Member));
-    Put(f, u"TPAMemberYesNo", YesNo(r.TPA_Member));
-    Put(f, u"ASPMemberWinSite", r.ASP_Member ? "1" : "0");
-    Put(f, u"TPAMemberWinSite", r.TPA_Member ? "1" : "0");
-
-    // Links and files.
-    Put(f, u"InfoURL", s.infoUrl);
-    Put(f, u"OrderURL", s.orderUrl);
-    Put(f, u"BackLink", s.linksPage);
-    {
-        std::string aff = s.orderUrl;
-        if (!s.regNowId.empty())
-            aff = s.regNowOrderLink;
-        else if (!s.regSoftId.empty())
-            aff = s.regSoftOrderLink;
-        else if (!s.shareItId.empty())
-            aff = s.shareItOrderLink;
-        else if (!s.eSellerateId.empty())
-            aff = s.eSellerateOrderLink;
-        Put(f, u"OrderURLAff", aff);
-    }
-    Put(f, u"ShotURL", s.screenshotUrl);
-    Put(f, u"SmallShotURL", s.smallScreenshotUrl);
-    Put(f, u"IconURL", s.iconUrl);
-    Put(f, u"PADURL", s.padUrl);
-    Put(f, u"PADURLSpecial", ShiftChars(s.padUrl));
-    Put(f, u"Download1", s.primaryDownloadUrl);
-    Put(f, u"Download2", s.secondaryDownloadUrl);
-    Put(f, u"Download3", s.additionalDownloadUrl1);
-    Put(f, u"Download4", s.additionalDownloadUrl2);
-    Put(f, u"DownloadHTTP", s.firstWebDownload);
-    Put(f, u"DownloadFTP", s.firstFtpDownload);
-    Put(f, u"CutPADURL", CutScheme(s.padUrl));
-    Put(f, u"CutDownload1", CutScheme(s.primaryDownloadUrl));
-    Put(f, u"CutInfoURL", CutScheme(s.infoUrl));
-    Put(f, u"CutCompanyWebSite", CutScheme(s.companyUrl));
-    Put(f, u"CutShotURL", CutScheme(s.screenshotUrl));
-    Put(f, u"PADPath", s.padFile);
-    Put(f, u"FilePath", s.programFile);
-    Put(f, u"IconPath", s.iconFile);
-    Put(f, u"ShotPath", s.screenshotFile);
-
-    // Resellers.
-    Put(f, u"RegNowID", s.regNowId);
-    Put(f, u"RegSoftID", s.regSoftId);
-    Put(f, u"ShareItID", s.shareItId);
-    Put(f, u"eSellerateID", s.eSellerateId);
-    Put(f, u"RegNowCompanyID", s.regNowVendor);
-    Put(f, u"ShareItCompanyID", s.shareItCompanyId);
-    Put(f, u"RegNowURL", s.regNowOrderLink);
-    Put(f, u"RegSoftURL", s.regSoftOrderLink);
-    Put(f, u"ShareItURL", s.shareItOrderLink);
-    Put(f, u"eSellerateURL", s.eSellerateOrderLink);
-    Put(f, u"IsRegNowSoftSeek", s.regNowId.empty() ? "0" : "1");
-    Put(f, u"RegNowOrRegSoftID", !s.regNowId.empty() ? s.regNowId : s.regSoftId);
-    Put(f, u"RegNowCommission", s.regNowCommission);
-    Put(f, u"RegSoftCommission", s.regSoftCommission);
-    Put(f, u"ShareItCommission", s.shareItCommission);
-    Put(f, u"eSellerateCommission", s.eSellerateCommission);
-
-    // Categories, systems, languages.
-    Put(f, u"FastCategory", ctx.fastCategory);
-    Put(f, u"ProgramSpecificCategory", s.padSpecificCategory);
-    Put(f, u"OSSupport", s.systemsLong);
-    Put(f, u"OSSupportShort", s.systemsShort);
-    Put(f, u"ProgramLanguages", s.allLanguages);
-    Put(f, u"MainLanguage", s.firstLanguage);
-    Put(f, u"ExtraLanguagesWinSite", s.furtherLanguages);
-
-    // Chk values.
-    {
-        const std::string& os = s.systemsLong;
-        const std::string& lang = s.allLanguages;
-        auto osHas = [&os](std::string_view p) { return ContainsNoCase(os, p); };
-        const std::pair<std::u16string_view, std::string_view> languages[] = {
-            {u"ChkEnglish", "English"},   {u"ChkGerman", "German"},   {u"ChkFrench", "French"},
-            {u"ChkSpanish", "Spanish"},   {u"ChkItalian", "Italian"}, {u"ChkJapanese", "Japan"},
-            {u"ChkChineseS", "Chinese S"}, {u"ChkChineseT", "Chinese T"}, {u"ChkRussian", "Russian"}};
-        // The language list writes the Chinese entries as one word
-        // ("ChineseSimplified"): the blank is optional.
-        auto langHas = [&lang](std::string_view word) {
-            if (ContainsNoCase(lang, word)) return true;
-            std::string joined(word);
-            joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
-            return joined != word && ContainsNoCase(lang, joined);
-        };
-        for (const auto& [var, word] : languages) Put(f, var, On(langHas(word)));
-        const std::pair<std::u16string_view, std::string_view> systems[] = {
-            {u"ChkW95", "95"},         {u"ChkW98", "98"},          {u"ChkWME", "ME"},
-            {u"ChkWXP", "XP"},         {u"ChkW2000", "2000"},      {u"ChkW2003", "2003"},
-            {u"ChkWCE", "CE"},         {u"ChkW31", "3.1x"},        {u"ChkWNT3x", "3.x"},
-            {u"ChkWNT4x", "4.x"},      {u"ChkPocket", "Pocket PC"}, {u"ChkSymbian", "Symbian"},
-            {u"ChkUnix", "Unix"},      {u"ChkLinux", "Linux"},     {u"ChkMSDOS", "S-DOS"},
-            {u"ChkBEOS", "BEOS"},      {u"ChkMac86k", "Mac 68k"},  {u"ChkMacPPC", "Mac PPC"},
-            {u"ChkMacOSX", "Mac OS X"}, {u"ChkMacOther", "Mac Other"}, {u"ChkOS2", "OS/2"},
-            {u"ChkOS2Warp", "OS/2 Warp"}, {u"ChkOS2Warp4", "OS/2 Warp 4"}};
-        for (const auto& [var, word] : systems) Put(f, var, On(osHas(word)));
-        Put(f, u"ChkW9x", On(osHas("95") || osHas("98")));
-        Put(f, u"ChkWNT", On(osHas("3.x") || osHas("4.x")));
-        const std::pair<std::u16string_view, std::string_view> palms[] = {
-            {u"ChkPalm10", "Palm OS 1.0"}, {u"ChkPalm20", "Palm OS 2.0"}, {u"ChkPalm21", "Palm OS 2.1"},
-            {u"ChkPalm30", "Palm OS 3.0"}, {u"ChkPalm31", "Palm OS 3.1"}, {u"ChkPalm32", "Palm OS 3.2"},
-            {u"ChkPalm40", "Palm OS 4.0"}, {u"ChkPalm50", "Palm OS 5"}};
-        bool anyPalm = false;
-        for (const auto& [var, word] : palms) {
-            Put(f, var, On(osHas(word)));
-            anyPalm = anyPalm || osHas(word);
-        }
-        Put(f, u"ChkPalmOSAny", On(anyPalm));
-        Put(f, u"ChkMacAny",
-            On(osHas("Mac 68k") || osHas("Mac PPC") || osHas("Mac OS X") || osHas("Mac Other")));
-        Put(f, u"ChkASPMember", On(r.ASP_Member));
-        Put(f, u"ChkTPAMember", On(r.TPA_Member));
-        Put(f, u"ChkRegNow", On(!s.regNowId.empty()));
-        Put(f, u"ChkRegSoft", On(!s.regSoftId.empty()));
-        Put(f, u"ChkShareIt", On(!s.shareItId.empty()));
-        Put(f, u"ChkeSellerate", On(!s.eSellerateId.empty()));
-        Put(f, u"ChkExpires", On(r.Has_Expire_Info));
-        const std::string& type = r.Program_Type;
-        Put(f, u"ChkShareware", On(EqualsAnyNoCase(type, {"Shareware", "Postcardware", "Crippleware"})));
-        Put(f, u"ChkDemo", On(EqualsAnyNoCase(type, {"Commercial", "Demo"})));
-        Put(f, u"ChkFreeware", On(EqualsAnyNoCase(type, {"Freeware", "Adware"})));
-        const bool countSet = !r.Expire_Count.empty() && r.Expire_Count != "0";
-        Put(f, u"ChkEDays", On(SameTextNoCase(r.Expire_Based_On, "Days") && countSet));
-        Put(f, u"ChkEUses", On(SameTextNoCase(r.Expire_Based_On, "Uses") && countSet));
-        Put(f, u"ChkEOther", On(ContainsNoCase(r.Expire_Based_On, "Either")));
-        Put(f, u"ChkBeta", On(ctx.beta == "Yes"));
-        Put(f, u"TimeLimitWinSite",
-            On(countSet && r.Expire_Count != " " &&
-               (r.Expire_Based_On == "Days" || r.Expire_Based_On == "Uses")));
-        Put(f, u"FunctionLimitWinSite",
-            On(!r.Expire_Other_Info.empty() && r.Expire_Other_Info != " "));
-    }
+    TodayVariables(f, in.today);
+    ReleaseVariables(ctx, r);
+    ExpiryVariables(f, s, r);
+    PriceVariables(ctx, r);
+    ChkVariables(f, ctx, r);
 
     // Run stage.
     ctx.runAccounts = in.accounts;
