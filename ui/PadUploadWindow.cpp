@@ -1,7 +1,6 @@
 #include "ui/PadUploadWindow.h"
 
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -123,11 +122,15 @@ PadUploadWindow::PadUploadWindow(Application& app, QWidget* parent)
         return QFileDialog::getOpenFileName(this, title, folder, filter);
     };
     connect(browse, &QToolButton::clicked, this, &PadUploadWindow::ChooseLocation);
-    connect(upload_, &QPushButton::clicked, this, [this] { Upload(); });
+    connect(upload_, &QPushButton::clicked, this, [this] { StartUpload(); });
     connect(continue_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-PadUploadWindow::~PadUploadWindow() = default;
+PadUploadWindow::~PadUploadWindow() {
+    // A transfer under way ends before the window goes; what it posts then
+    // is dropped with the dispatcher.
+    if (worker_.joinable()) worker_.join();
+}
 
 void PadUploadWindow::LoadFields() {
     const PadUploadFields f = PadUploadFields::FromSettings(app_.core.Prefs());
@@ -186,7 +189,7 @@ void PadUploadWindow::SetBusy(bool busy) {
     continue_->setEnabled(!busy);
 }
 
-bool PadUploadWindow::Upload() {
+bool PadUploadWindow::StartUpload() {
     if (busy_) return false;
     PadUploadFields fields;
     fields.remoteDir = PadUpload::NormaliseRemoteDir(ToCodePage(remoteDir_->text()));
@@ -205,11 +208,11 @@ bool PadUploadWindow::Upload() {
     status_->clear();
     progressArea_->show();
 
-    // The transfer runs on its own thread with a client of its own; the
-    // window waits in an event loop of its own, so that it keeps painting.
-    PadUpload::Result result;
-    QEventLoop loop;
-    std::thread worker([&] {
+    // The transfer runs on its own thread with a client of its own; its
+    // texts, progress and end reach the window through the dispatcher, and
+    // the window goes on in the program's own event loop meanwhile.
+    if (worker_.joinable()) worker_.join();
+    worker_ = std::thread([this, fields, file, settings] {
         FtpClient client;
         PadUpload upload(client);
         upload.UseProxyFrom(settings);
@@ -227,6 +230,7 @@ bool PadUploadWindow::Upload() {
             });
         };
         PadUploadFields used = fields;
+        PadUpload::Result result;
         try {
             result = upload.Upload(file, used);
         } catch (const std::exception& e) {
@@ -234,18 +238,20 @@ bool PadUploadWindow::Upload() {
             result.message = std::string(PadUpload::kUploadFailed);
             result.detail = e.what();
         }
-        dispatcher_->Post([&loop] { loop.quit(); });
+        dispatcher_->Post([this, result] { Finish(result.ok, result.message); });
     });
-    loop.exec();
-    worker.join();
+    return true;
+}
 
+void PadUploadWindow::Finish(bool ok, const std::string& message) {
+    if (worker_.joinable()) worker_.join();
     progressArea_->hide();
     SetBusy(false);
-    if (result.ok)
-        MessageBoxes::Information(this, Q(result.message));
+    if (ok)
+        MessageBoxes::Information(this, Q(message));
     else
-        MessageBoxes::Error(this, Q(result.message));
-    return result.ok;
+        MessageBoxes::Error(this, Q(message));
+    emit uploadFinished(ok);
 }
 
 } // namespace quillon

@@ -2,13 +2,16 @@
 // The "Upload Pad " window: the PAD file location, the FTP settings and a
 // progress area. "Upload" puts the file onto the FTP server through
 // catalogue/PadUpload.h; the transfer runs on a worker thread of its own,
-// its status texts and progress reach the window through a UiDispatcher,
-// and the window keeps answering while it waits (its fields disabled).
+// its status texts, progress and end reach the window through a
+// UiDispatcher, and the window keeps answering meanwhile (its fields
+// disabled, closing refused) without an event loop of its own.
 // "Continue", Escape and closing store every field back into the settings
 // and the open product's PAD file location, and write the settings.
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <string>
+#include <thread>
 
 class QCheckBox;
 class QLabel;
@@ -36,9 +39,10 @@ public:
     // Every field back into the settings and the product; writes the
     // settings file.
     void StoreFields();
-    // The upload with the fields as they are; returns when it has ended
-    // and its box was shown. True on success.
-    bool Upload();
+    // Starts the upload with the fields as they are and returns at once
+    // (false when one is under way already). uploadFinished follows once it
+    // has ended and its box was shown.
+    bool StartUpload();
     bool Busy() const { return busy_; }
 
     // The PAD file chooser; replaceable so that tests give the answer. The
@@ -68,13 +72,17 @@ signals:
     void statusShown(const QString& text);
     // The progress bar's value as it is set.
     void progressShown(int percent);
+    // An upload ended (after its box); ok on success.
+    void uploadFinished(bool ok);
 
 private:
     void ChooseLocation();
     void SetBusy(bool busy);
+    void Finish(bool ok, const std::string& message);
 
     Application& app_;
     UiDispatcher* dispatcher_;
+    std::thread worker_;
     QLineEdit* location_;
     QLineEdit* remoteDir_;
     QLineEdit* host_;

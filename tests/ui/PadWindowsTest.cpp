@@ -448,7 +448,14 @@ void PadWindowsTest::uploadThroughTheWindow() {
         w->LowerCaseBox()->setChecked(true);
         const QString shots = qEnvironmentVariable("QUILLON_SHOTS_DIR");
         if (!shots.isEmpty()) QVERIFY(w->grab().save(shots + "/pad-upload.png"));
+        QSignalSpy finished(w, &PadUploadWindow::uploadFinished);
         w->UploadButton()->click();
+        // The button returns at once; the window cannot be closed meanwhile.
+        QVERIFY(w->Busy());
+        w->reject();
+        QVERIFY(w->isVisible());
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().first().toBool(), true);
         ran = true;
         // The window stays open afterwards, its fields usable again.
         QVERIFY(w->isVisible());
@@ -501,7 +508,11 @@ void PadWindowsTest::uploadWithARefusedLoginThenInActiveMode() {
     w->UserEdit()->setText("padder");
     w->PasswordEdit()->setText("wrong");
     w->RemoteDirEdit()->clear();
-    QVERIFY(!w->Upload());
+    QSignalSpy finished(w, &PadUploadWindow::uploadFinished);
+    QVERIFY(w->StartUpload());
+    QVERIFY2(!w->StartUpload(), "a second upload started while one runs");
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.takeFirst().first().toBool(), false);
     QCOMPARE(statuses, QStringList({"Connecting...", "Authorizing..."}));
     QCOMPARE(boxes.messages.size(), size_t(1));
     QCOMPARE(boxes.messages[0].kind, MessageBoxes::Kind::Error);
@@ -518,7 +529,9 @@ void PadWindowsTest::uploadWithARefusedLoginThenInActiveMode() {
     w->PasswordEdit()->setText("s3cret");
     w->PassiveBox()->setChecked(false);
     w->LowerCaseBox()->setChecked(false);
-    QVERIFY(w->Upload());
+    QVERIFY(w->StartUpload());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.takeFirst().first().toBool(), true);
     QCOMPARE(statuses, QStringList({"Connecting...", "Authorizing...", "Creating dir...", "Uploading..."}));
     QCOMPARE(boxes.messages.size(), size_t(1));
     QCOMPARE(boxes.messages[0].text, Q(std::string(PadUpload::kUploaded)));
