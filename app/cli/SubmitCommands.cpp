@@ -6,6 +6,7 @@
 #include <atomic>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -123,55 +124,61 @@ Lines SplitNames(const std::string& list) {
     return names;
 }
 
-int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options) {
-    bool all = false, resume = false;
+// What the command line asks of a submission.
+struct SubmitArgs {
+    bool help = false;
+    bool all = false;
+    bool resume = false;
+    std::string company;
+    std::string product;
+    std::optional<std::string> sites;   // the --sites list as given
+    int parallel = 0;                   // 0: the setting Parallel_Sites
+    Lines categories;                   // SITE=NAME choices
+};
+
+SubmitArgs ParseSubmitArgs(const std::vector<std::string>& rawArgs) {
+    SubmitArgs a;
     std::vector<std::string> args;
-    for (const auto& a : rawArgs) {
-        if (a == "--all")
-            all = true;
-        else if (a == "--resume")
-            resume = true;
+    for (const auto& arg : rawArgs) {
+        if (arg == "--all")
+            a.all = true;
+        else if (arg == "--resume")
+            a.resume = true;
         else
-            args.push_back(a);
+            args.push_back(arg);
     }
     const ParsedArgs parsed = ParseArgs(args, {"company", "product", "sites", "parallel", "category"});
     if (parsed.help) {
-        std::cout << kHelp;
-        return 0;
+        a.help = true;
+        return a;
     }
     if (!parsed.positional.empty()) throw UsageError("submit takes no positional arguments");
-    const std::string& company = parsed.Required("company");
-    const std::string& product = parsed.Required("product");
+    a.company = parsed.Required("company");
+    a.product = parsed.Required("product");
     const std::vector<std::string> siteLists = parsed.All("sites");
     if (siteLists.size() > 1) throw UsageError("--sites given twice");
-    if (all && !siteLists.empty()) throw UsageError("--sites and --all exclude each other");
+    if (!siteLists.empty()) a.sites = siteLists.front();
+    if (a.all && a.sites) throw UsageError("--sites and --all exclude each other");
     // The resume files name the sites of an interrupted submission; another
     // list would silently be ignored or mixed in.
-    if (resume && !siteLists.empty()) throw UsageError("--resume takes the sites from the resume files; leave out --sites");
-    if (!all && siteLists.empty() && !resume) throw UsageError("name the sites with --sites or --all");
-    int parallel = 0;
+    if (a.resume && a.sites) throw UsageError("--resume takes the sites from the resume files; leave out --sites");
+    if (!a.all && !a.sites && !a.resume) throw UsageError("name the sites with --sites or --all");
     if (auto values = parsed.All("parallel"); !values.empty()) {
         if (values.size() > 1) throw UsageError("--parallel given twice");
         const std::string& v = values.front();
         if (v.empty() || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
             v.size() > 4 || std::stoi(v) < 1)
             throw UsageError("--parallel needs a whole number from 1");
-        parallel = std::stoi(v);
+        a.parallel = std::stoi(v);
     }
+    a.categories = parsed.All("category");
+    return a;
+}
 
-    Session session(options);
-    session.SelectCompany(company);
-    session.SelectProduct(product);
-    // The resume offer is taken with --resume and declined otherwise (which
-    // drops the interrupted submission's resume files, as in the desktop
-    // program); no other question is asked here.
-    const Outcome opened = session.catalogue.EditProduct([resume](const std::string&) { return resume; });
-    if (!opened.done) throw Refused("the product could not be opened");
-    Application& application = session.application;
+// Categories chosen on the command line, as the Category tab chooses them.
+void ChooseCategories(Application& application, const Lines& choices) {
     SiteTable& table = application.sites;
-
-    // Categories chosen on the command line.
-    for (const auto& choice : parsed.All("category")) {
+    for (const auto& choice : choices) {
         const auto eq = choice.find('=');
         if (eq == std::string::npos) throw UsageError("--category needs SITE=NAME");
         const std::string site = ToCodePage(choice.substr(0, eq), "the site name");
@@ -182,78 +189,49 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
         // The site list's cell follows: the run saves the site state from it.
         application.siteList.ShowCategory(index);
     }
+}
 
-    const std::filesystem::path resumeFolder = OpenProductResumeFolder(application);
-    ResumeData state;
-    bool resuming = false;
-    if (resume && ResumeData::HasResumeData(resumeFolder)) {
-        const auto result = ResumeFiles::OpenResumeInfo(resumeFolder, state);
-        if (!result.notice.empty()) std::cerr << result.notice << "\n";
-        if (!result.ok) throw Refused(result.message);
-        if (state.stage != ResumeData::kMainSubmit && state.stage != ResumeData::kFinalSubmit)
-            throw Refused("the interrupted submission waits for new passwords; there is no run to resume");
-        resuming = true;
+// The queue of a new submission: every site, or those of --sites in their
+// order (each once); sites that use categories and have none chosen are
+// left out, as the wizard unticks them.
+Lines QueueOfSites(const SiteTable& table, const SubmitArgs& a) {
+    Lines named;
+    if (a.all) {
+        for (const auto& site : table.Sites()) named.push_back(site.SiteName);
     } else {
-        if (!all && siteLists.empty()) throw UsageError("there are no resume files; name the sites with --sites or --all");
-        Lines queue;
-        if (all) {
-            for (const auto& site : table.Sites()) queue.push_back(site.SiteName);
-        } else {
-            std::set<std::string> seen;
-            for (const auto& utf8 : SplitNames(siteLists.front())) {
-                const std::string name = ToCodePage(utf8, "the site name");
-                if (table.FindDBIndex(name) < 0) {
-                    const std::string why = table.RefusalOf(name);
-                    if (!why.empty()) throw Refused("the site " + utf8 + " was refused: " + ToUtf8(why));
-                    throw UsageError("unknown site: " + utf8);
-                }
-                if (seen.insert(name).second) queue.push_back(name);
+        std::set<std::string> seen;
+        for (const auto& utf8 : SplitNames(*a.sites)) {
+            const std::string name = ToCodePage(utf8, "the site name");
+            if (table.FindDBIndex(name) < 0) {
+                const std::string why = table.RefusalOf(name);
+                if (!why.empty()) throw Refused("the site " + utf8 + " was refused: " + ToUtf8(why));
+                throw UsageError("unknown site: " + utf8);
             }
-        }
-        // As the wizard unticks them: sites that use categories and have
-        // none chosen are not submitted.
-        for (const auto& name : queue) {
-            const SitesR& site = table[table.FindDBIndex(name)];
-            if (site.HasCategories && !IsCategoryChosen(site.Category))
-                std::cerr << "quillon-cli: " << ToUtf8(name) << " left out: no category chosen\n";
-            else
-                state.queue.push_back(name);
-        }
-        state.stage = ResumeData::kMainSubmit;
-    }
-
-    // The product check, as before a submission in the wizard.
-    if (!resuming) {
-        const auto faults = ExamineRecord(session.record);
-        if (!faults.empty()) {
-            std::cerr << "Quillon is unable to proceed with submission.\n\n"
-                         "Entered product data is incorrect or incomplete.\n";
-            for (const auto& f : faults) std::cerr << "  " << f.field << ": " << ToUtf8(f.error) << "\n";
-            return 1;
+            if (seen.insert(name).second) named.push_back(name);
         }
     }
-
-    RunEnvironment env = MakeRunEnvironment(application, nullptr, [](const LinkCheckRow& row) {
-        std::cerr << "quillon-cli: link check failed: " << row.label << " " << ToUtf8(row.address) << "\n";
-    });
-
-    RunOptions runOptions;
-    runOptions.resuming = resuming;
-    runOptions.parallel = parallel;
-    PrintingEvents events;
-    SubmissionRun run(std::move(env), runOptions, std::move(state), &events);
-    bool interrupted;
-    {
-        StopOnSignal signals(run);
-        run.Run();
-        interrupted = signals.Interrupted();
+    Lines queue;
+    for (const auto& name : named) {
+        const SitesR& site = table[table.FindDBIndex(name)];
+        if (site.HasCategories && !IsCategoryChosen(site.Category))
+            std::cerr << "quillon-cli: " << ToUtf8(name) << " left out: no category chosen\n";
+        else
+            queue.push_back(name);
     }
-    const RunSummary summary = run.Summary();
-    if (summary.linksRefused) {
-        std::cerr << "One or more of entered links are incorrect. Please return to the \"Product Information\" tab "
-                     "and make necessary corrections.\n";
-        return 1;
-    }
+    return queue;
+}
+
+// The product check, as before a submission in the wizard.
+bool ProductPassesChecks(ProductRecord& record) {
+    const auto faults = ExamineRecord(record);
+    if (faults.empty()) return true;
+    std::cerr << "Quillon is unable to proceed with submission.\n\n"
+                 "Entered product data is incorrect or incomplete.\n";
+    for (const auto& f : faults) std::cerr << "  " << f.field << ": " << ToUtf8(f.error) << "\n";
+    return false;
+}
+
+void PrintSummary(const RunSummary& summary) {
     std::cout << "Left to submit: " << summary.counters.left << "\n"
               << "Total Processed: " << summary.counters.processed << "\n"
               << "Sucessful: " << summary.counters.successful << "\n"
@@ -268,37 +246,100 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
         for (const auto& s : summary.newPasswordSites) std::cout << " " << ToUtf8(s);
         std::cout << "\n";
     }
+}
+
+// The submission is not over: the desktop program shows the CAPTCHA
+// pictures and asks for the mailed account data. The resume files take it
+// there: the CAPTCHA sites queued again at the main submit (they reach the
+// CAPTCHA page once more), or the new passwords.
+int HandOverWaitingSites(const SubmissionRun& run, const RunSummary& summary,
+                         const std::filesystem::path& resumeFolder, const std::string& product) {
+    ResumeData waiting = run.State();
+    waiting.pending = summary.newPasswordSites;
+    if (!summary.captchaSites.empty()) {
+        waiting.stage = ResumeData::kMainSubmit;
+        waiting.queue = summary.captchaSites;
+        StagePage& page = waiting.CurrentPage();
+        page.left = std::to_string(summary.captchaSites.size());
+    } else {
+        waiting.stage = ResumeData::kNewPasswords;
+        waiting.queue.clear();
+    }
+    try {
+        ResumeFiles(resumeFolder).SaveResumeInfo(waiting);
+    } catch (const std::exception& e) {
+        std::cerr << "quillon-cli: the resume files cannot be written: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "To finish the sites waiting for a CAPTCHA code or account data, open \"" << product
+              << "\" in the desktop program (quillon) and accept to resume the submission.\n";
+    return summary.recordsFailed ? 1 : 0;
+}
+
+int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options) {
+    const SubmitArgs args = ParseSubmitArgs(rawArgs);
+    if (args.help) {
+        std::cout << kHelp;
+        return 0;
+    }
+
+    Session session(options);
+    session.SelectCompany(args.company);
+    session.SelectProduct(args.product);
+    // The resume offer is taken with --resume and declined otherwise (which
+    // drops the interrupted submission's resume files, as in the desktop
+    // program); no other question is asked here.
+    const bool resume = args.resume;
+    const Outcome opened = session.catalogue.EditProduct([resume](const std::string&) { return resume; });
+    if (!opened.done) throw Refused("the product could not be opened");
+    Application& application = session.application;
+    ChooseCategories(application, args.categories);
+
+    const std::filesystem::path resumeFolder = OpenProductResumeFolder(application);
+    ResumeData state;
+    bool resuming = false;
+    if (args.resume && ResumeData::HasResumeData(resumeFolder)) {
+        const auto result = ResumeFiles::OpenResumeInfo(resumeFolder, state);
+        if (!result.notice.empty()) std::cerr << result.notice << "\n";
+        if (!result.ok) throw Refused(result.message);
+        if (state.stage != ResumeData::kMainSubmit && state.stage != ResumeData::kFinalSubmit)
+            throw Refused("the interrupted submission waits for new passwords; there is no run to resume");
+        resuming = true;
+    } else {
+        if (!args.all && !args.sites)
+            throw UsageError("there are no resume files; name the sites with --sites or --all");
+        state.queue = QueueOfSites(application.sites, args);
+        state.stage = ResumeData::kMainSubmit;
+    }
+    if (!resuming && !ProductPassesChecks(session.record)) return 1;
+
+    RunEnvironment env = MakeRunEnvironment(application, nullptr, [](const LinkCheckRow& row) {
+        std::cerr << "quillon-cli: link check failed: " << row.label << " " << ToUtf8(row.address) << "\n";
+    });
+    RunOptions runOptions;
+    runOptions.resuming = resuming;
+    runOptions.parallel = args.parallel;
+    PrintingEvents events;
+    SubmissionRun run(std::move(env), runOptions, std::move(state), &events);
+    bool interrupted;
+    {
+        StopOnSignal signals(run);
+        run.Run();
+        interrupted = signals.Interrupted();
+    }
+    const RunSummary summary = run.Summary();
+    if (summary.linksRefused) {
+        std::cerr << "One or more of entered links are incorrect. Please return to the \"Product Information\" tab "
+                     "and make necessary corrections.\n";
+        return 1;
+    }
+    PrintSummary(summary);
     if (summary.stopped) {
         std::cerr << "quillon-cli: submission stopped; 'submit --resume' takes it up again\n";
         return interrupted ? 130 : 0;
     }
-    if (!summary.captchaSites.empty() || !summary.newPasswordSites.empty()) {
-        // The submission is not over: the desktop program shows the CAPTCHA
-        // pictures and asks for the mailed account data. The resume files
-        // take it there: the CAPTCHA sites queued again at the main submit
-        // (they reach the CAPTCHA page once more), or the new passwords.
-        ResumeData waiting = run.State();
-        waiting.pending = summary.newPasswordSites;
-        if (!summary.captchaSites.empty()) {
-            waiting.stage = ResumeData::kMainSubmit;
-            waiting.queue = summary.captchaSites;
-            StagePage& page = waiting.CurrentPage();
-            page.left = std::to_string(summary.captchaSites.size());
-        } else {
-            waiting.stage = ResumeData::kNewPasswords;
-            waiting.queue.clear();
-        }
-        try {
-            ResumeFiles(resumeFolder).SaveResumeInfo(waiting);
-        } catch (const std::exception& e) {
-            std::cerr << "quillon-cli: the resume files cannot be written: " << e.what() << "\n";
-            return 1;
-        }
-        std::cout << "To finish the sites waiting for a CAPTCHA code or account data, open \""
-                  << product << "\" in the desktop program (quillon) and accept to resume the "
-                  << "submission.\n";
-        return summary.recordsFailed ? 1 : 0;
-    }
+    if (!summary.captchaSites.empty() || !summary.newPasswordSites.empty())
+        return HandOverWaitingSites(run, summary, resumeFolder, args.product);
     // The submission has ended: its resume files go, as when the wizard
     // shows its report page.
     ResumeFiles::DeleteResumeInfo(resumeFolder);

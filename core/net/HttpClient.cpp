@@ -119,6 +119,20 @@ struct HttpClient::Transfer {
     std::int64_t lastUl = -1, lastDl = -1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
+    // A new hop starts with an empty answer.
+    void BeginHop() {
+        status = 0;
+        reason.clear();
+        headers.clear();
+        location.clear();
+        headersDone = follow = tooMany = document = false;
+        headerBytes = 0;
+        headersTooLarge = false;
+        lastUl = lastDl = -1;
+        errorBuffer[0] = '\0';
+        lastActivity = Clock::now();
+    }
+
     bool DeadlinePassed() const { return hasDeadline && Clock::now() >= deadline; }
     bool Idle() const {
         return idleSeconds > 0 && Clock::now() - lastActivity >= std::chrono::seconds(idleSeconds);
@@ -473,33 +487,9 @@ HttpResult HttpClient::Run(const HttpRequest& request, const HttpEvents& events)
     return r;
 }
 
-bool HttpClient::RunHop(Transfer& t) {
-    HttpResult& r = t.result;
-    CURL* h = Easy(easy_);
-    CURLM* m = Multi(multi_);
-
-    t.status = 0;
-    t.reason.clear();
-    t.headers.clear();
-    t.location.clear();
-    t.headersDone = t.follow = t.tooMany = t.document = false;
-    t.headerBytes = 0;
-    t.headersTooLarge = false;
-    t.lastUl = t.lastDl = -1;
-    t.errorBuffer[0] = '\0';
-    t.lastActivity = Clock::now();
-
-    if (abort_.load() != kNone) {
-        r.outcome = HttpOutcome::Aborted;
-        r.error = "request aborted";
-        return false;
-    }
-    if (t.DeadlinePassed()) {
-        r.outcome = HttpOutcome::TimedOut;
-        r.error = "request timed out";
-        return false;
-    }
-
+// The options of one hop's handle: address, callbacks, certificates, the
+// user agent and the Referer.
+void HttpClient::SetUpHandle(CURL* h, Transfer& t) {
     curl_easy_reset(h);
     curl_easy_setopt(h, CURLOPT_URL, t.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -519,11 +509,12 @@ bool HttpClient::RunHop(Transfer& t) {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
-    if (!t.request->referer.empty())
-        curl_easy_setopt(h, CURLOPT_REFERER, t.request->referer.c_str());
+    if (!t.request->referer.empty()) curl_easy_setopt(h, CURLOPT_REFERER, t.request->referer.c_str());
+    SetUpProxy(h, t.config.proxy);
+}
 
-    // Only the settings choose a proxy; the environment's variables do not.
-    const HttpProxyConfig& p = t.config.proxy;
+// Only the settings choose a proxy; the environment's variables do not.
+void HttpClient::SetUpProxy(CURL* h, const HttpProxyConfig& p) {
     long proxyType = -1;
     if (SameTextNoCase(p.kind, "HTTP Proxy"))
         proxyType = CURLPROXY_HTTP;
@@ -543,7 +534,10 @@ bool HttpClient::RunHop(Transfer& t) {
     } else {
         curl_easy_setopt(h, CURLOPT_PROXY, "");
     }
+}
 
+// The request's header lines and method; the list belongs to the caller.
+curl_slist* HttpClient::SetUpRequest(CURL* h, Transfer& t) {
     curl_slist* headers = nullptr;
     auto add = [&headers](const std::string& line) { headers = curl_slist_append(headers, line.c_str()); };
     add(std::string("Accept: ") + kAccept);
@@ -577,51 +571,50 @@ bool HttpClient::RunHop(Transfer& t) {
     }
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    return headers;
+}
 
-    CURLcode code = CURLE_OK;
-    bool gotCode = false;
-    bool broken = false;    // the multi interface itself failed
+// Runs the handle until it ends, Abort is called or the time runs out.
+HttpClient::HopEnd HttpClient::Perform(CURLM* m, CURL* h, Transfer& t) {
+    HopEnd end;
     if (curl_multi_add_handle(m, h) != CURLM_OK) {
-        broken = true;
-    } else {
-        for (;;) {
-            int running = 0;
-            if (curl_multi_perform(m, &running) != CURLM_OK) {
-                broken = true;
-                break;
-            }
-            if (running == 0) break;
-            if (abort_.load() != kNone) break;
-            if (t.DeadlinePassed() || t.Idle()) {
-                t.timedOut = true;
-                break;
-            }
-            int waitMs = 1000;
-            if (t.hasDeadline) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                t.deadline - Clock::now()).count() + 1;
-                waitMs = static_cast<int>(std::clamp<long long>(left, 1, 1000));
-            }
-            curl_multi_poll(m, nullptr, 0, waitMs, nullptr);
-        }
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
-                code = msg->data.result;
-                gotCode = true;
-            }
-        }
-        curl_multi_remove_handle(m, h);
+        end.broken = true;
+        return end;
     }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(m, &running) != CURLM_OK) {
+            end.broken = true;
+            break;
+        }
+        if (running == 0) break;
+        if (abort_.load() != kNone) break;
+        if (t.DeadlinePassed() || t.Idle()) {
+            t.timedOut = true;
+            break;
+        }
+        int waitMs = 1000;
+        if (t.hasDeadline) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;
+            waitMs = static_cast<int>(std::clamp<long long>(left, 1, 1000));
+        }
+        curl_multi_poll(m, nullptr, 0, waitMs, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
+            end.code = static_cast<int>(msg->data.result);
+            end.gotCode = true;
+        }
+    }
+    curl_multi_remove_handle(m, h);
+    return end;
+}
 
-    curl_off_t uploaded = 0;
-    curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-    if (t.sendBody) t.sentBefore += uploaded;
-    r.bytesSent = t.sentBefore;
-
-    bool complete = gotCode && code == CURLE_OK && !broken;
+// The hop's outcome into the result: true when an answer came whole.
+bool HttpClient::JudgeHop(Transfer& t, const HopEnd& end) {
+    HttpResult& r = t.result;
+    const bool complete = end.gotCode && end.code == CURLE_OK && !end.broken;
     t.EndDocument(complete);
 
     if (abort_.load() != kNone) {
@@ -629,7 +622,7 @@ bool HttpClient::RunHop(Transfer& t) {
         r.error = "request aborted";
         return false;
     }
-    if (t.timedOut || (gotCode && code == CURLE_OPERATION_TIMEDOUT)) {
+    if (t.timedOut || (end.gotCode && end.code == CURLE_OPERATION_TIMEDOUT)) {
         r.outcome = HttpOutcome::TimedOut;
         r.error = "request timed out";
         return false;
@@ -653,15 +646,43 @@ bool HttpClient::RunHop(Transfer& t) {
     }
     if (!complete) {
         r.outcome = HttpOutcome::Failed;
-        if (!gotCode)
+        if (!end.gotCode)
             r.error = "request could not be run";
         else if (t.errorBuffer[0])
             r.error = t.errorBuffer;
         else
-            r.error = curl_easy_strerror(code);
+            r.error = curl_easy_strerror(static_cast<CURLcode>(end.code));
         return false;
     }
     return true;
+}
+
+bool HttpClient::RunHop(Transfer& t) {
+    HttpResult& r = t.result;
+    CURL* h = Easy(easy_);
+    CURLM* m = Multi(multi_);
+    t.BeginHop();
+    if (abort_.load() != kNone) {
+        r.outcome = HttpOutcome::Aborted;
+        r.error = "request aborted";
+        return false;
+    }
+    if (t.DeadlinePassed()) {
+        r.outcome = HttpOutcome::TimedOut;
+        r.error = "request timed out";
+        return false;
+    }
+    SetUpHandle(h, t);
+    curl_slist* headers = SetUpRequest(h, t);
+    const HopEnd end = Perform(m, h, t);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+
+    curl_off_t uploaded = 0;
+    curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    if (t.sendBody) t.sentBefore += uploaded;
+    r.bytesSent = t.sentBefore;
+    return JudgeHop(t, end);
 }
 
 } // namespace quillon

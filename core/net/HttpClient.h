@@ -44,6 +44,8 @@
 #include <thread>
 #include <vector>
 
+struct curl_slist;
+
 namespace quillon {
 
 // Proxy part of the settings, as the settings layer maps it.
@@ -194,7 +196,19 @@ private:
 
     HttpResult Execute(const HttpRequest& request);
     HttpResult Run(const HttpRequest& request, const HttpEvents& events);
+    // One request of a redirect chain; true when its answer came whole.
     bool RunHop(Transfer& t);
+    // How libcurl ended a hop.
+    struct HopEnd {
+        int code = 0;          // CURLcode
+        bool gotCode = false;  // libcurl reported the end
+        bool broken = false;   // the multi interface itself failed
+    };
+    void SetUpHandle(void* h, Transfer& t);
+    static void SetUpProxy(void* h, const HttpProxyConfig& p);
+    curl_slist* SetUpRequest(void* h, Transfer& t);
+    HopEnd Perform(void* m, void* h, Transfer& t);
+    bool JudgeHop(Transfer& t, const HopEnd& end);
     void JoinWorker();
     void AbortLocked();
 
