@@ -316,10 +316,9 @@ std::string ProductFiles::OtherProductInFolder(std::string_view company, std::st
     return {};
 }
 
-std::string ProductFiles::Save(ProductRecord& record) {
+std::string ProductFiles::RefusalBeforeSave(ProductRecord& record) {
     // A name that RIS reduces to nothing would name the company folder itself.
-    if (record.Program_Name.empty() || record.Program_Version.empty() ||
-        RIS(record.Program_Name).empty())
+    if (record.Program_Name.empty() || record.Program_Version.empty() || RIS(record.Program_Name).empty())
         return std::string(kEnterNameAndVersion);
     // Nothing is written unless every value reads back as itself.
     const std::string name = NameProblem("Program_Name", record.Program_Name);
@@ -327,99 +326,105 @@ std::string ProductFiles::Save(ProductRecord& record) {
     NormaliseDescriptions(record);
     const Lines problems = StorageProblems(record);
     if (!problems.empty()) return ProblemText(problems);
-    // 1.
     if (hooks.requestSelectedProduct) hooks.requestSelectedProduct();
     if (RIS(currentCompany).empty()) return std::string(kCompanyFirst);
+    return {};
+}
 
-    // Where the company and the product live now, and where they go. The
-    // company follows its Company Name field; an empty field keeps it.
-    const std::string companyName =
-        RIS(record.Company_Name).empty() ? currentCompany : record.Company_Name;
-    const auto productsFolder = ProductsFolder();
+std::string ProductFiles::PlanCompanyFolder(ProductRecord& record, const std::string& companyName,
+                                            SaveTransaction::Folders& folders) {
     const auto companyNow = CompanyFolder(currentCompany);
     const std::string companyTo = DiskName(companyName);
-    SaveTransaction::Folders folders;
     if (companyTo.size() > kLongestName) {
         record.Company_Name = currentCompany;
         return NameTooLong("company name");
     }
-    if (IsFolder(companyNow) && companyNow.parent_path() == productsFolder) {
-        const std::string companyFrom = companyNow.filename().string();
-        if (SameTextNoCase(companyFrom, companyTo)) {
-            // Names that differ only in letter case share one folder.
-            folders.companyTo = companyFrom;
-        } else {
-            // The folder found for the new name may be this company's own
-            // (one named by an older version in code page bytes).
-            if (const auto target = CompanyFolder(companyName);
-                target != companyNow && std::filesystem::exists(target)) {
-                record.Company_Name = currentCompany;
-                return std::string(kCompanyNameTaken);
-            }
-            folders.companyFrom = companyFrom;
-            folders.companyTo = companyTo;
-        }
-    } else {
-        folders.companyTo = companyTo;
+    folders.companyTo = companyTo;
+    if (!IsFolder(companyNow) || companyNow.parent_path() != ProductsFolder()) return {};
+    const std::string companyFrom = companyNow.filename().string();
+    if (SameTextNoCase(companyFrom, companyTo)) {
+        // Names that differ only in letter case share one folder.
+        folders.companyTo = companyFrom;
+        return {};
     }
-    // 2. Renaming: the product folder moves with everything in it (accounts,
-    // site states, resume data); no other product's folder is taken.
+    // The folder found for the new name may be this company's own (one
+    // named by an older version in code page bytes).
+    if (const auto target = CompanyFolder(companyName); target != companyNow && std::filesystem::exists(target)) {
+        record.Company_Name = currentCompany;
+        return std::string(kCompanyNameTaken);
+    }
+    folders.companyFrom = companyFrom;
+    return {};
+}
+
+// Renaming: the product folder moves with everything in it (accounts, site
+// states, resume data); no other product's folder is taken.
+std::string ProductFiles::PlanProductFolder(ProductRecord& record, SaveTransaction::Folders& folders) {
     const std::string productTo = DiskName(record.Program_Name);
     if (productTo.size() > kLongestName) {
         if (!currentProduct.empty()) record.Program_Name = currentProduct;
         return NameTooLong("product name");
     }
-    if (const std::string other =
-            OtherProductInFolder(currentCompany, record.Program_Name, currentProduct);
+    if (const std::string other = OtherProductInFolder(currentCompany, record.Program_Name, currentProduct);
         !other.empty()) {
         if (!currentProduct.empty()) record.Program_Name = currentProduct;
         return ProductNameTaken(other);
     }
     folders.productTo = productTo;
-    if (!RIS(currentProduct).empty()) {
-        const auto productNow = ProductFolder(currentCompany, currentProduct);
-        if (IsFolder(productNow) && productNow.parent_path() == companyNow) {
-            const std::string productFrom = productNow.filename().string();
-            if (SameTextNoCase(productFrom, productTo))
-                folders.productTo = productFrom;   // letter case only: same folder
-            else
-                folders.productFrom = productFrom;
-        }
+    if (RIS(currentProduct).empty()) return {};
+    const auto companyNow = CompanyFolder(currentCompany);
+    const auto productNow = ProductFolder(currentCompany, currentProduct);
+    if (IsFolder(productNow) && productNow.parent_path() == companyNow) {
+        const std::string productFrom = productNow.filename().string();
+        if (SameTextNoCase(productFrom, productTo))
+            folders.productTo = productFrom;   // letter case only: same folder
+        else
+            folders.productFrom = productFrom;
     }
+    return {};
+}
 
-    // Changing only what RIS drops keeps the product's name in the list.
-    const std::string productName =
-        RIS(record.Program_Name) != RIS(currentProduct) ? record.Program_Name : currentProduct;
-    SaveTransaction save(productsFolder, folders);
-    // 3.-4.
+void ProductFiles::StageFiles(SaveTransaction& save, ProductRecord& record, const std::string& companyName,
+                              const std::string& productName, const std::string& date) {
+    const auto companyNow = CompanyFolder(currentCompany);
     save.StageCompanyFile("products.dat",
-                          WithProductName(LoadLines(ResolveNoCase(companyNow, "products.dat")),
-                                          productName));
-    // 5.
-    const std::string date = today ? today() : TodayText();
+                          WithProductName(LoadLines(ResolveNoCase(companyNow, "products.dat")), productName));
     save.StageProductFile("product.dat", ProductDatLines(record, date));
-    // 6.
     if (!record.importSave) {
         save.StageProductFile("awards.dat", AwardsDatLines(record));
         save.StageProductFile("fastcat.dat", FastCatDatLines(record));
     }
-    // 7.
     save.StageProductFile("description.dat", DescriptionDatLines(record));
-    // 8.
     NormaliseCountry(record.Country, record.State_Province, folder_.Root());
-    // 9.
     save.StageProductFile("company.dat", CompanyDatLines(record));
     save.StageProductFile("affiliate.dat", AffiliateDatLines(record));
     save.StageProductFile("regkey.dat", RegKeyDatLines(record));
-    // 10. The company keeps its name when the field is empty.
+    // The company keeps its name when the field is empty.
     Lines companyLines = CompanyFolderDatLines(record);
     if (RIS(record.Company_Name).empty())
         for (auto& line : companyLines)
             if (ContainsNoCase(line, "<Company_Name>")) line = TaggedLine("Company_Name", companyName);
     save.StageCompanyFile("company.dat", companyLines);
-    // 12.
     save.StageProductFile("category.dat", CategoryDatLines(record));
     save.StageProductFile("urls.dat", UrlsDatLines(record));
+}
+
+std::string ProductFiles::Save(ProductRecord& record) {
+    if (std::string refused = RefusalBeforeSave(record); !refused.empty()) return refused;
+
+    // Where the company and the product live now, and where they go. The
+    // company follows its Company Name field; an empty field keeps it.
+    const std::string companyName = RIS(record.Company_Name).empty() ? currentCompany : record.Company_Name;
+    SaveTransaction::Folders folders;
+    if (std::string refused = PlanCompanyFolder(record, companyName, folders); !refused.empty()) return refused;
+    if (std::string refused = PlanProductFolder(record, folders); !refused.empty()) return refused;
+
+    // Changing only what RIS drops keeps the product's name in the list.
+    const std::string productName =
+        RIS(record.Program_Name) != RIS(currentProduct) ? record.Program_Name : currentProduct;
+    const std::string date = today ? today() : TodayText();
+    SaveTransaction save(ProductsFolder(), folders);
+    StageFiles(save, record, companyName, productName, date);
     save.Commit();
     record.Edit_Date = date;
 
@@ -429,15 +434,13 @@ std::string ProductFiles::Save(ProductRecord& record) {
     currentProduct = productName;
     if (renamed && hooks.renamed) hooks.renamed(currentCompany, currentProduct);
     if (productRenamed && hooks.captionChanged) hooks.captionChanged(currentProduct);
-    // 11. The account files and the site states follow the unit: a save
+    // The account files and the site states follow the unit: a save
     // interrupted here leaves the product with the ones it had.
     if (!record.importSave && accountSaveEnabled) {
         if (hooks.saveProductAccounts) hooks.saveProductAccounts();
         if (hooks.saveCompanyAccounts) hooks.saveCompanyAccounts();
     }
-    // 13.
     if (!record.importSave && hooks.saveSites) hooks.saveSites();
-    // 14.
     record.changed = false;
     return {};
 }

@@ -10,6 +10,7 @@
 
 #include "catalogue/ProductHooks.h"
 #include "catalogue/ProductRecord.h"
+#include "catalogue/SaveTransaction.h"
 #include "core/DataFolder.h"
 #include "core/text/TextHelpers.h"
 
@@ -119,6 +120,17 @@ public:
     static std::string TodayText();
 
 private:
+    // Why the record cannot be saved as it is; "" when it can.
+    std::string RefusalBeforeSave(ProductRecord& record);
+    // Where the company's and the product's folders go; a refused name is
+    // put back in the record and its message given, else "".
+    std::string PlanCompanyFolder(ProductRecord& record, const std::string& companyName,
+                                  SaveTransaction::Folders& folders);
+    std::string PlanProductFolder(ProductRecord& record, SaveTransaction::Folders& folders);
+    // Every file of the product and its company, staged for one commit.
+    void StageFiles(SaveTransaction& save, ProductRecord& record, const std::string& companyName,
+                    const std::string& productName, const std::string& date);
+
     DataFolder folder_;
 };
 
