@@ -548,7 +548,8 @@ std::string ProductFiles::ProblemText(const Lines& problems) {
 void ProductFiles::NormaliseDescriptions(ProductRecord& record) {
     ProductRecord copy = record;
     copy.onClear = nullptr;
-    copy.English = DescriptionSet{.language = std::string(ProductRecord::kEnglish)};
+    copy.English = DescriptionSet{};
+    copy.English.language = std::string(ProductRecord::kEnglish);
     copy.furtherLanguages.clear();
     ReadDescriptionDat(copy, DescriptionDatLines(record));
     auto take = [](DescriptionSet& into, const DescriptionSet* from) {

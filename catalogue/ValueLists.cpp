@@ -30,11 +30,7 @@ const Lines& ExpiryUnitList() {
 const Lines& DayList() {
     static const Lines list = [] {
         Lines l{std::string(kDayPlaceholder)};
-        for (int d = 1; d <= 31; ++d) {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%02d", d);
-            l.emplace_back(buf);
-        }
+        for (int d = 1; d <= 31; ++d) l.push_back({static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)});
         return l;
     }();
     return list;

@@ -46,7 +46,7 @@ std::vector<ColumnsR> ColumnsEditor::Result() const {
     for (const auto& entry : entries_) {
         ColumnsR column;
         column.Caption = entry.caption;
-        column.Visible = entry.checked ? "Y" : "N";
+        column.Visible = std::string(entry.checked ? "Y" : "N");
         for (const auto& old : original_)
             if (old.Caption == entry.caption) {
                 column.Size = old.Size;

@@ -63,13 +63,13 @@ void SiteList::ShowCategory(int tableIndex) {
     const int column = rows.ColumnWith(ColumnContent::Category);
     if (column < 0 || tableIndex < 0 || tableIndex >= table_.Count()) return;
     const std::string text = SiteListRows::CellText(ColumnContent::Category, table_[tableIndex], Context());
-    bool changed = false;
+    bool cellChanged = false;
     for (int row = 0; row < rows.RowCount(); ++row) {
         if (rows.Row(row).tableIndex != tableIndex) continue;
         rows.SetCell(row, column, text);
-        changed = true;
+        cellChanged = true;
     }
-    if (changed) Changed();
+    if (cellChanged) Changed();
 }
 
 void SiteList::ProcessIcons() {

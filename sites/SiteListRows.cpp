@@ -182,7 +182,7 @@ void SiteListRows::ClearCells() {
                 break;
             case ColumnContent::Login:
             case ColumnContent::Password:
-                if (cell != kNoAccount) cell = kNoValue;
+                if (cell != kNoAccount) cell = std::string(kNoValue);
                 break;
             case ColumnContent::Submitted: cell.clear(); break;
             default: break;

@@ -437,17 +437,17 @@ Lines SiteTable::ReadMember(std::string_view memberFile) const {
 // --- Start-up -------------------------------------------------------------------
 
 std::vector<StartupSite> SiteTable::StartupList() const {
-    std::vector<StartupSite> list;
-    list.reserve(sites_.size());
+    std::vector<StartupSite> startup;
+    startup.reserve(sites_.size());
     for (const SitesR& s : sites_) {
         StartupSite site;
         site.name = s.SiteName;
         site.linkRequired = s.LinkRequired == "YES";
         site.osCat = s.OsCategories;
         site.accepts = s.Accepts;
-        list.push_back(std::move(site));
+        startup.push_back(std::move(site));
     }
-    return list;
+    return startup;
 }
 
 void SiteTable::ConnectStartup(StartupHooks& hooks) {

@@ -107,14 +107,14 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     siteLayout->addLayout(siteButtons);
 
     // List actions.
-    auto* edit = Button(AccountPanel::kEditSelected, "editAccount", this);
+    auto* editButton = Button(AccountPanel::kEditSelected, "editAccount", this);
     auto* clear = Button(AccountPanel::kClearAll, "clearAccounts", this);
     auto* selectAll = Button(AccountPanel::kSelectAll, "selectAllAccounts", this);
     auto* deselectAll = Button(AccountPanel::kDeselectAll, "deselectAllAccounts", this);
     auto* selectUndefined = Button(AccountPanel::kSelectUndefined, "selectUndefinedAccounts", this);
     tickButtons_ = {selectAll, deselectAll, selectUndefined};
     auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(edit);
+    listButtons->addWidget(editButton);
     listButtons->addWidget(clear);
     listButtons->addStretch(1);
     for (auto* b : tickButtons_) {
@@ -176,7 +176,7 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     connect(apply, &QPushButton::clicked, this, &AccountsTab::Apply);
     connect(next, &QPushButton::clicked, this, &AccountsTab::NextSite);
     connect(prev, &QPushButton::clicked, this, &AccountsTab::PrevSite);
-    connect(edit, &QPushButton::clicked, this, &AccountsTab::EditSelected);
+    connect(editButton, &QPushButton::clicked, this, &AccountsTab::EditSelected);
     connect(clear, &QPushButton::clicked, this, &AccountsTab::ClearAll);
     connect(selectAll, &QPushButton::clicked, this, [this] {
         panel_->SelectAll();
@@ -191,8 +191,8 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
         FillList();
     });
 
-    setTabOrder(list_, edit);
-    setTabOrder(edit, clear);
+    setTabOrder(list_, editButton);
+    setTabOrder(editButton, clear);
     setTabOrder(clear, defaultLogin_);
     setTabOrder(defaultLogin_, defaultEMail_);
     setTabOrder(defaultEMail_, defaultPassword_->Edit());

@@ -75,10 +75,10 @@ void ColumnsEditorDialog::Fill(int current) {
     filling_ = false;
 }
 
-void ColumnsEditorDialog::Move(int (ColumnsEditor::*move)(int)) {
+void ColumnsEditorDialog::Move(int (ColumnsEditor::*step)(int)) {
     const int row = list_->currentRow();
     if (row < 0) return;
-    Fill((editor_.*move)(row));
+    Fill((editor_.*step)(row));
 }
 
 } // namespace quillon

@@ -23,7 +23,7 @@ public:
 
 private:
     void Fill(int current);
-    void Move(int (ColumnsEditor::*move)(int));
+    void Move(int (ColumnsEditor::*step)(int));
 
     ColumnsEditor editor_;
     QListWidget* list_;

@@ -186,7 +186,7 @@ public:
         QPlainTextEdit* d2000 = nullptr;
     };
 
-    Impl(ProductEditor* q, Application& app) : q(q), app(app) {}
+    Impl(ProductEditor* owner, Application& application) : q(owner), app(application) {}
 
     ProductEditor* q;
     Application& app;

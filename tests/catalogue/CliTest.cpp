@@ -14,17 +14,14 @@
 #include <thread>
 
 #include "CatalogueTestSupport.h"
+#include "tests/support/CliRunner.h"
 
 extern char** environ;
 
 namespace quillon::test {
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = CliResult;
 
 class CliTest : public ::testing::Test {
 protected:
@@ -35,35 +32,10 @@ protected:
     // Starts quillon-cli without waiting for it; -1 when it cannot start.
     pid_t Start(std::vector<std::string> args, bool withHome = true) {
         if (withHome) args.insert(args.begin(), {"--home", home.Root().string()});
-        const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
-        const std::string outPath = capture_ + "/out", errPath = capture_ + "/err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid;
-        const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << exe;
-            return -1;
-        }
-        return pid;
+        return StartCli(std::move(args), capture_);
     }
 
-    RunResult Wait(pid_t pid) {
-        RunResult result;
-        if (pid < 0) return result;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadBytes(capture_ + "/out");
-        result.err = ReadBytes(capture_ + "/err");
-        return result;
-    }
+    RunResult Wait(pid_t pid) { return WaitCli(pid, capture_); }
 
     // Every file under the data folder with its bytes.
     std::map<std::string, std::string> Snapshot() const {

@@ -12,17 +12,14 @@
 #include <map>
 
 #include "CatalogueTestSupport.h"
+#include "tests/support/CliRunner.h"
 
 extern char** environ;
 
 namespace quillon::test {
 namespace {
 
-struct Ran {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Ran = CliResult;
 
 constexpr const char* kSetting = " (the Code_Page setting in Prefs.ini)";
 
@@ -44,29 +41,7 @@ protected:
 
     Ran Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--home", home.Root().string()});
-        const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
-        const std::string outPath = (scratch / "out").string(), errPath = (scratch / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        Ran ran;
-        pid_t pid;
-        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << exe;
-            return ran;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        ran.out = ReadBytes(outPath);
-        ran.err = ReadBytes(errPath);
-        return ran;
+        return RunCli(std::move(args), scratch);
     }
 
     // Every file of the catalogue, by its path relative to Products/.
@@ -302,7 +277,7 @@ TEST_F(CodePageCliTest, PadImportListsTheFieldsThatLostCharacters) {
               "lost: EULA: \"\xE6\xA0\xAA\" (U+682A)" + lost + "; 1 character was replaced by \"?\"\n");
 
     const std::string company = ProductFile("Quill", "company.dat");
-    EXPECT_NE(company.find("<City_Town>??????</City_Town>"), std::string::npos) << company;
+    EXPECT_NE(company.find("<City_Town>??" "????</City_Town>"), std::string::npos) << company;
     EXPECT_NE(company.find("<Address_2>Stra\xDF" "e 1</Address_2>"), std::string::npos) << company;
     const std::string product = ProductFile("Quill", "product.dat");
     EXPECT_NE(product.find("<Program_Language>English,German</Program_Language>"), std::string::npos) << product;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "CatalogueTestSupport.h"
+#include "tests/support/CliRunner.h"
 #include "catalogue/PadImport.h"
 
 extern char** environ;
@@ -16,39 +17,13 @@ extern char** environ;
 namespace quillon::test {
 namespace {
 
-struct Ran {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using Ran = CliResult;
 
 class PadCliTest : public ::testing::Test {
 protected:
     Ran Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--home", home.Root().string()});
-        const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
-        const std::string outPath = (scratch / "out").string(), errPath = (scratch / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        Ran ran;
-        pid_t pid;
-        const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << exe;
-            return ran;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        ran.out = ReadBytes(outPath);
-        ran.err = ReadBytes(errPath);
-        return ran;
+        return RunCli(std::move(args), scratch);
     }
 
     std::map<std::string, std::string> Tree() const {

@@ -268,9 +268,9 @@ TEST_P(RealPadFile, GeneratedFileImportsBackToTheSameProduct) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pads, RealPadFile, ::testing::ValuesIn(PadFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
+                         [](const ::testing::TestParamInfo<std::string>& file) {
                              std::string name;
-                             for (char c : info.param.substr(0, info.param.size() - 4))
+                             for (char c : file.param.substr(0, file.param.size() - 4))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });

@@ -104,7 +104,9 @@ TEST(RunSnapshot, EdgeValues) {
     r.RegNowAff = "777";
     r.Primary_Download_URL = "HTTPS://secure.example.com/a.zip";
     r.Secondary_Download_URL = "FTP://ftp.example.com/a.zip";
-    const RunSnapshot s = GetValues(r, {.dataFolder = home.Root()});
+    SnapshotOptions options;
+    options.dataFolder = home.Root();
+    const RunSnapshot s = GetValues(r, options);
     EXPECT_EQ(s.keywords[0], u"a");
     EXPECT_EQ(s.keywords[1], u"b");
     EXPECT_EQ(s.keywords[2], u"c");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CliRunner.h"
 #include "tests/categories/SiteDbFixture.h"
 
 namespace quillon {
@@ -17,26 +18,10 @@ struct Result {
     std::string out;
 };
 
-std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // stderrToo: the error lines are read as well, after the output.
 Result Cli(const std::vector<std::string>& args, bool stderrToo = false) {
-    std::string command = Quote(std::string(QUILLON_BIN_DIR) + "/quillon-cli");
-    for (const auto& a : args) command += " " + Quote(a);
-    command += stderrToo ? " 2>&1" : " 2>/dev/null";
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    const test::CliResult ran = test::RunCli(args);
+    return {ran.code, stderrToo ? ran.out + ran.err : ran.out};
 }
 
 // A data folder seeded as at a first start, then given its own site

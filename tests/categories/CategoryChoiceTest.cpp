@@ -90,8 +90,9 @@ TEST_F(CategoryTable, ChooseAcceptsOnlyNamesOfTheSite) {
     for (const auto& c : cases) {
         if (c.index >= 0 && c.index < table.Count()) table[c.index].Category = "-";
         EXPECT_EQ(ChooseCategory(table, c.index, c.name), c.accepted) << c.index << c.name;
-        if (c.index >= 0 && c.index < table.Count())
+        if (c.index >= 0 && c.index < table.Count()) {
             EXPECT_EQ(table[c.index].Category, c.accepted ? c.name : "-");
+        }
     }
 }
 

@@ -14,30 +14,12 @@
 #include "sites/PackageMembers.h"
 #include "sites/SitePackage.h"
 #include "sites/SiteTable.h"
+#include "tests/support/TempTree.h"
 
 namespace quillon::test {
 
-class TempDataFolder {
-public:
-    TempDataFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quillon-catacc-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        root_ = pattern;
-    }
-    ~TempDataFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    TempDataFolder(const TempDataFolder&) = delete;
-    TempDataFolder& operator=(const TempDataFolder&) = delete;
-
-    const std::filesystem::path& Root() const { return root_; }
-    std::filesystem::path operator/(const std::string& relative) const { return root_ / relative; }
-
-private:
-    std::filesystem::path root_;
-};
+// A data folder is a temporary folder of its own.
+using TempDataFolder = TempTree;
 
 // One site of the index: its tagged lines (SITENAME added first).
 struct IndexSite {

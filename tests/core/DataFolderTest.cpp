@@ -132,12 +132,13 @@ TEST(DataFolderRequired, MissingFilesAreRestoredOrNamed) {
         for (const auto& name : all) {
             const bool user = std::find(c.present.begin(), c.present.end(), name) != c.present.end();
             const bool missing = std::find(c.missing.begin(), c.missing.end(), name) != c.missing.end();
-            if (user)
+            if (user) {
                 EXPECT_EQ(ReadRaw(tree / "data" / name), "user " + name);
-            else if (!missing && name != "states.dat")
+            } else if (!missing && name != "states.dat") {
                 EXPECT_EQ(ReadRaw(tree / "data" / name), "default " + name) << name;
-            else if (missing)
+            } else if (missing) {
                 EXPECT_FALSE(EntryExists(tree / "data" / name)) << name;
+            }
         }
         // A user's STATES.DAT in another letter case stands for states.dat.
         if (!c.present.empty() && c.present.back() == "STATES.DAT") {

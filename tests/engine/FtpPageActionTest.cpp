@@ -14,24 +14,12 @@
 #include "core/Settings.h"
 #include "core/net/FtpClient.h"
 #include "engine/FtpPageAction.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TestServers.h"
 
 namespace quillon {
 namespace {
 using test::TestServer;
-
-// A loopback port nobody listens on.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 void HoldFixtureServer(FtpClient& client) {
     client.HostName = "127.0.0.1";
@@ -56,11 +44,11 @@ TEST(FtpPageActionTest, OpensTheServerTheClientHoldsDirectlyInPassiveBinaryMode)
     HoldFixtureServer(client);
     client.ProxyKind = FtpProxyKind::Socks5;
     client.ProxyHost = "127.0.0.1";
-    client.ProxyPort = ClosedPort();
+    client.ProxyPort = test::FreeLoopbackPort();
     Settings prefs;
     prefs.FTPProxy_Auth = false;
     prefs.FTPProxy_Server = "127.0.0.1";   // filled in, but not switched on
-    prefs.FTPProxy_Port = std::to_string(ClosedPort());
+    prefs.FTPProxy_Port = std::to_string(test::FreeLoopbackPort());
     Boxes boxes;
     FtpPageAction action(client);
     const auto outcome = action.Run(prefs, boxes.Show());
@@ -98,7 +86,7 @@ TEST(FtpPageActionTest, TheProxyOfTheSettingsIsUsedWhenSwitchedOn) {
 
     // A proxy that is not there: the open fails, so the proxy was really
     // used; an unnamed kind means an FTP proxy.
-    prefs.FTPProxy_Port = std::to_string(ClosedPort());
+    prefs.FTPProxy_Port = std::to_string(test::FreeLoopbackPort());
     prefs.FTPProxy_Type = "";
     const auto failed = FtpPageAction(client).Run(prefs, boxes.Show());
     EXPECT_GT(failed.errorCode, 0);
@@ -109,7 +97,7 @@ TEST(FtpPageActionTest, TheProxyOfTheSettingsIsUsedWhenSwitchedOn) {
 TEST(FtpPageActionTest, AFailedOpenShowsTheErrorOnceAndDoesNotFailTheSite) {
     FtpClient client;
     HoldFixtureServer(client);
-    client.Port = ClosedPort();
+    client.Port = test::FreeLoopbackPort();
     Boxes boxes;
     const auto outcome = FtpPageAction(client).Run(Settings{}, boxes.Show());
     EXPECT_TRUE(outcome.attempted);

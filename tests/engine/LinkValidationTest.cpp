@@ -20,7 +20,7 @@ class LinkValidationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         base_ = TestServer("HTTP_BASE");
-        if (base_.empty()) GTEST_SKIP() << "the test servers are not running";
+        ASSERT_FALSE(base_.empty()) << "the test servers are not running";
     }
 
     // The ten fields in the order they are checked.
@@ -98,7 +98,7 @@ TEST_F(LinkValidationTest, UnreachableServerFails) {
 TEST_F(LinkValidationTest, HttpsLinksAreCheckedWithTheCertificate) {
     const std::string port = TestServer("HTTPS_PORT");
     const std::string cert = TestServer("HTTPS_CERT");
-    if (port.empty() || cert.empty()) GTEST_SKIP() << "no HTTPS test server";
+    ASSERT_FALSE(port.empty() || cert.empty()) << "no HTTPS test server";
     const std::string https = "https://127.0.0.1:" + port;
     ProductRecord record;
     SetLinks(record, {https + "/page", https + "/status/404", "https://"});
@@ -118,7 +118,7 @@ TEST_F(LinkValidationTest, HttpsLinksAreCheckedWithTheCertificate) {
 
 TEST_F(LinkValidationTest, RequestsGoThroughTheConfiguredProxy) {
     const std::string proxyPort = TestServer("HTTP_PROXY_AUTH_PORT");
-    if (proxyPort.empty()) GTEST_SKIP() << "no proxy test server";
+    ASSERT_FALSE(proxyPort.empty()) << "no proxy test server";
     Settings settings;
     settings.Proxy_Type = "HTTP Proxy";
     settings.Proxy_Server = "127.0.0.1";

@@ -5,6 +5,7 @@
 
 #include "core/text/FileIO.h"
 #include "tests/core/net/HttpTestSupport.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,14 @@ const std::string kDelimiter = "-----------------------------123119235959999";
 
 class ComposerTest : public ::testing::Test {
 protected:
+    quillon::test::TempTree tree_;   // removed with the fixture
     void SetUp() override {
         ASSERT_FALSE(test::TestServer("HTTP_PORT").empty()) << "test servers not started";
         host = "127.0.0.1:" + test::TestServer("HTTP_PORT");
-        dir = std::filesystem::temp_directory_path() /
-              ("quillon-composer-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = tree_.Root();
         composer.SetDiagnosticHook([this](const std::string& text) { log.push_back(text); });
         composer.SetBoundarySource([] { return kDelimiter; });
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     PageRequest Request(std::string kind, std::string path, FieldList names = {}, FieldList values = {}) {
         PageRequest r;

@@ -3,6 +3,7 @@
 #include "engine/RequestEncoding.h"
 
 #include "core/text/FileIO.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +68,15 @@ TEST(RequestEncodingTest, EmptyFieldsAreDropped) {
 
 class UploadFilesTest : public ::testing::Test {
 protected:
+    quillon::test::TempTree tree_;   // removed with the fixture
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("quillon-enc-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = tree_.Root();
         std::filesystem::create_directories(dir / "sub");
         own = dir / "setup.exe";
         other = dir / "private.txt";
         SaveFileString(own, std::string("MZ\0\r\n\xFF", 6));
         SaveFileString(other, "secret");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path dir, own, other;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,12 @@ namespace {
 
 class InterpreterTest : public ::testing::Test {
 protected:
+    quillon::test::TempTree tree_;   // removed with the fixture
     void SetUp() override {
         ctx.fixed[u"ProgramName"] = u"MyTool";
         ctx.fixed[u"SiteLogin"] = u"ann";
-        dir = std::filesystem::temp_directory_path() /
-              ("quillon-interp-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
+        dir = tree_.Root();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     CommandsOutcome Run(const Lines& commands, std::string_view answer) {
         return interp.RunCommandsOnAnswer(commands, answer);

@@ -111,7 +111,7 @@ class SubmissionRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string base = TestServer("HTTP_BASE");
-        if (base.empty()) GTEST_SKIP() << "the loopback test server is not running";
+        ASSERT_FALSE(base.empty()) << "the loopback test server is not running";
         host_ = base.substr(std::string("http://").size());
         table_.SetPackageKey(kKey, "");
         WriteRaw(home_ / "files/pad.xml", "<XML_DIZ_INFO/>");

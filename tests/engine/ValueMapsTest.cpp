@@ -70,7 +70,9 @@ TEST(ValueMaps, SizeChoice) {
     for (const auto& c : cases) {
         const MapChoice choice = SizeChoice(c.pairs, c.bytes);
         EXPECT_EQ(choice.failed, c.failed) << c.bytes;
-        if (!c.failed) EXPECT_EQ(choice.index, c.index) << c.bytes;
+        if (!c.failed) {
+            EXPECT_EQ(choice.index, c.index) << c.bytes;
+        }
     }
 }
 
@@ -97,7 +99,9 @@ TEST(ValueMaps, ExpireChoice) {
     for (const auto& c : cases) {
         const MapChoice choice = ExpireChoice(c.pairs, c.key);
         EXPECT_EQ(choice.failed, c.failed) << c.key;
-        if (!c.failed) EXPECT_EQ(choice.index, c.index) << c.key;
+        if (!c.failed) {
+            EXPECT_EQ(choice.index, c.index) << c.key;
+        }
     }
 }
 

@@ -17,7 +17,7 @@ std::string EveryCode() {
 
 TEST(PackageCipher, DeciphersWhatTheServerEnciphersForEveryFirstByteAndBothKeys) {
     const std::string plain = EveryCode() + "\r\n<FORM>name=|ProgramName|&x=1\r\n";
-    for (const std::string key : {std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey),
+    for (const std::string& key : {std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey),
                                   std::string("A"), std::string("\xff\x01zZ")}) {
         for (int first = 0; first <= 255; ++first) {
             SCOPED_TRACE("key " + key + " first byte " + std::to_string(first));

@@ -61,8 +61,9 @@ TEST(SiteStartup, LoadsWholePackagesCategoryListsOrNothingAndChecksThePackages) 
               recorder.statuses.end());
     EXPECT_EQ(recorder.counts.back(), "All sites loaded.");
     std::error_code ec;
-    if (std::filesystem::exists(core.TempFolder()))
+    if (std::filesystem::exists(core.TempFolder())) {
         EXPECT_TRUE(std::filesystem::is_empty(core.TempFolder(), ec));
+    }
 
     // Later the whole package comes on demand.
     table.LoadCurrentSite("Cats");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CliRunner.h"
 #include "SitesTestSupport.h"
 #include "core/text/FileIO.h"
 #include "sites/PackageMembers.h"
@@ -26,26 +27,10 @@ struct Result {
     std::string out;
 };
 
-std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // stdout only, or (withErrors) stderr after it.
 Result Cli(const std::vector<std::string>& args, bool withErrors = false) {
-    std::string command = Quote(std::string(QUILLON_BIN_DIR) + "/quillon-cli");
-    for (const auto& a : args) command += " " + Quote(a);
-    command += withErrors ? " 2>&1" : " 2>/dev/null";
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    const test::CliResult ran = test::RunCli(args);
+    return {ran.code, withErrors ? ran.out + ran.err : ran.out};
 }
 
 class CliFixture : public ::testing::Test {

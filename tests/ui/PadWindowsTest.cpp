@@ -28,6 +28,7 @@
 #include "engine/EngineConfig.h"
 #include "ui/PadGenerationWindow.h"
 #include "ui/PadUploadWindow.h"
+#include "tests/support/LoopbackPort.h"
 
 using namespace quillon;
 using namespace quillon::test;
@@ -95,18 +96,6 @@ sockaddr_in Loopback(int port) {
     return a;
 }
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = Loopback(0);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
-
 bool Listening(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in a = Loopback(port);
@@ -120,7 +109,7 @@ class FtpServer {
 public:
     explicit FtpServer(const fs::path& root) : root_(root) {
         fs::create_directories(root);
-        port_ = FreePort();
+        port_ = FreeLoopbackPort();
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start("/usr/bin/python3",
                        {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port_), "-w",

@@ -1,66 +1,19 @@
 // PAD upload against the loopback FTP server of the test fixture.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "catalogue/PadUpload.h"
 #include "core/text/FileIO.h"
+#include "tests/support/FtpServerLog.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TestServers.h"
 
 namespace quillon::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// The FTP commands the server logged for the session that stored serverPath.
-std::vector<std::string> SessionCommands(const fs::path& serverPath) {
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(fs::path(QUILLON_TEST_ENV).parent_path() / "ftp.log");
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-    }
-    std::string session;
-    const std::string stored = "STOR " + serverPath.string() + " completed=1";
-    for (const auto& l : lines) {
-        if (l.find(stored) == std::string::npos) continue;
-        const auto start = l.find("] ") + 2;
-        session = l.substr(start, l.find("-[", start) - start);
-    }
-    std::vector<std::string> commands;
-    if (session.empty()) return commands;
-    for (const auto& l : lines) {
-        const auto at = l.find(session + "-[");
-        if (at == std::string::npos) continue;
-        const auto cmd = l.find("] <- ", at);
-        if (cmd != std::string::npos) commands.push_back(l.substr(cmd + 5));
-    }
-    return commands;
-}
-
-bool Sent(const std::vector<std::string>& commands, std::initializer_list<const char*> verbs) {
-    for (const auto& c : commands)
-        for (const char* v : verbs)
-            if (c.rfind(std::string(v) + " ", 0) == 0 || c == v) return true;
-    return false;
-}
 
 class PadUploadTest : public ::testing::Test {
 protected:
@@ -134,10 +87,10 @@ TEST_F(PadUploadTest, NestedFolderLowerCaseNamePassiveAndActive) {
         EXPECT_EQ(LoadFileAsString(stored), LoadFileAsString(pad));
         const auto commands = SessionCommands(stored);
         ASSERT_FALSE(commands.empty()) << "no server log for " << stored;
-        EXPECT_EQ(Sent(commands, {"EPSV", "PASV"}), passive);
-        EXPECT_EQ(Sent(commands, {"EPRT", "PORT"}), !passive);
-        EXPECT_TRUE(Sent(commands, {"TYPE I"}));
-        EXPECT_TRUE(Sent(commands, {"QUIT"}));
+        EXPECT_EQ(SentCommand(commands, {"EPSV", "PASV"}), passive);
+        EXPECT_EQ(SentCommand(commands, {"EPRT", "PORT"}), !passive);
+        EXPECT_TRUE(SentCommand(commands, {"TYPE I"}));
+        EXPECT_TRUE(SentCommand(commands, {"QUIT"}));
     }
 }
 
@@ -176,7 +129,7 @@ TEST_F(PadUploadTest, FailuresNameTheirStep) {
     fields.password = TestServer("FTP_PASS");
 
     // No server.
-    fields.port = std::to_string(ClosedPort());
+    fields.port = std::to_string(FreeLoopbackPort());
     r = upload.Upload(pad, fields);
     EXPECT_EQ(r.failedStep, PadUpload::Step::Connect);
     EXPECT_EQ(r.message, "Unable to connect to FTP server");
@@ -202,7 +155,7 @@ TEST_F(PadUploadTest, FailuresNameTheirStep) {
 TEST_F(PadUploadTest, ProxyOnlyWhenItsAuthFlagIsSet) {
     Settings settings;
     settings.FTPProxy_Server = "127.0.0.1";
-    settings.FTPProxy_Port = std::to_string(ClosedPort());
+    settings.FTPProxy_Port = std::to_string(FreeLoopbackPort());
     settings.FTPProxy_Type = "Socks 5";
     settings.FTPProxy_Auth = false;
     upload.UseProxyFrom(settings);

@@ -1,6 +1,7 @@
 // ZipArchive on real archives; hostile archives are built here with libzip
 // (and, for forged sizes, by patching the written bytes).
 #include "core/archive/ZipArchive.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -79,15 +80,12 @@ void ForgeUncompressedSize(const fs::path& path, std::uint32_t declared) {
 
 class ZipArchiveTest : public ::testing::Test {
 protected:
+    quillon::test::TempTree tree_;   // removed with the fixture
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zip-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        dir_ = tree_.Root();
         fs::create_directories(dir_ / "in");
         fs::create_directories(dir_ / "out");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Every path below dir_, relative, for "nothing else was written" checks.
     std::vector<std::string> Tree() const {

@@ -6,6 +6,7 @@
 #include "core/net/ConnectionTest.h"
 #include "core/text/FileIO.h"
 #include "tests/core/net/HttpTestSupport.h"
+#include "tests/support/TempTree.h"
 
 namespace quillon {
 namespace {
@@ -15,15 +16,12 @@ using test::TestServer;
 
 class ConnectionTestTest : public ::testing::Test {
 protected:
+    quillon::test::TempTree tree_;   // removed with the fixture
     void SetUp() override {
         ASSERT_FALSE(TestServer("HTTP_PORT").empty()) << "servers not started";
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("conntest-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
+        folder_ = tree_.Root();
         file_ = folder_ / "test.txt";
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     static HttpProxyConfig HttpProxy(const std::string& portKey, bool auth,
                                      const std::string& password) {

@@ -2,6 +2,8 @@
 // proxies of the proxy fixture).
 #include "core/net/FtpClient.h"
 
+#include "tests/support/FtpServerLog.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TestServers.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,9 @@
 namespace fs = std::filesystem;
 using quillon::FtpClient;
 using quillon::FtpProxyKind;
+using quillon::test::FreeLoopbackPort;
+using quillon::test::SentCommand;
+using quillon::test::SessionCommands;
 using quillon::test::TestServer;
 
 namespace {
@@ -45,56 +50,6 @@ std::string RandomBytes(size_t n, unsigned seed) {
     std::string s(n, '\0');
     for (auto& c : s) c = char(gen() & 0xff);
     return s;
-}
-
-// A loopback port nobody listens on right now.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// The FTP commands (as the server logged them) of the session that stored
-// the file at serverPath.
-std::vector<std::string> SessionCommands(const fs::path& serverPath) {
-    fs::path log = fs::path(QUILLON_TEST_ENV).parent_path() / "ftp.log";
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(log);
-        std::string line;
-        while (std::getline(in, line)) lines.push_back(line);
-    }
-    std::string session;
-    std::string stored = "STOR " + serverPath.string() + " completed=1";
-    for (const auto& l : lines) {
-        auto at = l.find(stored);
-        if (at == std::string::npos) continue;
-        auto start = l.find("] ") + 2;
-        auto dash = l.find("-[", start);
-        session = l.substr(start, dash - start);  // "127.0.0.1:PORT"
-    }
-    std::vector<std::string> commands;
-    if (session.empty()) return commands;
-    for (const auto& l : lines) {
-        auto at = l.find(session + "-[");
-        if (at == std::string::npos) continue;
-        auto cmd = l.find("] <- ", at);
-        if (cmd != std::string::npos) commands.push_back(l.substr(cmd + 5));
-    }
-    return commands;
-}
-
-bool HasCommand(const std::vector<std::string>& commands, std::initializer_list<const char*> verbs) {
-    for (const auto& c : commands)
-        for (const char* v : verbs)
-            if (c.rfind(std::string(v) + " ", 0) == 0 || c == v) return true;
-    return false;
 }
 
 class FtpClientTest : public ::testing::Test {
@@ -169,14 +124,14 @@ TEST_F(FtpClientTest, UploadIntoNewNestedFolderPassiveAndActive) {
         auto commands = SessionCommands(stored);
         ASSERT_FALSE(commands.empty()) << "no server log for " << stored;
         if (passive) {
-            EXPECT_TRUE(HasCommand(commands, {"EPSV", "PASV"}));
-            EXPECT_FALSE(HasCommand(commands, {"EPRT", "PORT"}));
+            EXPECT_TRUE(SentCommand(commands, {"EPSV", "PASV"}));
+            EXPECT_FALSE(SentCommand(commands, {"EPRT", "PORT"}));
         } else {
-            EXPECT_TRUE(HasCommand(commands, {"EPRT", "PORT"}));
-            EXPECT_FALSE(HasCommand(commands, {"EPSV", "PASV"}));
+            EXPECT_TRUE(SentCommand(commands, {"EPRT", "PORT"}));
+            EXPECT_FALSE(SentCommand(commands, {"EPSV", "PASV"}));
         }
-        EXPECT_TRUE(HasCommand(commands, {"TYPE I"}));
-        EXPECT_TRUE(HasCommand(commands, {"QUIT"}));
+        EXPECT_TRUE(SentCommand(commands, {"TYPE I"}));
+        EXPECT_TRUE(SentCommand(commands, {"QUIT"}));
     }
 }
 
@@ -275,7 +230,7 @@ TEST_F(FtpClientTest, RefusedLoginIsTheLoginStepsFailure) {
 TEST_F(FtpClientTest, UnreachableServerIsTheOpenStepsFailure) {
     FtpClient c;
     Configure(c);
-    c.Port = ClosedPort();
+    c.Port = FreeLoopbackPort();
     EXPECT_FALSE(c.Open());
     EXPECT_EQ(c.ErrorCode(), 7);  // CURLE_COULDNT_CONNECT
     EXPECT_FALSE(c.Connected());
@@ -391,7 +346,10 @@ TEST_F(FtpClientTest, ThroughProxies) {
     int ran = 0;
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.kind) + " via " + k.portKey);
-        if (TestServer(k.portKey).empty()) continue;
+        if (TestServer(k.portKey).empty()) {
+            ADD_FAILURE() << "the proxy fixture provides no " << k.portKey;
+            continue;
+        }
         ++ran;
         const std::string top = Unique("proxy");
         const std::string data = RandomBytes(100 * 1024, 5);
@@ -423,17 +381,16 @@ TEST_F(FtpClientTest, ThroughProxies) {
         Configure(off);
         off.ProxyKind = c.ProxyKind;
         off.ProxyHost = "127.0.0.1";
-        off.ProxyPort = ClosedPort();
+        off.ProxyPort = FreeLoopbackPort();
         EXPECT_FALSE(off.Open());
         EXPECT_NE(off.ErrorCode(), 0);
     }
-    if (ran == 0) GTEST_SKIP() << "the proxy fixture provided no proxy ports";
+    EXPECT_GT(ran, 0) << "the proxy fixture provided no proxy ports";
 }
 
 // A proxy that refuses us is a failed Open, not a login failure.
 TEST_F(FtpClientTest, ProxyWithoutCredentialsFailsOpen) {
-    if (TestServer("HTTP_PROXY_AUTH_PORT").empty())
-        GTEST_SKIP() << "no authenticating HTTP proxy in the fixture";
+    ASSERT_FALSE(TestServer("HTTP_PROXY_AUTH_PORT").empty()) << "no authenticating HTTP proxy in the fixture";
     FtpClient c;
     Configure(c);
     c.ProxyKind = FtpProxyKind::FtpProxy;

@@ -10,6 +10,7 @@
 #include "core/net/HttpClient.h"
 #include "core/text/FileIO.h"
 #include "tests/core/net/HttpTestSupport.h"
+#include "tests/support/TempTree.h"
 
 namespace quillon {
 namespace {
@@ -30,15 +31,11 @@ HttpResult Get(HttpClient& client, const std::string& path) {
 
 class HttpClientTest : public ::testing::Test {
 protected:
+    quillon::test::TempTree tree_;   // removed with the fixture
     void SetUp() override {
         ASSERT_FALSE(test::TestServer("HTTP_PORT").empty()) << "test servers not started";
-        dir_ = fs::temp_directory_path() /
-               ("quillon-http-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = tree_.Root();
     }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;
 };
 

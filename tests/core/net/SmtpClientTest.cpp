@@ -123,7 +123,9 @@ TEST(SmtpClientTest, FailuresSendNothing) {
         SmtpClient client(c.settings);
         EXPECT_FALSE(client.Send(Message(token, c.to))) << c.what;
         EXPECT_EQ(client.ErrorCode(), c.code) << c.what << ": " << client.ErrorText();
-        if (c.reply >= 0) EXPECT_EQ(client.ReplyCode(), c.reply) << c.what;
+        if (c.reply >= 0) {
+            EXPECT_EQ(client.ReplyCode(), c.reply) << c.what;
+        }
         EXPECT_FALSE(client.ErrorText().empty()) << c.what;
         EXPECT_EQ(client.ErrorText().find(TestServer("SMTP_PASS")), std::string::npos);
         EXPECT_TRUE(SpooledMessages(token).empty()) << c.what;

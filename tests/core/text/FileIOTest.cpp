@@ -1,4 +1,5 @@
 #include "core/text/FileIO.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,8 @@ namespace {
 
 class FileIOTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "quillon-text-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    quillon::test::TempTree tree_;   // removed with the fixture
+    void SetUp() override { dir_ = tree_.Root(); }
 
     // Writes bytes directly, bypassing the code under test.
     void Put(const fs::path& p, const std::string& bytes) {
