@@ -141,7 +141,6 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out,
               "English.Keywords: Keywords must be separated with commas.\n"
-              "Application_Icon_URL: An icon must be in GIF or JPG format.\n"
               "Default_Login: A Default login must be set.\n"
               "Default_Password: Default password must be set.\n");
     EXPECT_NE(r.err.find("Not all fields were filled out correctly."), std::string::npos);

@@ -123,7 +123,7 @@ TEST_F(CreatePadTest, FlaggedFieldsStopIt) {
         {"English.Char_Desc_2000", "2000 Chars Description must be entered."},
         {"German.Char_Desc_2000", "2000 Chars Description must be entered."},
         {"Japanese.Char_Desc_450", "450 Chars Description must be entered."},
-        {"Application_Icon_URL", "An icon must be in GIF or JPG format."},
+        {"Application_Icon_URL", "An icon must be in GIF, JPG or PNG format."},
         {"ShareItCompanyAff", "A ShareIt! Company ID must be entered in xxxxx format."},
         {"ESellerateCompanyAff", "A eSellerate Company ID must be entered in STRxxxxxxxxx format."},
     };
