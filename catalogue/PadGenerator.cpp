@@ -275,6 +275,14 @@ std::string PadFileText(const RunSnapshot& s, const ProductRecord& record, const
     return std::move(w.Text());
 }
 
+PadFindings ProductPadFindings(const ProductRecord& record, const SnapshotOptions& options,
+                               const PadAddresses& addresses) {
+    ProductRecord copy = record;
+    SnapshotOptions padOptions = options;
+    padOptions.forPadGeneration = true;
+    return PadValidator::Validate(PadFileText(GetValues(copy, padOptions), copy, addresses));
+}
+
 std::string SuggestedPadFileName(std::string_view productName) {
     std::string name;
     for (char c : productName) {

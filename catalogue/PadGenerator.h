@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/PadValidator.h"
 #include "catalogue/ProductFiles.h"
 #include "catalogue/ProductRecord.h"
 #include "catalogue/RecordExamination.h"
@@ -51,6 +52,11 @@ std::string PadFileText(const RunSnapshot& snapshot, const ProductRecord& record
 // than tab and line breaks, U+FFFE, U+FFFF) dropped; bytes that are no
 // UTF-8 become U+FFFD. The generated file is always well-formed.
 std::string XmlText(std::string_view utf8);
+
+// The PAD 4.0 findings (PadValidator) of the file Create PAD would write for
+// the record; the record itself is not changed.
+PadFindings ProductPadFindings(const ProductRecord& record, const SnapshotOptions& options,
+                               const PadAddresses& addresses = {});
 
 // The recent changes as one line: the lines joined by ". " (or by " "
 // after a line ending in "." or ","), nothing after the last one.

@@ -169,7 +169,7 @@ inline ProductRecord FullRecord() {
     r.Application_Order_URL = "http://www.example.com/buy.html";
     r.Application_Screenshot_URL = "http://www.example.com/shot.png";
     r.Application_Small_Screenshot_URL = "http://www.example.com/small.png";
-    r.Application_Icon_URL = "http://www.example.com/icon.bmp";
+    r.Application_Icon_URL = "http://www.example.com/icon.png";
     r.Application_XML_File_URL = "http://www.example.com/writer.xml";
     r.Primary_Download_URL = "ftp://ftp.example.com/writer.zip";
     r.Secondary_Download_URL = "http://www.example.com/writer.zip";

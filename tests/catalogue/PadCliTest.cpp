@@ -159,7 +159,7 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
     EXPECT_EQ(r.out, (scratch / "gmail.xml").string() + "\n");
     const std::string written = ReadBytes(scratch / "gmail.xml");
     EXPECT_EQ(written.substr(0, 41), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
-    EXPECT_NE(written.find("<MASTER_PAD_EDITOR>PADGen 3.0.3.37 http://www.padgen.org</MASTER_PAD_EDITOR>"),
+    EXPECT_NE(written.find("<MASTER_PAD_EDITOR>Quillon " QUILLON_VERSION " http://www.padgen.org</MASTER_PAD_EDITOR>"),
               std::string::npos);
     EXPECT_NE(written.find("        <Program_Release_Year>2010</Program_Release_Year>\r\n"), std::string::npos);
     EXPECT_NE(written.find("        <Keywords>gmail, notifier</Keywords>\r\n"), std::string::npos);

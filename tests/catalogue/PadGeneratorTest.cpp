@@ -36,7 +36,8 @@ Lines SplitCrLf(const std::string& text) {
 }
 
 // The full product with two further languages, an ampersand in the company
-// name, a '<' in the limitations and Windows Mobile among its systems.
+// name, a '<' in the limitations (written as a reference: the file is
+// well-formed XML) and Windows Mobile among its systems.
 ProductRecord TwoLanguageProduct() {
     ProductRecord r = FullRecord();
     r.Company_Name = "Norbury & Sons";
@@ -50,7 +51,11 @@ TEST(PadGenerator, WritesTheExpectedFileLineByLine) {
     TempHome home;
     ProductRecord record = TwoLanguageProduct();
     const std::string text = PadFileText(GetValues(record, Options(home)), record, kAddresses);
-    const std::string expectedText = ReadBytes(SourcePath("tests/catalogue/data/pad/two-languages.xml"));
+    // The editor is named with the program's version.
+    std::string expectedText = ReadBytes(SourcePath("tests/catalogue/data/pad/two-languages.xml"));
+    const size_t version = expectedText.find("@VERSION@");
+    ASSERT_NE(version, std::string::npos);
+    expectedText.replace(version, 9, QUILLON_VERSION);
     ASSERT_FALSE(expectedText.empty());
     const Lines written = SplitCrLf(text), expected = SplitCrLf(expectedText);
     for (size_t i = 0; i < std::max(written.size(), expected.size()); ++i) {
@@ -123,7 +128,6 @@ TEST_F(CreatePadTest, FlaggedFieldsStopIt) {
         {"English.Char_Desc_2000", "2000 Chars Description must be entered."},
         {"German.Char_Desc_2000", "2000 Chars Description must be entered."},
         {"Japanese.Char_Desc_450", "450 Chars Description must be entered."},
-        {"Application_Icon_URL", "An icon must be in GIF, JPG or PNG format."},
         {"ShareItCompanyAff", "A ShareIt! Company ID must be entered in xxxxx format."},
         {"ESellerateCompanyAff", "A eSellerate Company ID must be entered in STRxxxxxxxxx format."},
     };

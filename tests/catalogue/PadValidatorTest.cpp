@@ -91,8 +91,8 @@ TEST(PadValidator, FindingsOfAFile) {
         "  <Contact_Info><Author_First_Name>Ann</Author_First_Name><Author_Last_Name>Lee</Author_Last_Name>\n"
         "   <Author_Email>ann@acme.example</Author_Email><Contact_First_Name>Ann</Contact_First_Name>\n"
         "   <Contact_Last_Name>Lee</Contact_Last_Name><Contact_Email>ann@acme.example</Contact_Email></Contact_Info>\n"
-        "  <Support_Info><Sales_Email>s@acme.example</Sales_Email><Support_Email>s@acme.example</Support_Email>\n"
-        "   <General_Email>g@acme.example</General_Email></Support_Info></Company_Info>\n"
+        "  <Support_Info><Sales_Email>sales@acme.example</Sales_Email><Support_Email>help@acme.example</Support_Email>\n"
+        "   <General_Email>info@acme.example</General_Email></Support_Info></Company_Info>\n"
         " <Program_Info><Program_Version>1.0</Program_Version><Program_Release_Month>4</Program_Release_Month>\n"
         "  <Program_Release_Day>01</Program_Release_Day><Program_Release_Year>2024</Program_Release_Year>\n"
         "  <Program_Type>Freeware</Program_Type><Program_Release_Status>Beta</Program_Release_Status>\n"
@@ -100,7 +100,7 @@ TEST(PadValidator, FindingsOfAFile) {
         "  <Program_OS_Support>Win10</Program_OS_Support><Program_Language>English</Program_Language>\n"
         "  <File_Info><File_Size_Bytes>1000</File_Size_Bytes><File_Size_K>1</File_Size_K><File_Size_MB>0.01</File_Size_MB></File_Info>\n"
         "  <Expire_Info><Has_Expire_Info>N</Has_Expire_Info></Expire_Info>\n"
-        "  <Program_Category_Class>Utilities::Other</Program_Category_Class></Program_Info>\n"
+        "  <Program_Category_Class>Utilities::Others</Program_Category_Class></Program_Info>\n"
         " <Program_Descriptions><English><Char_Desc_45>ok</Char_Desc_45></English>\n"
         "  <German><Char_Desc_45>" + std::string(46, 'x') + "</Char_Desc_45></German></Program_Descriptions>\n"
         " <Web_Info><Application_URLs><Application_Info_URL>https://acme.example/q</Application_Info_URL>\n"
@@ -115,7 +115,10 @@ TEST(PadValidator, FindingsOfAFile) {
     for (const PadFinding& f : findings) lines.push_back(PadValidator::FindingLine(f));
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "Program_Release_Month: \"4\" breaks the PAD 4.0 rule for Release month: 2 digits 01-12",
-                         "German.Char_Desc_45: breaks the PAD 4.0 rule for 45 character description: Single "
+                         "Program_Category_Class: \"Utilities::Others\" breaks the PAD 4.0 rule for "
+                         "Category: class and subclass: Category class identifier, must be selected from list",
+                         "German.Char_Desc_45: \"" + std::string(46, 'x') +
+                             "\" breaks the PAD 4.0 rule for 45 character description: Single "
                          "line (no breaks, no HTML) text string 0-45 characters",
                          "Application_Icon_URL: \"https://acme.example/i.bmp\" breaks the PAD 4.0 rule for "
                          "Icon URL: URL http or https:// + 2-120 characters with extension gif, jpg, or png",
