@@ -20,14 +20,15 @@ constexpr std::string_view kDescriptions = "Program_Descriptions";
 // (it recurses per character); no rule that needs it allows such a length.
 constexpr size_t kLongestMatched = 4000;
 
-// Fields the specification added after PAD 3: checked only when present.
+// Fields the specification added after PAD 3, and those of the ASP
+// extension: checked only when present.
 constexpr std::string_view kLaterFields[] = {
     "CERTIFIED",          "CERTIFICATE_ID",      "CERTIFICATE_LICENSE",   "PublisherID",
     "AppID",              "GooglePlusPage",      "LinkedinPage",          "TwitterCompanyPage",
     "FacebookCompanyPage", "CompanyStorePage",   "FacebookProductPage",   "GooglePlusProductPage",
     "Video_Link_1_URL",   "Video_Link_2_URL",
 };
-constexpr std::string_view kLaterSections[] = {"Press_Release", "NewsFeed"};
+constexpr std::string_view kLaterSections[] = {"Press_Release", "NewsFeed", "ASP"};
 
 std::vector<std::string_view> PathParts(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -135,9 +136,15 @@ std::string Quoted(std::string_view value) {
     return "\"" + std::string(value) + "\" ";
 }
 
+// The rule's documentation, its first sentence when it goes on.
+std::string Documentation(const PadSpecRule& rule) {
+    const std::string_view doc = rule.documentation;
+    const size_t stop = doc.find(". ");
+    return std::string(stop == std::string_view::npos ? doc : doc.substr(0, stop));
+}
+
 std::string Breaks(const PadSpecRule& rule, std::string_view value) {
-    return Quoted(value) + "breaks the PAD 4.0 rule for " + std::string(rule.title) + ": " +
-           std::string(rule.documentation);
+    return Quoted(value) + "breaks the PAD 4.0 rule for " + std::string(rule.title) + ": " + Documentation(rule);
 }
 
 struct Walk {
@@ -240,7 +247,7 @@ PadFindings PadValidator::Validate(const PadXmlNode& root) {
         if (Passes(rule, "")) continue;
         walk.findings.push_back({std::string(Name(rule)), "",
                                  "missing; the PAD 4.0 rule for " + std::string(rule.title) + ": " +
-                                     std::string(rule.documentation),
+                                     Documentation(rule),
                                  0});
     }
     return walk.findings;

@@ -9,7 +9,7 @@
 // PAD 3 set (the fields Create PAD writes) whose rule refuses the empty
 // text is reported when the file lacks it; fields the specification added
 // later (certificates, publisher and social pages, press release, news
-// feed) only when present.
+// feed) and those of the ASP extension only when present.
 #include <string>
 #include <string_view>
 #include <vector>
