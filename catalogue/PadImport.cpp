@@ -265,6 +265,7 @@ PadImportOutcome PadImport::ImportPadFromAddress(const std::string& url, const A
     const PadDownloadResult download = PadDownload::Fetch(url, http, kPadFileLimit);
     if (!download.error.empty()) {
         outcome.message = download.error;
+        outcome.downloadFailed = true;
         return outcome;
     }
     if (!LooksLikePadText(PadFileBytes(download.bytes))) {

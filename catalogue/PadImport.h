@@ -25,6 +25,9 @@ struct PadImportOutcome {
     bool productCreated = false;   // a new product (not an overwritten one)
     bool companyCreated = false;
     bool accountsImported = false; // submission.tmp accounts were merged
+    // Import PAD from an address: the file did not come; message (UTF-8,
+    // it names the address) says why. Nothing was changed.
+    bool downloadFailed = false;
     // The text of the box to show (error or information), empty when none.
     std::string message;
     // The status line text, empty when it stays as it is.

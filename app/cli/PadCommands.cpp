@@ -5,6 +5,7 @@
 
 #include "app/cli/Commands.h"
 #include "catalogue/PadGenerator.h"
+#include "catalogue/AppStream.h"
 #include "catalogue/PadDownload.h"
 #include "catalogue/PadImport.h"
 #include "catalogue/PadValidator.h"
@@ -31,12 +32,14 @@ constexpr const char* kHelp =
     "      that lost such characters are listed as \"lost: FIELD: ...\" lines.\n"
     "  company FILE\n"
     "      creates the company a PAD file names\n"
-    "  export --company C --product P --out FILE\n"
+    "  export --company C --product P --out FILE [--format pad|appstream]\n"
     "      checks the product's fields and writes its PAD file (\".xml\" is added\n"
     "      when FILE lacks it); when fields fail their checks, prints each as\n"
     "      FIELD: message and writes nothing (exit code 1). After writing, prints\n"
     "      the path and then each field of the file that breaks a rule of the\n"
-    "      PAD 4.0 specification as \"PAD 4.0: FIELD: message\"\n"
+    "      PAD 4.0 specification as \"PAD 4.0: FIELD: message\". With --format\n"
+    "      appstream, writes the product's AppStream metainfo to FILE instead\n"
+    "      (id, name, summary, description, homepage, license, release, screenshot)\n"
     "  validate FILE|URL...\n"
     "      checks PAD files against the rules of the PAD 4.0 specification;\n"
     "      prints each file's name and, indented, each field that breaks its\n"
@@ -117,19 +120,30 @@ int Company(const std::vector<std::string>& args, const GlobalOptions& options) 
 }
 
 int Export(const std::vector<std::string>& args, const GlobalOptions& options) {
-    const ParsedArgs parsed = ParseArgs(args, {"company", "product", "out"});
+    const ParsedArgs parsed = ParseArgs(args, {"company", "product", "out", "format"});
     if (parsed.help) {
-        std::cout << "Usage: quillon-cli pad export --company C --product P --out FILE\n";
+        std::cout << "Usage: quillon-cli pad export --company C --product P --out FILE [--format pad|appstream]\n";
         return 0;
     }
     if (!parsed.positional.empty()) throw UsageError("pad export takes no positional arguments");
     const std::string& out = parsed.Required("out");
     parsed.Required("company");
     parsed.Required("product");
+    const auto format = parsed.options.find("format");
+    const std::string kind = format == parsed.options.end() ? "pad" : format->second;
+    if (kind != "pad" && kind != "appstream") throw UsageError("unknown export format: " + kind);
 
     Session session(options);
     session.SelectCompany(parsed.Required("company"));
     session.SelectProduct(parsed.Required("product"));
+    if (kind == "appstream") {
+        session.record.ClearProgramData();
+        session.catalogue.RequestSelectedProduct();
+        session.files.OpenProgramData(session.record);
+        SaveFileString(out, AppStreamMetainfo(session.record));
+        std::cout << out << "\n";
+        return 0;
+    }
     PadGenerator generator(session.files, session.record, session.catalogue);
     session.application.SetUpPadGenerator(generator);
 

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "CatalogueTestSupport.h"
@@ -174,6 +175,29 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
                          "Alphanumeric with punctuations (allowed: ._-) 1-15 characters\n");
 
     r = Run({"pad", "export", "--company", "Nobody", "--product", "X", "--out", "x"});
+    EXPECT_EQ(r.code, 2);
+}
+
+// The imported product as AppStream metainfo, as appstreamcli validates it.
+TEST_F(PadCliTest, ExportsAppStreamMetainfo) {
+    ASSERT_EQ(Run({"pad", "import", Pad("palchukovsky_TunnelEx_pad.xml").string()}).code, 0);
+    const Ran list = Run({"product", "list", "--company", "Tunnelex Project"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    const std::string product = list.out.substr(0, list.out.find_first_of("\t\n"));
+    const std::string out = (scratch / "tunnelex.metainfo.xml").string();
+    Ran r = Run({"pad", "export", "--company", "Tunnelex Project", "--product", product, "--out", out,
+                 "--format", "appstream"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, out + "\n");
+    const std::string text = ReadBytes(out);
+    EXPECT_NE(text.find("<release version="), std::string::npos) << text;
+    const int status = std::system(("appstreamcli validate --no-net '" + out + "' > '" +
+                                    (scratch / "validate.txt").string() + "' 2>&1")
+                                       .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(scratch / "validate.txt") << text;
+
+    r = Run({"pad", "export", "--company", "Tunnelex Project", "--product", product, "--out", out,
+             "--format", "rss"});
     EXPECT_EQ(r.code, 2);
 }
 

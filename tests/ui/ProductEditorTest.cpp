@@ -323,6 +323,36 @@ private slots:
         QCOMPARE(Page("page.Program")->property("blinkIcon").toString(), QString());
     }
 
+    // --- PAD 4.0 warnings beside the checks ---------------------------------------------
+
+    void padWarningsBesideTheChecks() {
+        MakeValid(app_->record);
+        editor_->LoadFromRecord();
+        QVERIFY2(editor_->ExamineErrors(), qPrintable(editor_->FlaggedErrors().join(" | ")));
+        auto* list = Field<QListWidget>("PadWarnings");
+        const QString icon =
+            "Application_Icon_URL: \"\" breaks the PAD 4.0 rule for Icon URL: URL http or https:// + 2-120 "
+            "characters with extension gif, jpg, or png";
+        QVERIFY2(editor_->PadWarnings().contains(icon), qPrintable(editor_->PadWarnings().join("\n")));
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->count(), editor_->PadWarnings().size());
+
+        // A version the editor accepts but the PAD 4.0 rule does not: a warning,
+        // no flag. Leaving a field brings the list up to date.
+        QLineEdit* version = Line("Program_Version");
+        Type(version, "1.0 beta");
+        Leave(version);
+        QVERIFY(editor_->FlaggedErrors().isEmpty());
+        QVERIFY(editor_->PadWarnings().contains(
+            "Program_Version: \"1.0 beta\" breaks the PAD 4.0 rule for Version: Alphanumeric with "
+            "punctuations (allowed: ._-) 1-15 characters"));
+        QLineEdit* iconUrl = Line("Application_Icon_URL");
+        Type(iconUrl, "https://acme.example/quill.png");
+        Leave(iconUrl);
+        QVERIFY(!editor_->PadWarnings().contains(icon));
+        QVERIFY(editor_->FlaggedErrors().isEmpty());
+    }
+
     // --- typing in a flagged field ------------------------------------------------------
 
     void typingFollowsTheError() {
