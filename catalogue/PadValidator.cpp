@@ -20,7 +20,7 @@ constexpr std::string_view kDescriptions = "Program_Descriptions";
 // (it recurses per character); no rule that needs it allows such a length.
 constexpr size_t kLongestMatched = 4000;
 
-// Fields the specification added after PAD 3, and those of the ASP
+// Fields the format added after PAD 3, and those of the ASP
 // extension: checked only when present.
 constexpr std::string_view kLaterFields[] = {
     "CERTIFIED",          "CERTIFICATE_ID",      "CERTIFICATE_LICENSE",   "PublisherID",
@@ -42,12 +42,12 @@ std::vector<std::string_view> PathParts(std::string_view path) {
     return parts;
 }
 
-std::string_view Section(const PadSpecRule& rule) {
+std::string_view Section(const PadRule& rule) {
     const auto parts = PathParts(rule.path);
     return parts.size() > 1 ? parts[1] : std::string_view();
 }
 
-std::string_view Name(const PadSpecRule& rule) { return PathParts(rule.path).back(); }
+std::string_view Name(const PadRule& rule) { return PathParts(rule.path).back(); }
 
 std::wstring Wide(std::string_view utf8) {
     std::wstring out;
@@ -106,17 +106,17 @@ Compiled Compile(std::string_view expression) {
 const Compiled& CompiledRule(size_t index) {
     static const std::vector<Compiled> compiled = [] {
         std::vector<Compiled> all;
-        for (const PadSpecRule& rule : PadValidator::Rules()) all.push_back(Compile(rule.expression));
+        for (const PadRule& rule : PadValidator::Rules()) all.push_back(Compile(rule.expression));
         return all;
     }();
     return compiled[index];
 }
 
-size_t IndexOf(const PadSpecRule& rule) {
+size_t IndexOf(const PadRule& rule) {
     return static_cast<size_t>(&rule - PadValidator::Rules().data());
 }
 
-bool IsLater(const PadSpecRule& rule) {
+bool IsLater(const PadRule& rule) {
     const std::string_view name = Name(rule), section = Section(rule);
     return std::any_of(std::begin(kLaterFields), std::end(kLaterFields),
                        [&](std::string_view f) { return f == name; }) ||
@@ -125,8 +125,8 @@ bool IsLater(const PadSpecRule& rule) {
 }
 
 // The rule for an element of a section, or null.
-const PadSpecRule* RuleFor(std::string_view section, std::string_view name) {
-    for (const PadSpecRule& rule : PadValidator::Rules())
+const PadRule* RuleFor(std::string_view section, std::string_view name) {
+    for (const PadRule& rule : PadValidator::Rules())
         if (SameTextNoCase(Section(rule), section) && SameTextNoCase(Name(rule), name)) return &rule;
     return nullptr;
 }
@@ -137,22 +137,22 @@ std::string Quoted(std::string_view value) {
 }
 
 // The rule's documentation, its first sentence when it goes on.
-std::string Documentation(const PadSpecRule& rule) {
+std::string Documentation(const PadRule& rule) {
     const std::string_view doc = rule.documentation;
     const size_t stop = doc.find(". ");
     return std::string(stop == std::string_view::npos ? doc : doc.substr(0, stop));
 }
 
-std::string Breaks(const PadSpecRule& rule, std::string_view value) {
+std::string Breaks(const PadRule& rule, std::string_view value) {
     return Quoted(value) + "breaks the PAD 4.0 rule for " + std::string(rule.title) + ": " + Documentation(rule);
 }
 
 struct Walk {
     PadFindings findings;
-    std::set<const PadSpecRule*> seen;
+    std::set<const PadRule*> seen;
 
     void Leaf(const PadXmlNode& node, std::string_view section, const std::string& field) {
-        const PadSpecRule* rule = RuleFor(section, node.name);
+        const PadRule* rule = RuleFor(section, node.name);
         if (!rule) return;
         seen.insert(rule);
         if (PadValidator::Passes(*rule, node.text)) return;
@@ -165,7 +165,7 @@ struct Walk {
                 // Directly under the root: a section, or a field out of place.
                 if (!child.children.empty()) {
                     Under(child, child.name, nullptr);
-                } else if (const PadSpecRule* rule = PadValidator::RuleOf(child.name)) {
+                } else if (const PadRule* rule = PadValidator::RuleOf(child.name)) {
                     Leaf(child, Section(*rule), child.name);
                 }
                 continue;
@@ -183,15 +183,15 @@ struct Walk {
 
 } // namespace
 
-const std::vector<PadSpecRule>& PadValidator::Rules() {
-    static const std::vector<PadSpecRule> rules = [] {
-        std::vector<PadSpecRule> all = {
-#include "catalogue/PadSpecRules.inc"
+const std::vector<PadRule>& PadValidator::Rules() {
+    static const std::vector<PadRule> rules = [] {
+        std::vector<PadRule> all = {
+#include "catalogue/Pad40Rules.inc"
         };
         // Systems: the list of PAD 4.0, and Win10 and Win11, which PAD
         // editors write for the systems that came after it.
         static const std::string systems = [&] {
-            for (const PadSpecRule& rule : all)
+            for (const PadRule& rule : all)
                 if (Name(rule) == "Program_OS_Support") {
                     std::string expression(rule.expression);
                     const size_t at = expression.find("(Android|");
@@ -200,21 +200,21 @@ const std::vector<PadSpecRule>& PadValidator::Rules() {
                 }
             return std::string();
         }();
-        for (PadSpecRule& rule : all)
+        for (PadRule& rule : all)
             if (Name(rule) == "Program_OS_Support") rule.expression = systems;
         return all;
     }();
     return rules;
 }
 
-const PadSpecRule* PadValidator::RuleOf(std::string_view element) {
+const PadRule* PadValidator::RuleOf(std::string_view element) {
     if (SameTextNoCase(element, "Keywords")) return RuleFor(kDescriptions, element);
-    for (const PadSpecRule& rule : Rules())
+    for (const PadRule& rule : Rules())
         if (SameTextNoCase(Name(rule), element)) return &rule;
     return nullptr;
 }
 
-bool PadValidator::Passes(const PadSpecRule& rule, std::string_view value) {
+bool PadValidator::Passes(const PadRule& rule, std::string_view value) {
     // Perl's \Z also allows one line break at the very end.
     if (!value.empty() && value.back() == '\n') value.remove_suffix(1);
     const std::wstring wide = Wide(value);
@@ -242,7 +242,7 @@ PadFindings PadValidator::Validate(const PadXmlNode& root) {
     if (!SameTextNoCase(root.name, kRoot))
         return {{root.name, "", "the root element is " + root.name + ", not " + std::string(kRoot), root.line}};
     walk.Under(root, {}, nullptr);
-    for (const PadSpecRule& rule : Rules()) {
+    for (const PadRule& rule : Rules()) {
         if (walk.seen.count(&rule) || IsLater(rule) || SameTextNoCase(Section(rule), kDescriptions)) continue;
         if (Passes(rule, "")) continue;
         walk.findings.push_back({std::string(Name(rule)), "",

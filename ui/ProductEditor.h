@@ -45,7 +45,7 @@ public:
     bool ExamineErrors();
     // Writes the fields to the record and shows, below the pages, each field
     // of the PAD file Create PAD would write that breaks a rule of the PAD 4.0
-    // specification ("FIELD: message"); the list hides when there is none.
+    // format ("FIELD: message"); the list hides when there is none.
     // Runs after ExamineErrors, on loading and when a field is left.
     void RefreshPadWarnings();
     // The warnings shown, in file order.

@@ -37,11 +37,11 @@ constexpr const char* kHelp =
     "      when FILE lacks it); when fields fail their checks, prints each as\n"
     "      FIELD: message and writes nothing (exit code 1). After writing, prints\n"
     "      the path and then each field of the file that breaks a rule of the\n"
-    "      PAD 4.0 specification as \"PAD 4.0: FIELD: message\". With --format\n"
+    "      PAD 4.0 format as \"PAD 4.0: FIELD: message\". With --format\n"
     "      appstream, writes the product's AppStream metainfo to FILE instead\n"
     "      (id, name, summary, description, homepage, license, release, screenshot)\n"
     "  validate FILE|URL...\n"
-    "      checks PAD files against the rules of the PAD 4.0 specification;\n"
+    "      checks PAD files against the rules of the PAD 4.0 format;\n"
     "      prints each file's name and, indented, each field that breaks its\n"
     "      rule (FIELD: message), or \"  passes\". Exit code 1 when any field\n"
     "      breaks a rule or a file cannot be read, 2 on bad arguments\n";

@@ -1,4 +1,4 @@
-// The PAD 4.0 field rules: values the specification's own documentation
+// The PAD 4.0 field rules: values the format's own documentation
 // names as good and bad, whole files with their findings, and files that
 // are not XML.
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 namespace quillon::test {
 namespace {
 
-TEST(PadValidator, HoldsEveryRuleOfTheSpecification) {
+TEST(PadValidator, HoldsEveryPublishedRule) {
     EXPECT_EQ(PadValidator::Rules().size(), 95u);
-    for (const PadSpecRule& rule : PadValidator::Rules()) {
+    for (const PadRule& rule : PadValidator::Rules()) {
         // Every expression compiles and decides on the empty text.
         (void)PadValidator::Passes(rule, "");
     }
@@ -75,7 +75,7 @@ TEST(PadValidator, GoodAndBadValuesOfTheDocumentation) {
         {"Program_OS_Support", std::string(6000, ','), false},
     };
     for (const Case& c : cases) {
-        const PadSpecRule* rule = PadValidator::RuleOf(c.field);
+        const PadRule* rule = PadValidator::RuleOf(c.field);
         ASSERT_NE(rule, nullptr) << c.field;
         EXPECT_EQ(PadValidator::Passes(*rule, c.value), c.passes) << c.field << " \"" << c.value << "\"";
     }
