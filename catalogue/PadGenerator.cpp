@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "catalogue/PadXml.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
 
@@ -30,12 +31,73 @@ std::string CrLf(std::string_view text) {
     return out;
 }
 
-// A code page value as written: UTF-8, entities encoded.
-std::string Encoded(std::string_view codePage) { return EncodeEntities(CodePageToUtf8(codePage)); }
-// A code page value written without entity encoding.
-std::string Plain(std::string_view codePage) { return CodePageToUtf8(codePage); }
-// A description value: UTF-8, entities encoded.
-std::string EncodedWide(std::u16string_view text) { return EncodeEntities(WideToUtf8(text)); }
+// The next code point of UTF-8 text at i (advanced past it); a byte that
+// starts no valid sequence gives U+FFFD.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t c = length == 1 ? b : (b & (0x7F >> length));
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    i += length;
+    return c;
+}
+
+} // namespace
+
+std::string XmlText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t start = i;
+        const char32_t c = NextCodePoint(utf8, i);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            if (!PadXml::IsXmlChar(c)) break;   // form feeds and the like: no XML holds them
+            if (c == 0xFFFD && utf8.substr(start, i - start) != "\xEF\xBF\xBD") AppendUtf8(out, c);
+            else out.append(utf8.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// A code page value as written: UTF-8, as XML text.
+std::string Encoded(std::string_view codePage) { return XmlText(CodePageToUtf8(codePage)); }
+// A description value: UTF-8, as XML text.
+std::string EncodedWide(std::u16string_view text) { return XmlText(WideToUtf8(text)); }
+
+// A language name as an element name: blanks around it dropped, any
+// character an XML name cannot hold replaced by "_".
+std::string ElementName(std::string_view codePage) {
+    std::string name = CodePageToUtf8(codePage);
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                            static_cast<unsigned char>(c) >= 0x80;
+        const bool more = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!letter && !(i > 0 && more)) name[i] = '_';
+    }
+    return name.empty() ? "_" : name;
+}
 
 class PadWriter {
 public:
@@ -76,7 +138,8 @@ std::string PadFileText(const RunSnapshot& s, const ProductRecord& record, const
     w.Fixed("<XML_DIZ_INFO>");
     w.Fixed("<MASTER_PAD_VERSION_INFO>");
     w.Element(k4, "MASTER_PAD_VERSION", "3.03");
-    w.Element(k4, "MASTER_PAD_EDITOR", Encoded(std::string(kPadEditorText) + " " + a.editorUrl));
+    w.Element(k4, "MASTER_PAD_EDITOR",
+              Encoded(a.editor + (a.editorUrl.empty() ? std::string() : " " + a.editorUrl)));
     w.Element(k4, "MASTER_PAD_INFO", Encoded(std::string(kPadInfoText) + a.specUrl));
     w.Fixed("</MASTER_PAD_VERSION_INFO>");
 
@@ -120,7 +183,7 @@ std::string PadFileText(const RunSnapshot& s, const ProductRecord& record, const
     w.Element(k8, "Program_Type", Encoded(s.programType));
     w.Element(k8, "Program_Release_Status", Encoded(s.releaseStatus));
     w.Element(k8, "Program_Install_Support", Encoded(s.installSupport));
-    w.Element(k8, "Program_OS_Support", Encoded(s.systemsLong));
+    w.Element(k8, "Program_OS_Support", Encoded(s.systemsPad));
     w.Element(k8, "Program_Language", Encoded(s.allLanguages));
     w.Fixed("<File_Info>");
     w.Element(k8, "File_Size_Bytes", Encoded(s.fileSizeBytes));
@@ -146,7 +209,7 @@ std::string PadFileText(const RunSnapshot& s, const ProductRecord& record, const
 
     w.Fixed("<Program_Descriptions>");
     for (const SnapshotDescription& d : s.descriptions) {
-        const std::string name = Plain(d.language);
+        const std::string name = ElementName(d.language);
         w.Fixed("<" + name + ">");
         w.Element(k8, "Keywords", EncodedWide(d.keywords));
         w.Element(k8, "Char_Desc_45", EncodedWide(d.desc45));
@@ -200,7 +263,7 @@ std::string PadFileText(const RunSnapshot& s, const ProductRecord& record, const
     w.Fixed("<ASP>");
     w.Fixed("    <ASP_FORM>Y</ASP_FORM>");
     w.Element(k4, "ASP_Member", s.aspMember);
-    w.Element(k4, "ASP_Member_Number", Plain(s.aspMemberId));
+    w.Element(k4, "ASP_Member_Number", Encoded(s.aspMemberId));
     w.Fixed("</ASP>");
     w.Fixed("\t<TPA>");
     w.Fixed("\t    <TPA_FORM>Y</TPA_FORM>");
@@ -210,6 +273,14 @@ std::string PadFileText(const RunSnapshot& s, const ProductRecord& record, const
     w.Fixed("\t</TPA>");
     w.Fixed("</XML_DIZ_INFO>");
     return std::move(w.Text());
+}
+
+PadFindings ProductPadFindings(const ProductRecord& record, const SnapshotOptions& options,
+                               const PadAddresses& addresses) {
+    ProductRecord copy = record;
+    SnapshotOptions padOptions = options;
+    padOptions.forPadGeneration = true;
+    return PadValidator::Validate(PadFileText(GetValues(copy, padOptions), copy, addresses));
 }
 
 std::string SuggestedPadFileName(std::string_view productName) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/PadValidator.h"
 #include "catalogue/ProductFiles.h"
 #include "catalogue/ProductRecord.h"
 #include "catalogue/RecordExamination.h"
@@ -19,15 +20,18 @@
 
 namespace quillon {
 
+// "Quillon" and the program's version: the editor a generated file names.
+inline constexpr std::string_view kPadEditorText = "Quillon " QUILLON_VERSION;
+
 // The two web addresses the file names: the PAD editor's (after the editor
-// text of MASTER_PAD_EDITOR) and the PAD specification's (at the end of
-// the MASTER_PAD_INFO sentence). They come from the settings.
+// text of MASTER_PAD_EDITOR, when set) and the PAD specification's (at the
+// end of the MASTER_PAD_INFO sentence). They come from the settings.
 struct PadAddresses {
     std::string editorUrl;
     std::string specUrl;
+    // The editor named in MASTER_PAD_EDITOR.
+    std::string editor = std::string(kPadEditorText);
 };
-
-inline constexpr std::string_view kPadEditorText = "PADGen 3.0.3.37";
 inline constexpr std::string_view kPadInfoText =
     "Portable Application Description, or PAD for short, is a data set that is used by shareware "
     "authors to disseminate information to anyone interested in their software products. To "
@@ -36,12 +40,23 @@ inline constexpr std::string_view kPadInfoText =
 // The whole file for a snapshot built in PAD mode: every line ends with
 // CR LF, the last one included. Values are UTF-8 as the declaration says
 // (the descriptions from their wide texts, every other value converted
-// from the code page) and pass through EncodeEntities, except the ASP
-// member ID and the TPA member mark. Line breaks inside a description
+// from the code page) and pass through XmlText, except the fixed "Y"/"N"
+// of the TPA member mark. Line breaks inside a description
 // become CR LF. The TPA member ID and the recent changes come from the
 // record.
 std::string PadFileText(const RunSnapshot& snapshot, const ProductRecord& record,
                         const PadAddresses& addresses);
+
+// UTF-8 text as XML character data: "&", "<", ">", '"' and "'" as
+// references, and the characters XML 1.0 does not allow (controls other
+// than tab and line breaks, U+FFFE, U+FFFF) dropped; bytes that are no
+// UTF-8 become U+FFFD. The generated file is always well-formed.
+std::string XmlText(std::string_view utf8);
+
+// The PAD 4.0 findings (PadValidator) of the file Create PAD would write for
+// the record; the record itself is not changed.
+PadFindings ProductPadFindings(const ProductRecord& record, const SnapshotOptions& options,
+                               const PadAddresses& addresses = {});
 
 // The recent changes as one line: the lines joined by ". " (or by " "
 // after a line ending in "." or ","), nothing after the last one.

@@ -251,12 +251,33 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
 
     // Site accounts left beside the PAD file by a submission data file.
     const auto submission = ResolveNoCase(std::filesystem::path(location).parent_path(), kSubmissionFile);
-    if (importAccounts && IsRegularFile(submission) && importAccounts(submission)) {
+    if (lookForAccounts_ && importAccounts && IsRegularFile(submission) && importAccounts(submission)) {
         outcome.accountsImported = true;
         outcome.message = files_.Save(record_);
         ReopenProduct();
     }
     return outcome;
+}
+
+PadImportOutcome PadImport::ImportPadFromAddress(const std::string& url, const Ask& ask,
+                                                 const HttpClientConfig& http) {
+    PadImportOutcome outcome;
+    const PadDownloadResult download = PadDownload::Fetch(url, http, kPadFileLimit);
+    if (!download.error.empty()) {
+        outcome.message = download.error;
+        outcome.downloadFailed = true;
+        return outcome;
+    }
+    if (!LooksLikePadText(PadFileBytes(download.bytes))) {
+        outcome.message = std::string(kNotPad);
+        return outcome;
+    }
+    const std::filesystem::path folder = files_.Folder().Path(PadDownload::kFolder);
+    ForceFolders(folder);
+    const std::filesystem::path copy = folder / PadDownload::LocalName(url);
+    SaveFileString(copy, download.bytes);
+    FlagGuard noAccounts(lookForAccounts_, false, true);
+    return ImportPad(copy, ask);
 }
 
 PadImportOutcome PadImport::ImportCompany(const std::filesystem::path& file) {

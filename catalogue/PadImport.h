@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/PadDownload.h"
 #include "catalogue/PadReader.h"
 #include "catalogue/ProductFiles.h"
 #include "catalogue/ProductRecord.h"
@@ -24,6 +25,9 @@ struct PadImportOutcome {
     bool productCreated = false;   // a new product (not an overwritten one)
     bool companyCreated = false;
     bool accountsImported = false; // submission.tmp accounts were merged
+    // Import PAD from an address: the file did not come; message (UTF-8,
+    // it names the address) says why. Nothing was changed.
+    bool downloadFailed = false;
     // The text of the box to show (error or information), empty when none.
     std::string message;
     // The status line text, empty when it stays as it is.
@@ -90,6 +94,15 @@ public:
     // company name), nothing is written and the record keeps the values read.
     PadImportOutcome ImportPad(const std::filesystem::path& file, const Ask& ask);
 
+    // Import PAD from an address (http:// or https://): the file is fetched
+    // with the client of the given settings (at most kPadFileLimit bytes),
+    // kept as a copy under "PAD Files" of the data folder (which becomes the
+    // product's PAD file location) and imported as ImportPad imports a file;
+    // site accounts are not looked for beside it. A download that fails
+    // gives its reason as the message and changes nothing.
+    PadImportOutcome ImportPadFromAddress(const std::string& url, const Ask& ask,
+                                          const HttpClientConfig& http);
+
     // Import (company only): creates the company the file names, unless a
     // company of exactly that name exists (or its name cannot be stored:
     // refusedUtf8, nothing changes). The open product is left empty.
@@ -108,6 +121,7 @@ private:
 
     ProductFiles& files_;
     ProductRecord& record_;
+    bool lookForAccounts_ = true;
     Catalogue& catalogue_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "catalogue/PadXml.h"
 #include "catalogue/ProductEncodings.h"
 #include "catalogue/ProductFields.h"
 #include "catalogue/ValueLists.h"
@@ -152,7 +153,13 @@ struct Gathered {
     bool multiLine = false;
 };
 
-Gathered GatherValue(const Lines& lines, size_t index, std::string_view element, size_t end) {
+Gathered GatherValue(const PadText& pad, size_t index, std::string_view element, size_t end) {
+    const Lines& lines = pad.lines;
+    if (pad.xml) {
+        // One line per element; the value may hold line breaks of its own.
+        const std::string value = ResolvePadValues(pad, TagContent(lines[index]));
+        return {value, index, value.find_first_of("\r\n") != std::string::npos};
+    }
     const std::string closing = Closing(element);
     if (ContainsNoCase(lines[index], closing)) return {TagContent(lines[index]), index, false};
     std::string joined = lines[index];
@@ -233,7 +240,7 @@ void ReadSection(ProductRecord& record, const PadText& pad, size_t from, size_t 
         for (size_t t = 0; t < kDescriptionTags.size(); ++t) {
             const std::string_view tag = kDescriptionTags[t];
             if (!Holds(lines[j], tag)) continue;
-            const Gathered g = GatherValue(lines, j, tag, to);
+            const Gathered g = GatherValue(pad, j, tag, to);
             last = std::max(last, g.last);
             std::u16string value = WideValue(CleanValue(g), pad.utf8);
             if (t < 3) value = OneLine(std::move(value));
@@ -318,7 +325,7 @@ size_t ReadDescriptions(ProductRecord& record, const PadText& pad, size_t index,
 // Distribution_Permissions and EULA: appended to their blocks.
 size_t AppendPermissions(Lines& block, const PadText& pad, size_t index, std::string_view element,
                          PadLosses* losses) {
-    const Gathered g = GatherValue(pad.lines, index, element, pad.lines.size());
+    const Gathered g = GatherValue(pad, index, element, pad.lines.size());
     Unconvertible lost;
     const std::string value = CodePageValue(CleanValue(g), pad.utf8, &lost);
     NoteLoss(losses, element, lost, true);
@@ -594,7 +601,63 @@ std::string DecodePadEntities(std::string_view line, bool utf8) {
     return out;
 }
 
+std::string PadValueMark(size_t index) { return "\x01" + std::to_string(index) + "\x02"; }
+
+std::string ResolvePadValues(const PadText& pad, std::string_view text) {
+    if (!pad.xml) return std::string(text);
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '\x01') {
+            const size_t end = text.find('\x02', i);
+            if (end != std::string_view::npos) {
+                size_t index = 0;
+                bool digits = end > i + 1;
+                for (size_t k = i + 1; k < end && digits; ++k) {
+                    if (text[k] < '0' || text[k] > '9') digits = false;
+                    else index = index * 10 + static_cast<size_t>(text[k] - '0');
+                }
+                if (digits && index < pad.values.size()) {
+                    out += pad.values[index];
+                    i = end + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+namespace {
+
+// The lines of a parsed file (see PadText).
+void AddXmlLines(const PadXmlNode& node, PadText& pad) {
+    const std::string open = "<" + node.name + ">";
+    const std::string close = "</" + node.name + ">";
+    if (node.children.empty()) {
+        std::string line = open;
+        if (!node.text.empty()) {
+            line += PadValueMark(pad.values.size());
+            pad.values.push_back(node.text);
+        }
+        pad.lines.push_back(line + close);
+        return;
+    }
+    pad.lines.push_back(open);
+    for (const PadXmlNode& child : node.children) AddXmlLines(child, pad);
+    pad.lines.push_back(close);
+}
+
+} // namespace
+
 PadText PreparePadText(std::string_view raw) {
+    if (std::optional<PadXmlNode> root = PadXml::Parse(raw)) {
+        PadText pad;
+        pad.xml = true;
+        pad.utf8 = true;
+        AddXmlLines(*root, pad);
+        return pad;
+    }
     bool knownUtf8 = false;
     const std::string bytes = PadFileBytes(raw, &knownUtf8);
     PadText pad;
@@ -621,6 +684,18 @@ namespace {
 std::string RawElementValue(const PadText& pad, size_t index, std::string_view element) {
     const Lines& lines = pad.lines;
     const std::string& line = lines[index];
+    if (pad.xml) {
+        // A value that spans lines is taken as the line reading takes it:
+        // its lines trimmed and joined by one blank.
+        const std::string value = ResolvePadValues(pad, TagContent(line));
+        if (value.find_first_of("\r\n") == std::string::npos) return value;
+        std::string joined;
+        for (const std::string& piece : SplitAtBreaks(value)) {
+            const std::string trimmed = TrimBlanks(piece);
+            if (!trimmed.empty()) joined += (joined.empty() ? "" : " ") + trimmed;
+        }
+        return joined;
+    }
     std::string value = TagContent(line);
     const std::string closing = Closing(element);
     if (!ContainsNoCase(line, closing)) {
@@ -743,22 +818,22 @@ Lines ApplyPadText(ProductRecord& record, const PadText& pad, PadLosses* losses)
     Lines added;
     const Lines& lines = pad.lines;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (Holds(line, "Program_Descriptions")) {
+        const std::string line = ResolvePadValues(pad, lines[i]);
+        if (Holds(lines[i], "Program_Descriptions")) {
             i = ReadDescriptions(record, pad, i, losses);
             continue;
         }
-        if (Holds(line, "Distribution_Permissions")) {
+        if (Holds(lines[i], "Distribution_Permissions")) {
             i = AppendPermissions(record.Distribution_Permissions, pad, i, "Distribution_Permissions",
                                   losses);
             continue;
         }
-        if (Holds(line, "EULA")) {
+        if (Holds(lines[i], "EULA")) {
             i = AppendPermissions(record.EULA, pad, i, "EULA", losses);
             continue;
         }
         for (const PadElement& e : Mapping()) {
-            if (!Holds(line, e.element)) continue;
+            if (!Holds(lines[i], e.element)) continue;
             Unconvertible lost;
             const std::string value = e.how == How::Languages
                                           ? LanguagesValue(pad, i, lost)

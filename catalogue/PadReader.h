@@ -27,7 +27,18 @@ using PadLosses = std::vector<PadLoss>;
 struct PadText {
     Lines lines;          // split at every line break, entities decoded
     bool utf8 = false;    // values are UTF-8 (else code page bytes)
+    // The file was well-formed XML: the lines are its elements, one line
+    // per element without child elements and one line for the opening and
+    // the closing tag of every other, and each value stands in values,
+    // named in its line by a mark (PadValueMark) between the tags.
+    bool xml = false;
+    std::vector<std::string> values;   // UTF-8, as the parser decoded them
 };
+
+// The mark a line of a parsed file holds in place of values[index].
+std::string PadValueMark(size_t index);
+// text with every value mark replaced by its value.
+std::string ResolvePadValues(const PadText& pad, std::string_view text);
 
 // The host of the reseller that serves ShareIt! order pages; an order page
 // address naming it carries the product number as PRODUCT[number].
@@ -44,7 +55,11 @@ std::string PadFileBytes(std::string_view raw, bool* utf8 = nullptr);
 // "Company_Name" and "Primary_Download_URL".
 bool LooksLikePadText(std::string_view bytes);
 
-// Prepares the lines of a PAD file:
+// Prepares the lines of a PAD file. A well-formed file is parsed as XML
+// (PadXml): its elements become lines as PadText says, so that the rules
+// of the line reading decide which element gives which value while the
+// values are what the XML holds (CDATA sections, references decoded once,
+// "<Tag >" and values spanning lines). Any other file is read as lines:
 //  - lines end at CR LF, CR or LF;
 //  - a line that holds several elements is split before each further
 //    element (so that a file written on one line is read element by

@@ -12,9 +12,10 @@ namespace {
 
 constexpr std::string_view kDigits = "1234567890";
 constexpr std::string_view kHttp = "http://";
+constexpr std::string_view kHttps = "https://";
 
-constexpr std::string_view kUrlHttp = "A URL must begin with http://";
-constexpr std::string_view kUrlHttpOrFtp = "A URL must begin with http:// or ftp://";
+constexpr std::string_view kUrlHttp = "A URL must begin with http:// or https://";
+constexpr std::string_view kUrlHttpOrFtp = "A URL must begin with http://, https:// or ftp://";
 constexpr std::string_view kRequired = "A required field can not be empty.";
 constexpr std::string_view kDownloadFormat =
     "A downloadable file must be in ZIP, EXE, MSI, DMG, SIT, TAR, JAR or TGZ format.";
@@ -35,8 +36,14 @@ bool EndsWithAny(std::string_view text, std::initializer_list<std::string_view> 
     return false;
 }
 
-// Exactly "http://" in any letter case: treated as an empty field.
-bool BarePrefix(std::string_view text) { return SameTextNoCase(text, kHttp); }
+// Exactly "http://" or "https://" in any letter case: treated as an empty
+// field.
+bool BarePrefix(std::string_view text) {
+    return SameTextNoCase(text, kHttp) || SameTextNoCase(text, kHttps);
+}
+
+// A web address: http:// or https://.
+bool IsWebUrl(std::string_view text) { return StartsNoCase(text, kHttp) || StartsNoCase(text, kHttps); }
 
 std::string Email(std::string_view text, std::string_view emptyText) {
     if (text.empty()) return std::string(emptyText);
@@ -49,8 +56,7 @@ std::string Email(std::string_view text, std::string_view emptyText) {
 std::string Download(std::string_view text, bool required, bool gzAllowed) {
     if (text.empty() || (!required && BarePrefix(text)))
         return required ? std::string(kRequired) : std::string();
-    if (!StartsNoCase(text, "http://") && !StartsNoCase(text, "ftp://"))
-        return std::string(kUrlHttpOrFtp);
+    if (!IsWebUrl(text) && !StartsNoCase(text, "ftp://")) return std::string(kUrlHttpOrFtp);
     bool ok = EndsWithAny(text, {".exe", ".jar", ".zip", ".msi", ".dmg", ".sit", ".tar", ".tgz"}) ||
               (gzAllowed && EndsNoCase(text, ".gz"));
     return ok ? std::string() : std::string(kDownloadFormat);
@@ -95,7 +101,7 @@ std::string ExamineTextOnly(FieldRule rule, std::string_view text) {
         return text.empty() ? "The field must not be empty." : "";
     case FieldRule::CompanyUrl:
         if (text.empty()) return "A Company URL must be entered.";
-        return StartsNoCase(text, kHttp) ? "" : std::string(kUrlHttp);
+        return IsWebUrl(text) ? "" : std::string(kUrlHttp);
     case FieldRule::GeneralEmail: return Email(text, "General E-Mail must be entered.");
     case FieldRule::SupportEmail: return Email(text, "Support E-Mail must be entered.");
     case FieldRule::SalesEmail: return Email(text, "Sales E-Mail must be entered.");
@@ -103,26 +109,25 @@ std::string ExamineTextOnly(FieldRule rule, std::string_view text) {
     case FieldRule::AuthorEmail: return Email(text, "Author E-Mail must be entered.");
     case FieldRule::InfoUrl:
         if (text.empty()) return std::string(kRequired);
-        return StartsNoCase(text, kHttp) ? "" : std::string(kUrlHttp);
+        return IsWebUrl(text) ? "" : std::string(kUrlHttp);
     case FieldRule::OrderUrl:
-        if (text.empty() || StartsNoCase(text, "http://") || StartsNoCase(text, "https://"))
-            return {};
-        return "A URL must begin with http:// or https://";
+        return text.empty() || IsWebUrl(text) ? "" : std::string(kUrlHttp);
     case FieldRule::ScreenshotUrl:
     case FieldRule::SmallScreenshotUrl:
         if (text.empty() || BarePrefix(text)) return {};
-        if (!StartsNoCase(text, kHttp)) return std::string(kUrlHttp);
+        if (!IsWebUrl(text)) return std::string(kUrlHttp);
         return EndsWithAny(text, {".gif", ".png", ".jpg", ".jpeg"})
                    ? ""
                    : "A screenshot must be in JPG, PNG or GIF format.";
     case FieldRule::IconUrl:
         if (text.empty() || BarePrefix(text)) return {};
-        if (!StartsNoCase(text, kHttp)) return std::string(kUrlHttp);
-        return EndsWithAny(text, {".gif", ".jpg", ".jpeg"}) ? ""
-                                                            : "An icon must be in GIF or JPG format.";
+        if (!IsWebUrl(text)) return std::string(kUrlHttp);
+        return EndsWithAny(text, {".gif", ".png", ".jpg", ".jpeg"})
+                   ? ""
+                   : "An icon must be in GIF, JPG or PNG format.";
     case FieldRule::PadUrl:
         if (text.empty()) return std::string(kRequired);
-        if (!StartsNoCase(text, kHttp)) return std::string(kUrlHttp);
+        if (!IsWebUrl(text)) return std::string(kUrlHttp);
         return EndsNoCase(text, ".xml") ? ""
                                         : "A PAD file is an XML file and must have .xml extention.";
     case FieldRule::PrimaryDownloadUrl: return Download(text, true, true);
@@ -130,7 +135,7 @@ std::string ExamineTextOnly(FieldRule rule, std::string_view text) {
     case FieldRule::AdditionalDownloadUrl1:
     case FieldRule::AdditionalDownloadUrl2: return Download(text, false, false);
     case FieldRule::LinksPageUrl:
-        return text.empty() || StartsNoCase(text, kHttp) ? "" : std::string(kUrlHttp);
+        return text.empty() || IsWebUrl(text) ? "" : std::string(kUrlHttp);
     case FieldRule::RegNowId:
         return Only(text, "1234567890-", "A RegNow Product ID must be entered in xxxx-x format.");
     case FieldRule::RegSoftId:

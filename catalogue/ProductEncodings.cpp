@@ -19,6 +19,40 @@ constexpr OsRule kWriteRules[] = {
     {"s CE", "Windows CE"},
 };
 
+// The names PAD files of every published version give operating systems
+// (PAD 3 spellings, PAD 4.0 tokens, and the later Win10 and Win11) that no
+// entry stores as its token, and the entry each one chooses. A name may
+// choose several entries ("iOS").
+struct PadOsName {
+    std::string_view name;
+    std::string_view entry;
+};
+constexpr PadOsName kPadOsNames[] = {
+    {"Win2000", "Windows 2000"},     {"Win7 x32", "Windows 7"},        {"Win7 x64", "Windows 7"},
+    {"Win7", "Windows 7"},           {"WinVista", "Windows Vista"},    {"WinVista x64", "Windows Vista"},
+    {"WinServer", "Windows Server"}, {"Win8", "Windows 8"},            {"Win10", "Windows 10"},
+    {"Win11", "Windows 11"},         {"WinMobile", "Windows Mobile"},  {"WinOther", "Windows Other"},
+    {"Windows Phone 7", "Windows Phone"}, {"Windows Phone 8", "Windows Phone"},
+    {"MS-DOS", "MS-DOS"},            {"DOS", "MS-DOS"},                {"Pocket PC", "Pocket PC"},
+    {"BlackBerry", "BlackBerry"},    {"Symbian", "Symbian"},           {"iPod", "iPod"},
+    {"iTouch", "iPod"},              {"Netware", "Netware"},           {"OpenVMS", "OpenVMS"},
+    {"Windows RT", "Windows RT"},    {"iOS", "iPhone"},                {"iOS", "iPad"},
+    {"macOS", "Mac OS X"},           {"MacOSX", "Mac OS X"},           {"OS X", "Mac OS X"},
+};
+
+// The PAD tokens an entry is written as, where they differ from its stored
+// token; the tokens of the PAD 4.0 list, or the later Win10 and Win11.
+struct PadOsTokens {
+    std::string_view entry;
+    std::string_view tokens;
+};
+constexpr PadOsTokens kPadOsTokens[] = {
+    {"Windows 2000", "Win2000"},        {"Windows 7", "Win7 x32,Win7 x64"},
+    {"Windows Vista", "WinVista,WinVista x64"}, {"Windows Server", "WinServer"},
+    {"Windows 10", "Win10"},            {"Windows 11", "Win11"},
+    {"Windows Other", "WinOther"},      {"Windows Phone", "Windows Phone 7,Windows Phone 8"},
+};
+
 } // namespace
 
 std::string TrimTrailingChar(std::string text, char ch, int times) {
@@ -58,6 +92,27 @@ void ApplyOsSupportText(ChoiceList& systems, std::string_view value) {
     tokens.reserve(systems.Size());
     for (const std::string& entry : systems.Entries()) tokens.push_back(OsToken(entry));
 
+    // Chooses the entry a PAD name stands for; an entry the list lacks (a
+    // list from before it was shipped) is added chosen, so that a product
+    // keeps the system it names.
+    auto choosePad = [&](std::string_view name, bool contained) {
+        bool any = false;
+        for (const PadOsName& pad : kPadOsNames) {
+            const bool names = contained ? ContainsNoCase(name, pad.name)
+                                         : SameTextNoCase(name, pad.name) || SameTextNoCase(name, pad.entry);
+            if (!names) continue;
+            const int at = systems.FindNoCase(pad.entry);
+            if (at >= 0) {
+                systems.Choose(static_cast<size_t>(at));
+            } else {
+                systems.Append(std::string(pad.entry), true);
+                tokens.push_back(OsToken(pad.entry));
+            }
+            any = true;
+        }
+        return any;
+    };
+
     for (const std::string& name : names) {
         // A name is first matched whole against the entries' stored tokens,
         // so that "Linux Gnome" chooses that entry and not "Linux" as well.
@@ -69,15 +124,32 @@ void ApplyOsSupportText(ChoiceList& systems, std::string_view value) {
             }
         }
         if (whole) continue;
+        // A PAD token of any published version ("Win7 x64", "Win10").
+        if (choosePad(name, false)) continue;
         // A name no entry stores (from a PAD file, say: "Windows Vista
-        // Starter") chooses the entries with the longest token it contains.
+        // Starter", "Win10 x64") chooses the entries with the longest token
+        // or PAD name it contains.
         size_t longest = 0;
         for (const std::string& token : tokens)
             if (token.size() > longest && ContainsNoCase(name, token)) longest = token.size();
-        if (longest == 0) continue;
+        size_t longestPad = 0;
+        for (const PadOsName& pad : kPadOsNames)
+            if (pad.name.size() > longestPad && ContainsNoCase(name, pad.name)) longestPad = pad.name.size();
+        if (longest == 0 && longestPad == 0) continue;
+        if (longestPad > longest) {
+            for (const PadOsName& pad : kPadOsNames)
+                if (pad.name.size() == longestPad && ContainsNoCase(name, pad.name)) choosePad(pad.name, false);
+            continue;
+        }
         for (size_t i = 0; i < tokens.size(); ++i)
             if (tokens[i].size() == longest && ContainsNoCase(name, tokens[i])) systems.Choose(i);
     }
+}
+
+std::string PadOsToken(std::string_view entry) {
+    for (const PadOsTokens& pad : kPadOsTokens)
+        if (SameTextNoCase(entry, pad.entry)) return std::string(pad.tokens);
+    return OsToken(entry);
 }
 
 std::string LanguagesToText(const ChoiceList& languages) {

@@ -14,11 +14,20 @@ namespace quillon {
 std::string OsToken(std::string_view entry);
 // The chosen entries' tokens joined by ",".
 std::string OsSupportToText(const ChoiceList& systems);
-// Chooses the entries the stored value names; never unchooses. Each
-// comma-separated name chooses the entries whose token (OsToken) it equals,
-// letter case ignored; a name equal to no token chooses the entries with
-// the longest token it contains. So whatever OsSupportToText wrote reopens
-// as it was chosen, as long as the entries' tokens differ.
+// The tokens a PAD file gives an entry: the PAD 4.0 token(s) where the
+// stored token is another ("Windows 7" -> "Win7 x32,Win7 x64", "Windows 10"
+// -> "Win10"), else the stored token (OsToken). ApplyOsSupportText reads
+// each back as the entry.
+std::string PadOsToken(std::string_view entry);
+// Chooses the entries the stored value (or a PAD file's Program_OS_Support)
+// names; never unchooses. Each comma-separated name chooses the entries
+// whose token (OsToken) it equals, letter case ignored; else the entries a
+// PAD token of any published version stands for ("Win2000", "Win7 x64",
+// "WinVista", "Win10", "MS-DOS", "iOS"), adding such an entry when the list
+// lacks it; else the entries with the longest token or PAD token it
+// contains ("Windows Vista Starter", "Win10 x64"). So whatever
+// OsSupportToText or PadOsToken wrote reopens as it was chosen, as long as
+// the entries' tokens differ.
 void ApplyOsSupportText(ChoiceList& systems, std::string_view value);
 
 // The chosen languages joined by "," without blanks.

@@ -68,6 +68,18 @@ std::string SystemsLongForm(const ChoiceList& systems, bool forPadGeneration) {
     return TrimTrailingChar(std::move(out), ',');
 }
 
+std::string SystemsPadForm(const ChoiceList& systems) {
+    std::string out;
+    for (size_t i = 0; i < systems.Size(); ++i) {
+        if (!systems.IsChosen(i)) continue;
+        const std::string& entry = systems.Entries()[i];
+        if (OsToken(entry) == entry && ContainsNoCase(entry, kMobile)) continue;
+        out += PadOsToken(entry);
+        out += ',';
+    }
+    return TrimTrailingChar(std::move(out), ',');
+}
+
 std::string SystemsShortForm(const ChoiceList& systems, bool forPadGeneration) {
     std::string out;
     // Where the first Windows version number stands: "Win " goes there, so
@@ -169,6 +181,7 @@ RunSnapshot GetValues(ProductRecord& r, const SnapshotOptions& options) {
 
     s.systemsLong = SystemsLongForm(r.Program_OS_Support, options.forPadGeneration);
     s.systemsShort = SystemsShortForm(r.Program_OS_Support, options.forPadGeneration);
+    s.systemsPad = SystemsPadForm(r.Program_OS_Support);
     s.languages = LanguagesToText(r.Program_Language);
     s.requirements = r.Program_System_Requirements;
     s.limitations = r.Program_Limitations;

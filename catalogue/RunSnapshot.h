@@ -78,6 +78,8 @@ struct RunSnapshot {
 
     std::string systemsLong;
     std::string systemsShort;
+    // The systems as a PAD file names them (PadOsToken), Windows Mobile left out.
+    std::string systemsPad;
     std::string languages;
     std::string requirements;
     std::string limitations;
@@ -168,5 +170,8 @@ RunSnapshot GetValues(ProductRecord& record, const SnapshotOptions& options);
 // another system's name.
 std::string SystemsLongForm(const ChoiceList& systems, bool forPadGeneration);
 std::string SystemsShortForm(const ChoiceList& systems, bool forPadGeneration);
+// The chosen entries' PAD tokens (PadOsToken) joined by ","; Windows Mobile
+// is left out, as PAD generation always leaves it.
+std::string SystemsPadForm(const ChoiceList& systems);
 
 } // namespace quillon

@@ -37,6 +37,8 @@
 
 #include "app/common/Application.h"
 #include "catalogue/FlashingList.h"
+#include "catalogue/PadGenerator.h"
+#include "catalogue/PadValidator.h"
 #include "catalogue/ProductChecks.h"
 #include "catalogue/ValueLists.h"
 #include "core/text/CodePage.h"
@@ -195,6 +197,10 @@ public:
 
     QTabWidget* pages = nullptr;
     QTabWidget* langTabs = nullptr;
+    // The PAD 4.0 findings of the file Create PAD would write: warnings
+    // beside the editor's own checks, which never stop anything.
+    QLabel* padWarningsTitle = nullptr;
+    QListWidget* padWarnings = nullptr;
     QTimer* flashTimer = nullptr;
     QIcon blinkIcon;
     QIcon plainIcon;
@@ -1044,7 +1050,17 @@ void ProductEditor::Impl::Build() {
     v->setContentsMargins(0, 0, 0, 0);
     pages = new QTabWidget;
     pages->setObjectName("EditorPages");
-    v->addWidget(pages);
+    v->addWidget(pages, 1);
+    padWarningsTitle = new QLabel(ProductEditor::tr("PAD 4.0 warnings (the fields download sites may refuse):"));
+    padWarningsTitle->setObjectName("PadWarningsTitle");
+    padWarnings = new QListWidget;
+    padWarnings->setObjectName("PadWarnings");
+    padWarnings->setMaximumHeight(96);
+    padWarningsTitle->setBuddy(padWarnings);
+    v->addWidget(padWarningsTitle);
+    v->addWidget(padWarnings);
+    padWarningsTitle->hide();
+    padWarnings->hide();
 
     MakePage("page.Program", ProductEditor::tr("Program"), BuildProgram());
     MakePage("page.Additional", ProductEditor::tr("Additional"), BuildAdditional());
@@ -1096,6 +1112,7 @@ bool ProductEditor::Impl::eventFilter(QObject* watched, QEvent* event) {
         if (auto* box = qobject_cast<ProductEditorRateBox*>(w ? w->parentWidget() : nullptr))
             w = box;
         if (w) Left(w);
+        if (w && !loading) q->RefreshPadWarnings();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -1704,6 +1721,7 @@ void ProductEditor::LoadFromRecord() {
     m.FillBackLinkSites();
     m.loading = false;
     ClearFlashing();
+    if (!m.app.files.currentProduct.empty()) RefreshPadWarnings();
     r.changed = wasChanged;
 }
 
@@ -1770,7 +1788,30 @@ bool ProductEditor::ExamineErrors() {
         if (ExaminedByExamineErrors(m.fields[key].rule)) keys.push_back(key);
     for (const auto& key : keys) m.Examine(key);
     m.Tick();
+    RefreshPadWarnings();
     return m.flashing.Empty();
+}
+
+void ProductEditor::RefreshPadWarnings() {
+    Impl& m = *d;
+    StoreToRecord();
+    SnapshotOptions options;
+    options.dataFolder = m.app.core.Folder().Root();
+    QStringList lines;
+    for (const PadFinding& f : ProductPadFindings(m.app.record, options))
+        lines << QString::fromStdString(PadValidator::FindingLine(f));
+    m.padWarnings->clear();
+    m.padWarnings->addItems(lines);
+    for (int i = 0; i < m.padWarnings->count(); ++i)
+        m.padWarnings->item(i)->setIcon(m.blinkIcon);
+    m.padWarningsTitle->setVisible(!lines.isEmpty());
+    m.padWarnings->setVisible(!lines.isEmpty());
+}
+
+QStringList ProductEditor::PadWarnings() const {
+    QStringList out;
+    for (int i = 0; i < d->padWarnings->count(); ++i) out << d->padWarnings->item(i)->text();
+    return out;
 }
 
 void ProductEditor::ClearFlashing() {

@@ -43,6 +43,13 @@ public:
     // Empties the flashing list and examines every field the editor holds,
     // then starts the blinking. True when no field is flagged.
     bool ExamineErrors();
+    // Writes the fields to the record and shows, below the pages, each field
+    // of the PAD file Create PAD would write that breaks a rule of the PAD 4.0
+    // format ("FIELD: message"); the list hides when there is none.
+    // Runs after ExamineErrors, on loading and when a field is left.
+    void RefreshPadWarnings();
+    // The warnings shown, in file order.
+    QStringList PadWarnings() const;
     // Removes every flashing mark (the Product tab is being shown).
     void ClearFlashing();
     // Texts of the flagged fields' error hints, in flashing-list order.

@@ -1,6 +1,9 @@
 #include "ui/ProductTab.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +23,7 @@
 #include "catalogue/PadUpload.h"
 #include "core/AppCore.h"
 #include "engine/EngineConfig.h"
+#include "engine/SubmissionRun.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PadGenerationWindow.h"
 #include "ui/PadUploadWindow.h"
@@ -97,6 +101,8 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
     auto* newProduct = AddButton(tr("New"), "newProduct", tr("New Product"));
     auto* importPad = AddButton(FromCodePage(PadImport::kImportPadAction), "importPad",
                                 FromCodePage(PadImport::kImportPadHint));
+    auto* importPadAddress = AddButton(tr("Import PAD from Address"), "importPadAddress",
+                                       tr("Import product information from the address of a PAD file"));
     auto* deleteProduct = AddButton(tr("Delete"), "deleteProduct", tr("Delete Product"));
     auto* editProduct = AddButton(tr("Edit"), "editProduct", tr("Edit the selected product"));
     auto* createPad = AddButton(FromCodePage(PadGenerator::kCreatePadAction), "createPad",
@@ -107,7 +113,8 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
     auto* retrieve = AddButton(tr("Retrieve"), "retrieve", tr(kLater));
     for (auto* later : {stats, retrieve}) later->setEnabled(false);
     auto* productButtons = new QVBoxLayout;
-    for (auto* b : {newProduct, importPad, deleteProduct, editProduct}) productButtons->addWidget(b);
+    for (auto* b : {newProduct, importPad, importPadAddress, deleteProduct, editProduct})
+        productButtons->addWidget(b);
     productButtons->addSpacing(12);
     for (auto* b : {createPad, uploadPad, stats, retrieve}) productButtons->addWidget(b);
     productButtons->addStretch(1);
@@ -131,6 +138,10 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
     connect(editProduct, &QPushButton::clicked, this, &ProductTab::editRequested);
     connect(importCompany, &QPushButton::clicked, this, &ProductTab::ImportCompany);
     connect(importPad, &QPushButton::clicked, this, &ProductTab::ImportPad);
+    connect(importPadAddress, &QPushButton::clicked, this, &ProductTab::ImportPadFromAddress);
+    askAddress = [this](const QString& title, const QString& label) {
+        return QInputDialog::getText(this, title, label, QLineEdit::Normal, QStringLiteral("https://"));
+    };
     connect(createPad, &QPushButton::clicked, this, &ProductTab::CreatePad);
     connect(uploadPad, &QPushButton::clicked, this, &ProductTab::UploadPad);
     chooseOpenFile = [this](const QString& title, const QString& folder, const QString& filter) {
@@ -312,6 +323,33 @@ void ProductTab::ImportPad() {
     PadImportOutcome outcome;
     const bool ok =
         MessageBoxes::Guard(this, [&] { outcome = import.ImportPad(PathOf(file), AskYesNo(this)); });
+    FinishPadImport(outcome, ok);
+}
+
+void ProductTab::ImportPadFromAddress() {
+    const QString url = askAddress(tr("Import PAD from Address"), tr("Address of the PAD file (XML_URL):"))
+                            .trimmed();
+    if (url.isEmpty() || url.compare(QStringLiteral("https://"), Qt::CaseInsensitive) == 0) return;
+    if (!PadDownload::IsAddress(url.toStdString())) {
+        MessageBoxes::Error(this, tr("A PAD file's address begins with http:// or https://."));
+        return;
+    }
+    PadImport import(app_.files, app_.record, app_.catalogue);
+    PadImportOutcome outcome;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = MessageBoxes::Guard(this, [&] {
+        outcome = import.ImportPadFromAddress(url.toStdString(), AskYesNo(this),
+                                              SubmissionRun::HttpConfig(app_.core.Prefs()));
+    });
+    QApplication::restoreOverrideCursor();
+    if (outcome.downloadFailed) {
+        MessageBoxes::Error(this, QString::fromStdString(outcome.message));
+        return;
+    }
+    FinishPadImport(outcome, ok);
+}
+
+void ProductTab::FinishPadImport(const PadImportOutcome& outcome, bool ok) {
     if (!outcome.refusedUtf8.empty()) {
         MessageBoxes::Error(this, QString::fromStdString(outcome.refusedUtf8));
         return;

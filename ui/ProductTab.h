@@ -14,6 +14,7 @@ class ProductEditor;
 namespace quillon {
 
 class Application;
+struct PadImportOutcome;
 class PadGenerationWindow;
 class PadUploadWindow;
 
@@ -34,6 +35,10 @@ public:
     // and descriptions from a PAD file).
     void ImportCompany();
     void ImportPad();
+    // Import PAD from an address: asks for the address of a PAD file
+    // (http:// or https://), fetches it through the configured proxy and
+    // imports it as Import PAD imports a file.
+    void ImportPadFromAddress();
     // Create PAD: the selected product written as a PAD file.
     void CreatePad();
     // Upload PAD: the upload window for the selected product.
@@ -50,9 +55,15 @@ public:
         chooseOpenFile;
     std::function<QString(const QString& title, const QString& path, const QString& filter)>
         chooseSaveFile;
+    // The address input of Import PAD from an address; empty means cancelled.
+    std::function<QString(const QString& title, const QString& label)> askAddress;
 
     QListWidget* CompanyList() const { return companies_; }
     QTreeWidget* ProductList() const { return products_; }
+
+private:
+    // Shows what an Import PAD left (boxes, status line, the editor).
+    void FinishPadImport(const PadImportOutcome& outcome, bool ok);
 
 signals:
     // The status line text an action left.

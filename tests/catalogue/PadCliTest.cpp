@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "CatalogueTestSupport.h"
@@ -116,7 +117,6 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out,
               "English.Keywords: Keywords must be separated with commas.\n"
-              "Application_Icon_URL: An icon must be in GIF or JPG format.\n"
               "Default_Login: A Default login must be set.\n"
               "Default_Password: Default password must be set.\n");
     EXPECT_NE(r.err.find("Not all fields were filled out correctly."), std::string::npos);
@@ -135,13 +135,87 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
     EXPECT_EQ(r.out, (scratch / "gmail.xml").string() + "\n");
     const std::string written = ReadBytes(scratch / "gmail.xml");
     EXPECT_EQ(written.substr(0, 41), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
-    EXPECT_NE(written.find("<MASTER_PAD_EDITOR>PADGen 3.0.3.37 http://www.padgen.org</MASTER_PAD_EDITOR>"),
+    EXPECT_NE(written.find("<MASTER_PAD_EDITOR>Quillon " QUILLON_VERSION " http://www.padgen.org</MASTER_PAD_EDITOR>"),
               std::string::npos);
     EXPECT_NE(written.find("        <Program_Release_Year>2010</Program_Release_Year>\r\n"), std::string::npos);
     EXPECT_NE(written.find("        <Keywords>gmail, notifier</Keywords>\r\n"), std::string::npos);
 
+    // A value the editor accepts but the PAD 4.0 rules do not: written, and
+    // named after the path.
+    ASSERT_EQ(Run(with({"product", "set", "Program_Version=3.6 beta"})).code, 0);
+    r = Run(with({"pad", "export", "--out", (scratch / "gmail").string()}));
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, (scratch / "gmail.xml").string() +
+                         "\nPAD 4.0: Program_Version: \"3.6 beta\" breaks the PAD 4.0 rule for Version: "
+                         "Alphanumeric with punctuations (allowed: ._-) 1-15 characters\n");
+
     r = Run({"pad", "export", "--company", "Nobody", "--product", "X", "--out", "x"});
     EXPECT_EQ(r.code, 2);
+}
+
+// The imported product as AppStream metainfo, as appstreamcli validates it.
+TEST_F(PadCliTest, ExportsAppStreamMetainfo) {
+    ASSERT_EQ(Run({"pad", "import", Pad("palchukovsky_TunnelEx_pad.xml").string()}).code, 0);
+    const Ran list = Run({"product", "list", "--company", "Tunnelex Project"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    const std::string product = list.out.substr(0, list.out.find_first_of("\t\n"));
+    const std::string out = (scratch / "tunnelex.metainfo.xml").string();
+    Ran r = Run({"pad", "export", "--company", "Tunnelex Project", "--product", product, "--out", out,
+                 "--format", "appstream"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, out + "\n");
+    const std::string text = ReadBytes(out);
+    EXPECT_NE(text.find("<release version="), std::string::npos) << text;
+    const int status = std::system(("appstreamcli validate --no-net '" + out + "' > '" +
+                                    (scratch / "validate.txt").string() + "' 2>&1")
+                                       .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(scratch / "validate.txt") << text;
+
+    r = Run({"pad", "export", "--company", "Tunnelex Project", "--product", product, "--out", out,
+             "--format", "rss"});
+    EXPECT_EQ(r.code, 2);
+}
+
+TEST_F(PadCliTest, ValidateNamesTheFieldsThatBreakTheRules) {
+    SaveFileString(scratch / "broken.xml", "<XML_DIZ_INFO><Program_Name>A & B</Program_Name></XML_DIZ_INFO>");
+    struct Case {
+        std::vector<std::string> files;
+        int code;
+        std::string out;
+    };
+    const std::string antiprism = Pad("antiprism_antiprism_pad_file.xml").string();
+    const std::string hstr = Pad("dvorka_hstr_pad.xml").string();
+    const std::string broken = (scratch / "broken.xml").string();
+    const std::vector<Case> cases = {
+        {{antiprism}, 0, antiprism + "\n  passes\n"},
+        {{broken}, 1,
+         broken + "\n  XML_DIZ_INFO: the file is not well-formed XML (line 1: xmlParseEntityRef: no name)\n"},
+        {{antiprism, hstr}, 1,
+         antiprism + "\n  passes\n" + hstr +
+             "\n  Sales_Email: \"\" breaks the PAD 4.0 rule for Sales email: Email address 2-30@2-63.2-20 characters"
+             "\n  General_Email: \"\" breaks the PAD 4.0 rule for General email: Email address 2-30@2-63.2-20 characters"
+             "\n  Program_Release_Month: \"4\" breaks the PAD 4.0 rule for Release month: 2 digits 01-12"
+             "\n  Program_OS_Support: \"Linux,Linux Console,Linux Open Source,Mac OS X,Windows WSL\" breaks the "
+             "PAD 4.0 rule for Operating Systems: Operating system ids, must be selected from list"
+             "\n  English.Char_Desc_80: breaks the PAD 4.0 rule for 80 character description: Single line (no "
+             "breaks, no HTML) text string 0-80 characters"
+             "\n  Application_Icon_URL: \"\" breaks the PAD 4.0 rule for Icon URL: URL http or https:// + 2-120 "
+             "characters with extension gif, jpg, or png"
+             "\n  Primary_Download_URL: \"https://github.com/dvorka/hstr/releases\" breaks the PAD 4.0 rule for "
+             "Download primary URL: URL ftp or http or https:// + 2-120 characters with extension exe, zip, or other\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"pad", "validate"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const Ran r = Run(args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    // Bad arguments: nothing is read.
+    EXPECT_EQ(Run({"pad", "validate"}).code, 2);
+    const Ran missing = Run({"pad", "validate", antiprism, (scratch / "none.xml").string()});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.out, "");
 }
 
 // Hostile PAD files are refused with the reason and leave nothing behind;

@@ -6,6 +6,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/PadGenerator.h"
 #include "catalogue/PadReader.h"
+#include "catalogue/PadXml.h"
 
 namespace quillon::test {
 namespace {
@@ -36,7 +37,8 @@ Lines SplitCrLf(const std::string& text) {
 }
 
 // The full product with two further languages, an ampersand in the company
-// name, a '<' in the limitations and Windows Mobile among its systems.
+// name, a '<' in the limitations (written as a reference: the file is
+// well-formed XML) and Windows Mobile among its systems.
 ProductRecord TwoLanguageProduct() {
     ProductRecord r = FullRecord();
     r.Company_Name = "Norbury & Sons";
@@ -50,7 +52,11 @@ TEST(PadGenerator, WritesTheExpectedFileLineByLine) {
     TempHome home;
     ProductRecord record = TwoLanguageProduct();
     const std::string text = PadFileText(GetValues(record, Options(home)), record, kAddresses);
-    const std::string expectedText = ReadBytes(SourcePath("tests/catalogue/data/pad/two-languages.xml"));
+    // The editor is named with the program's version.
+    std::string expectedText = ReadBytes(SourcePath("tests/catalogue/data/pad/two-languages.xml"));
+    const size_t version = expectedText.find("@VERSION@");
+    ASSERT_NE(version, std::string::npos);
+    expectedText.replace(version, 9, QUILLON_VERSION);
     ASSERT_FALSE(expectedText.empty());
     const Lines written = SplitCrLf(text), expected = SplitCrLf(expectedText);
     for (size_t i = 0; i < std::max(written.size(), expected.size()); ++i) {
@@ -60,6 +66,50 @@ TEST(PadGenerator, WritesTheExpectedFileLineByLine) {
     }
     EXPECT_EQ(text, expectedText) << "every line ends with CR LF, the last one included";
     EXPECT_EQ(text.find("Mobile"), std::string::npos);
+}
+
+TEST(PadGenerator, ValuesAsXmlText) {
+    struct Case {
+        std::string in, out;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"<fast> & \"safe\" 'quick'", "&lt;fast&gt; &amp; &quot;safe&quot; &apos;quick&apos;"},
+             {"page\fbreak\x01\x1F", "pagebreak"},
+             {"tab\tline\r\nend", "tab\tline\r\nend"},
+             {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+             {"\xEF\xBF\xBE\xEF\xBF\xBF", ""},
+             {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+         }) {
+        EXPECT_EQ(XmlText(c.in), c.out) << c.in;
+    }
+}
+
+// Whatever the product holds, the file is well-formed XML, and what it
+// holds comes back: "<fast>" is written as &lt;fast&gt; and read as <fast>.
+TEST(PadGenerator, WrittenFilesAreWellFormedAndReadBack) {
+    TempHome home;
+    ProductRecord record = TwoLanguageProduct();
+    record.Program_Name = "<fast> & \"safe\"";
+    record.EULA = {"Section 1\f", "\x0BSection 2 <b>"};
+    record.English.Char_Desc_450 = u"Line <one>\fand\nline two \u0001";
+    record.furtherLanguages[0].language = " German ";
+    record.furtherLanguages[0].Char_Desc_2000 = u"Lang";
+    record.ASP_Member_Number = "A&B<1>";
+    const std::string text = PadFileText(GetValues(record, Options(home)), record, kAddresses);
+    std::string error;
+    ASSERT_TRUE(PadXml::Parse(text, &error)) << error;
+    EXPECT_NE(text.find("<Program_Name>&lt;fast&gt; &amp; &quot;safe&quot;</Program_Name>"), std::string::npos);
+    EXPECT_NE(text.find("<ASP_Member_Number>A&amp;B&lt;1&gt;</ASP_Member_Number>"), std::string::npos);
+    EXPECT_NE(text.find("\r\n<German>\r\n"), std::string::npos);
+
+    ProductRecord back(DefaultOsList(), DefaultLanguageList());
+    ApplyPadText(back, PreparePadText(text));
+    EXPECT_EQ(back.Program_Name, "<fast> & \"safe\"");
+    EXPECT_EQ(back.EULA, Lines{"Section 1 Section 2 <b>"});
+    EXPECT_EQ(back.English.Char_Desc_450, u"Line <one>and\nline two");
+    EXPECT_EQ(back.ASP_Member_Number, "A&B<1>");
+    ASSERT_FALSE(back.furtherLanguages.empty());
+    EXPECT_EQ(back.furtherLanguages[0].language, "German");
 }
 
 TEST(PadGenerator, RecentChangesAsOneLine) {
@@ -123,7 +173,6 @@ TEST_F(CreatePadTest, FlaggedFieldsStopIt) {
         {"English.Char_Desc_2000", "2000 Chars Description must be entered."},
         {"German.Char_Desc_2000", "2000 Chars Description must be entered."},
         {"Japanese.Char_Desc_450", "450 Chars Description must be entered."},
-        {"Application_Icon_URL", "An icon must be in GIF or JPG format."},
         {"ShareItCompanyAff", "A ShareIt! Company ID must be entered in xxxxx format."},
         {"ESellerateCompanyAff", "A eSellerate Company ID must be entered in STRxxxxxxxxx format."},
     };

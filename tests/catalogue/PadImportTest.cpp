@@ -205,3 +205,34 @@ TEST(PadImportDialog, RememberedFolder) {
 
 } // namespace
 } // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+// References are decoded once: "&lt;fast&gt;" is stored as "<fast>" where
+// the product files hold it (multi-line descriptions, EULA); a one-line
+// field cannot hold '<' and the import is refused naming it.
+TEST_F(PadImportTest, ReferencesDecodedOnceAndStoredOrRefused) {
+    const auto stored = Write("lt.xml", PadFile("Acme", "Quill", "1.0",
+                                                {"<Program_Descriptions><English><Char_Desc_2000>Line &lt;fast&gt; "
+                                                 "&amp;amp;\r\ntwo</Char_Desc_2000></English></Program_Descriptions>",
+                                                 "<Permissions><EULA><![CDATA[No <b>warranty</b>]]></EULA></Permissions>"}));
+    PadImportOutcome outcome = import.ImportPad(stored, [](const std::string&) { return true; });
+    ASSERT_TRUE(outcome.done) << outcome.message;
+    ProductRecord back(DefaultOsList(), DefaultLanguageList());
+    files.OpenProgramData(back);
+    EXPECT_EQ(back.English.Char_Desc_2000, u"Line <fast> &amp;\ntwo");
+    EXPECT_EQ(back.EULA, Lines{"No <b>warranty</b>"});
+
+    const auto refused = Write("short.xml", PadFile("Acme", "Quill &lt;b&gt;", "2.0"));
+    outcome = import.ImportPad(refused, [](const std::string&) { return true; });
+    EXPECT_FALSE(outcome.done);
+    EXPECT_NE(outcome.message.find(std::string(PadImport::kNotImported) +
+                                   "\nProgram_Name cannot be stored as it is: \"Quill <b>\""),
+              std::string::npos)
+        << outcome.message;
+    EXPECT_EQ(catalogue.Products().size(), 1u);
+}
+
+} // namespace
+} // namespace quillon::test

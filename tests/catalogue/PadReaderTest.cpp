@@ -257,7 +257,12 @@ TEST(PadReader, CodePageAndUtf8Files) {
     // No declared encoding: UTF-8 when the bytes are UTF-8, else the code page.
     EXPECT_TRUE(PreparePadText("<XML_DIZ_INFO><Program_Name>Caf\xC3\xA9</Program_Name>").utf8);
     EXPECT_FALSE(PreparePadText("<XML_DIZ_INFO><Program_Name>Caf\xE9</Program_Name>").utf8);
-    EXPECT_FALSE(PreparePadText("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<A>\xC3\xA9</A>").utf8);
+    // A declared single-byte encoding is kept, whether the file is read as
+    // XML or, not being well-formed, as lines.
+    EXPECT_FALSE(PreparePadText("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<A>\xC3\xA9</B>").utf8);
+    EXPECT_EQ(Read("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<XML_DIZ_INFO><Program_Name>\xC3\xA9"
+                   "</Program_Name></XML_DIZ_INFO>").Program_Name,
+              "\xC3\xA9");
 }
 
 TEST(PadReader, LossesNameTheFieldsWhoseStoredValuesLostCharacters) {

@@ -10,6 +10,8 @@
 #include "catalogue/PadGenerator.h"
 #include "catalogue/PadImport.h"
 #include "catalogue/PadReader.h"
+#include "catalogue/PadXml.h"
+#include "catalogue/RecordExamination.h"
 #include "catalogue/ProductFields.h"
 #include "core/text/CodePage.h"
 
@@ -110,6 +112,13 @@ std::string AsCodePage(const RealPad& pad, const std::string& value) {
 }
 
 class RealPadFile : public ::testing::TestWithParam<std::string> {};
+
+// What the editor's checks flag in the product a file imports into.
+std::vector<FlaggedField> FlaggedAfterImport(const std::string& name) {
+    ProductRecord record = NewRecord();
+    ApplyPadText(record, ReadPadFile(SourcePath("tests/catalogue/pads/" + name)));
+    return ExamineRecord(record);
+}
 
 TEST_P(RealPadFile, VisibleValuesLandInTheProduct) {
     const RealPad pad = Load(GetParam());
@@ -267,6 +276,31 @@ TEST_P(RealPadFile, GeneratedFileImportsBackToTheSameProduct) {
     EXPECT_EQ(PadFileText(GetValues(second, options), second, addresses), generated);
 }
 
+// Imported as it is and written out again, a file meets the editor's
+// checks exactly as its data does: the trip flags nothing new, https://
+// addresses and PNG images are never what is flagged, and the written file
+// is well-formed XML that imports back.
+TEST_P(RealPadFile, ExportPassesTheChecksItsDataPasses) {
+    TempHome home;
+    SnapshotOptions options;
+    options.dataFolder = home.Root();
+    options.forPadGeneration = true;
+    ProductRecord first = NewRecord();
+    ApplyPadText(first, ReadPadFile(SourcePath("tests/catalogue/pads/" + GetParam())));
+    const std::vector<FlaggedField> flagged = FlaggedAfterImport(GetParam());
+    for (const FlaggedField& f : flagged) {
+        EXPECT_EQ(f.error.find("must begin with"), std::string::npos) << f.field << ": " << f.error;
+        EXPECT_EQ(f.error.find("An icon must be"), std::string::npos) << f.field;
+        EXPECT_EQ(f.error.find("A screenshot must be"), std::string::npos) << f.field;
+    }
+    const std::string generated = PadFileText(GetValues(first, options), first, {});
+    std::string error;
+    ASSERT_TRUE(PadXml::Parse(generated, &error)) << error;
+    ProductRecord second = NewRecord();
+    ApplyPadText(second, PreparePadText(generated));
+    EXPECT_EQ(ExamineRecord(second), flagged);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pads, RealPadFile, ::testing::ValuesIn(PadFiles()),
                          [](const ::testing::TestParamInfo<std::string>& file) {
                              std::string name;
@@ -276,6 +310,18 @@ INSTANTIATE_TEST_SUITE_P(Pads, RealPadFile, ::testing::ValuesIn(PadFiles()),
                          });
 
 TEST(RealPadFiles, AllThere) { EXPECT_EQ(PadFiles().size(), 32u); }
+
+// The files whose data meets every check of the editor, https:// addresses
+// and PNG images included: they export without any field edited.
+TEST(RealPadFiles, SoundFilesPassWithoutEdits) {
+    std::vector<std::string> passing;
+    for (const std::string& name : PadFiles())
+        if (FlaggedAfterImport(name).empty()) passing.push_back(name);
+    EXPECT_EQ(passing, (std::vector<std::string>{
+                             "DANTravisD_PAD_files_pad_file.xml", "antiprism_antiprism_pad_file.xml",
+                             "hunterbeanland_AutoVer_InstallPackage_pad_file.xml", "palchukovsky_TunnelEx_pad.xml",
+                             "pponec_jworksheet_docs_pad.xml", "teamextension_memoryrestart_pad.xml"}));
+}
 
 } // namespace
 } // namespace quillon::test

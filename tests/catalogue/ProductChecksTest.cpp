@@ -21,8 +21,8 @@ std::ostream& operator<<(std::ostream& os, const TextCase& c) {
     return os << static_cast<int>(c.rule) << " '" << c.input << "'";
 }
 
-const std::string kUrlHttp = "A URL must begin with http://";
-const std::string kUrlHttpFtp = "A URL must begin with http:// or ftp://";
+const std::string kUrlHttp = "A URL must begin with http:// or https://";
+const std::string kUrlHttpFtp = "A URL must begin with http://, https:// or ftp://";
 const std::string kRequired = "A required field can not be empty.";
 const std::string kDownload =
     "A downloadable file must be in ZIP, EXE, MSI, DMG, SIT, TAR, JAR or TGZ format.";
@@ -57,11 +57,13 @@ const std::vector<TextCase> kTextCases = {
     {FieldRule::SalesEmail, "acme.com", kMail, "acme.com"},
     {FieldRule::GeneralEmail, "me@acme.com", "", "me@acme.com"},
     {FieldRule::InfoUrl, "", kRequired, ""},
-    {FieldRule::InfoUrl, "https://acme.com/", kUrlHttp, "https://acme.com/"},
+    {FieldRule::InfoUrl, "HTTPS://acme.com/", "", "HTTPS://acme.com/"},
+    {FieldRule::InfoUrl, "ftp://acme.com/", kUrlHttp, "ftp://acme.com/"},
+    {FieldRule::CompanyUrl, "https://acme.com", "", "https://acme.com"},
     {FieldRule::InfoUrl, "http://acme.com/", "", "http://acme.com/"},
     {FieldRule::OrderUrl, "", "", ""},
     {FieldRule::OrderUrl, "https://acme.com/buy", "", "https://acme.com/buy"},
-    {FieldRule::OrderUrl, "ftp://acme.com/buy", "A URL must begin with http:// or https://",
+    {FieldRule::OrderUrl, "ftp://acme.com/buy", kUrlHttp,
      "ftp://acme.com/buy"},
     {FieldRule::ScreenshotUrl, "http://", "", "http://"},
     {FieldRule::ScreenshotUrl, "http://a.com/shot.JPEG", "", "http://a.com/shot.JPEG"},
@@ -70,21 +72,29 @@ const std::vector<TextCase> kTextCases = {
     {FieldRule::ScreenshotUrl, "http://a.com/s.bmp",
      "A screenshot must be in JPG, PNG or GIF format.", "http://a.com/s.bmp"},
     {FieldRule::IconUrl, "HTTP://", "", "HTTP://"},
-    {FieldRule::IconUrl, "http://a.com/i.png", "An icon must be in GIF or JPG format.",
-     "http://a.com/i.png"},
+    {FieldRule::IconUrl, "https://a.com/i.png", "", "https://a.com/i.png"},
+    {FieldRule::IconUrl, "https://", "", "https://"},
+    {FieldRule::IconUrl, "http://a.com/i.bmp", "An icon must be in GIF, JPG or PNG format.",
+     "http://a.com/i.bmp"},
+    {FieldRule::ScreenshotUrl, "https://a.com/s.jpg", "", "https://a.com/s.jpg"},
     {FieldRule::IconUrl, "http://a.com/i.gif", "", "http://a.com/i.gif"},
     {FieldRule::PadUrl, "", kRequired, ""},
     {FieldRule::PadUrl, "http://a.com/pad.XML", "", "http://a.com/pad.XML"},
     {FieldRule::PadUrl, "http://a.com/pad.txt",
      "A PAD file is an XML file and must have .xml extention.", "http://a.com/pad.txt"},
     {FieldRule::PadUrl, "a.com/pad.xml", kUrlHttp, "a.com/pad.xml"},
+    {FieldRule::PadUrl, "https://a.com/pad.xml", "", "https://a.com/pad.xml"},
     {FieldRule::PrimaryDownloadUrl, "", kRequired, ""},
     {FieldRule::PrimaryDownloadUrl, "http://", kDownload, "http://"},
     {FieldRule::PrimaryDownloadUrl, "http://a.com/q.tar.gz", "", "http://a.com/q.tar.gz"},
     {FieldRule::PrimaryDownloadUrl, "FTP://a.com/q.ZIP", "", "FTP://a.com/q.ZIP"},
-    {FieldRule::PrimaryDownloadUrl, "https://a.com/q.zip", kUrlHttpFtp, "https://a.com/q.zip"},
+    {FieldRule::PrimaryDownloadUrl, "https://a.com/q.zip", "", "https://a.com/q.zip"},
+    {FieldRule::PrimaryDownloadUrl, "https://a.com/q.rar", kDownload, "https://a.com/q.rar"},
+    {FieldRule::PrimaryDownloadUrl, "sftp://a.com/q.zip", kUrlHttpFtp, "sftp://a.com/q.zip"},
     {FieldRule::PrimaryDownloadUrl, "http://a.com/q.rar", kDownload, "http://a.com/q.rar"},
     {FieldRule::SecondaryDownloadUrl, "http://", "", "http://"},
+    {FieldRule::SecondaryDownloadUrl, "https://", "", "https://"},
+    {FieldRule::AdditionalDownloadUrl1, "https://a.com/q.msi", "", "https://a.com/q.msi"},
     {FieldRule::SecondaryDownloadUrl, "http://a.com/q.gz", "", "http://a.com/q.gz"},
     {FieldRule::SecondaryDownloadUrl, "a.com/q.gz", kUrlHttpFtp, "a.com/q.gz"},
     {FieldRule::AdditionalDownloadUrl1, "http://a.com/q.tar.gz", kDownload,
@@ -92,7 +102,8 @@ const std::vector<TextCase> kTextCases = {
     {FieldRule::AdditionalDownloadUrl2, "ftp://a.com/q.dmg", "", "ftp://a.com/q.dmg"},
     {FieldRule::AdditionalDownloadUrl2, "", "", ""},
     {FieldRule::LinksPageUrl, "", "", ""},
-    {FieldRule::LinksPageUrl, "https://a.com/links", kUrlHttp, "https://a.com/links"},
+    {FieldRule::LinksPageUrl, "https://a.com/links", "", "https://a.com/links"},
+    {FieldRule::LinksPageUrl, "a.com/links", kUrlHttp, "a.com/links"},
     {FieldRule::RegNowId, "1234-5", "", "1234-5"},
     {FieldRule::RegNowId, "1234_5", "A RegNow Product ID must be entered in xxxx-x format.",
      "1234_5"},

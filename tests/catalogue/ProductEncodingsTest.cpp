@@ -84,6 +84,66 @@ TEST(OsSupport, ForeignNamesChooseTheLongestEntryTheyHold) {
     }
 }
 
+// Program_OS_Support as PAD files of every published version spell it.
+TEST(OsSupport, PadTokensOfEveryVersionChooseTheirEntries) {
+    struct Case {
+        const char* value;
+        Lines chosen;
+    };
+    const Case cases[] = {
+        {"Win2000,WinXP,WinVista,Win7 x32", {"Windows 2000", "Windows XP", "Windows Vista", "Windows 7"}},
+        {"Win10,Win11", {"Windows 10", "Windows 11"}},
+        {"Win7 x64,WinVista x64,WinServer,Windows 8", {"Windows Vista", "Windows 7", "Windows 8", "Windows Server"}},
+        {"MS-DOS,Linux,Mac OS X", {"MS-DOS", "Linux", "Mac OS X"}},
+        {"iOS,Android", {"Android", "iPhone", "iPad"}},
+        {"WinOther,Windows RT,Windows Phone 8,Pocket PC",
+         {"Pocket PC", "Windows Other", "Windows RT", "Windows Phone"}},
+        {"BlackBerry,Symbian,iTouch,Netware,OpenVMS", {"Netware", "OpenVMS", "iPod", "BlackBerry", "Symbian"}},
+        {"Win95,WinME,WinNT 4.x,Windows2000,Windows2003", {"Windows 95", "Windows ME", "Windows NT 4.x",
+                                                          "Windows 2000", "Windows 2003"}},
+        // Spellings beyond the lists: the longest token or PAD name held.
+        {"Win10 x64, macOS 14+, Mac OS X 10.5", {"Windows 10", "Mac OS X"}},
+        {"Windows Server 2008r2,Windows Vista Home Basic x64", {"Windows Vista", "Windows Server"}},
+    };
+    for (const Case& c : cases) {
+        ChoiceList systems(DefaultOsList());
+        ApplyOsSupportText(systems, c.value);
+        EXPECT_EQ(systems.ChosenTexts(), c.chosen) << c.value;
+    }
+}
+
+// Each entry written as a PAD file names it reads back as that entry alone,
+// and a list written whole reads back whole.
+TEST(OsSupport, PadTokensOfEachEntryReadBackAsIt) {
+    const Lines entries = DefaultOsList();
+    ChoiceList all(entries);
+    std::string written;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ChoiceList back(entries);
+        ApplyOsSupportText(back, PadOsToken(entries[i]));
+        EXPECT_EQ(back.ChosenTexts(), Lines{entries[i]}) << PadOsToken(entries[i]);
+        all.Choose(i);
+        written += (written.empty() ? "" : ",") + PadOsToken(entries[i]);
+    }
+    ChoiceList back(entries);
+    ApplyOsSupportText(back, written);
+    EXPECT_EQ(back.ChosenTexts(), entries);
+    EXPECT_EQ(PadOsToken("Windows 7"), "Win7 x32,Win7 x64");
+    EXPECT_EQ(PadOsToken("Windows 10"), "Win10");
+    EXPECT_EQ(PadOsToken("Windows XP"), "WinXP");
+}
+
+// A list from before MS-DOS and Windows Other were shipped gains them when a
+// product names them, so the product keeps them through a save.
+TEST(OsSupport, PadSystemsMissingFromAnOlderListAreAdded) {
+    ChoiceList systems(Lines{"Windows 95", "Windows XP", "Linux"});
+    ApplyOsSupportText(systems, "MS-DOS,WinXP,WinOther");
+    EXPECT_EQ(systems.ChosenTexts(), (Lines{"Windows XP", "MS-DOS", "Windows Other"}));
+    ChoiceList reopened(Lines{"Windows 95", "Windows XP", "Linux"});
+    ApplyOsSupportText(reopened, OsSupportToText(systems));
+    EXPECT_EQ(reopened.ChosenTexts(), systems.ChosenTexts());
+}
+
 TEST(Languages, ReadingRules) {
     struct Case {
         const char* value;

@@ -150,7 +150,7 @@ TEST_F(WizardFixture, EnterRefusesFaultyProductOrNoSites) {
 
     // A faulty product: the product check comes first.
     Tick({"Plain"});
-    record.Application_Icon_URL = "http://www.example.com/icon.png";
+    record.Application_Icon_URL = "http://www.example.com/icon.bmp";
     result = wizard.Enter();
     EXPECT_EQ(result.message, SubmissionWizard::kFaultyProductMessage);
     EXPECT_FALSE(result.faults.empty());

@@ -88,6 +88,13 @@ fs::path CopyPad(const fs::path& from, const fs::path& to,
     return to;
 }
 
+// The two-language PAD file of the generator's tests, with limitations the
+// product files can hold (its "&lt;" reads as '<', which no one-line field
+// keeps, and the import would be refused).
+fs::path TwoLanguagesPad(const fs::path& folder) {
+    return CopyPad(kTwoLanguages, folder / "two-languages.xml", {{"Demo &lt; 30 days", "Demo for 30 days"}});
+}
+
 sockaddr_in Loopback(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -280,7 +287,7 @@ void PadWindowsTest::createPadWritesTheCheckedProduct() {
     chooser.Install(s.window->Products());
     // Imported as it is, the product misses its long description: the
     // checks stop Create PAD before the save dialog.
-    chooser.answers << Q(kTwoLanguages.string());
+    chooser.answers << Q(TwoLanguagesPad(s.home / "in").string());
     ButtonOf(s, "importPad")->click();
     QVERIFY(boxes.messages.empty());
     chooser.Forget();
@@ -356,7 +363,8 @@ void PadWindowsTest::generationWindowRunsTheActions() {
     ProductTab* tab = s.window->Products();
     Chooser chooser;
     chooser.Install(tab);
-    chooser.answers << Q(kTwoLanguages.string());
+    const fs::path twoLanguages = TwoLanguagesPad(s.home / "in");
+    chooser.answers << Q(twoLanguages.string());
     ButtonOf(s, "importPad")->click();
     chooser.Forget();
 
@@ -379,10 +387,10 @@ void PadWindowsTest::generationWindowRunsTheActions() {
                m.text.startsWith(Q(std::string(PadGenerator::kNotAllFields)));
     }));
     // Upload to FTP opens the upload window with the product's PAD file.
-    WhenDialog([](QDialog* d) {
+    WhenDialog([twoLanguages](QDialog* d) {
         auto* upload = qobject_cast<PadUploadWindow*>(d);
         QVERIFY(upload);
-        QCOMPARE(upload->LocationEdit()->text(), Q(kTwoLanguages.string()));
+        QCOMPARE(upload->LocationEdit()->text(), Q(twoLanguages.string()));
         upload->ContinueButton()->click();
     });
     w->UploadButton()->click();

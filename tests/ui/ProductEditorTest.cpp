@@ -164,8 +164,8 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("after");
-        const QString http = "A URL must begin with http://";
-        const QString httpFtp = "A URL must begin with http:// or ftp://";
+        const QString http = "A URL must begin with http:// or https://";
+        const QString httpFtp = "A URL must begin with http://, https:// or ftp://";
         const QString download =
             "A downloadable file must be in ZIP, EXE, MSI, DMG, SIT, TAR, JAR or TGZ format.";
         QTest::newRow("version empty") << "Program_Version" << "" << "Product version must be entered." << "";
@@ -189,18 +189,22 @@ private slots:
         QTest::newRow("general mail") << "General_Email" << "" << "General E-Mail must be entered." << "";
         QTest::newRow("author mail format") << "Author_Email" << "me@acme" << "Incorrect E-Mail format" << "me@acme";
         QTest::newRow("order https") << "Application_Order_URL" << "https://acme.example/buy" << "" << "https://acme.example/buy";
-        QTest::newRow("info https") << "Application_Info_URL" << "https://acme.example/buy" << http << "https://acme.example/buy";
+        QTest::newRow("info https") << "Application_Info_URL" << "https://acme.example/buy" << "" << "https://acme.example/buy";
+        QTest::newRow("info ftp") << "Application_Info_URL" << "ftp://acme.example/buy" << http << "ftp://acme.example/buy";
         QTest::newRow("info empty") << "Application_Info_URL" << "" << "A required field can not be empty." << "";
         QTest::newRow("pad ext") << "Application_XML_File_URL" << "http://a.example/pad.txt"
                                  << "A PAD file is an XML file and must have .xml extention." << "http://a.example/pad.txt";
         QTest::newRow("primary tar.gz") << "Primary_Download_URL" << "http://a.example/q.tar.gz" << "" << "http://a.example/q.tar.gz";
         QTest::newRow("additional tar.gz") << "Additional_Download_URL_1" << "http://a.example/q.tar.gz" << download << "http://a.example/q.tar.gz";
         QTest::newRow("secondary gz") << "Secondary_Download_URL" << "ftp://a.example/q.gz" << "" << "ftp://a.example/q.gz";
-        QTest::newRow("secondary https") << "Secondary_Download_URL" << "https://a.example/q.zip" << httpFtp << "https://a.example/q.zip";
+        QTest::newRow("secondary https") << "Secondary_Download_URL" << "https://a.example/q.zip" << "" << "https://a.example/q.zip";
+        QTest::newRow("secondary scheme") << "Secondary_Download_URL" << "a.example/q.zip" << httpFtp << "a.example/q.zip";
         QTest::newRow("screenshot JPEG") << "Application_Screenshot_URL" << "http://a.example/s.JPEG" << "" << "http://a.example/s.JPEG";
-        QTest::newRow("icon png") << "Application_Icon_URL" << "http://a.example/i.png" << "An icon must be in GIF or JPG format." << "http://a.example/i.png";
+        QTest::newRow("icon png") << "Application_Icon_URL" << "https://a.example/i.png" << "" << "https://a.example/i.png";
+        QTest::newRow("icon bmp") << "Application_Icon_URL" << "http://a.example/i.bmp" << "An icon must be in GIF, JPG or PNG format." << "http://a.example/i.bmp";
         QTest::newRow("icon bare prefix") << "Application_Icon_URL" << "http://" << "" << "http://";
-        QTest::newRow("links page") << "Links_Page" << "https://a.example/links" << http << "https://a.example/links";
+        QTest::newRow("links page") << "Links_Page" << "a.example/links" << http << "a.example/links";
+        QTest::newRow("links page https") << "Links_Page" << "https://a.example/links" << "" << "https://a.example/links";
         QTest::newRow("regnow id") << "RegNowAff" << "12/3" << "A RegNow Product ID must be entered in xxxx-x format." << "12/3";
         QTest::newRow("esellerate lower") << "ESellerateCompanyAff" << "str123"
                                           << "A eSellerate Company ID must be entered in STRxxxxxxxxx format." << "str123";
@@ -317,6 +321,36 @@ private slots:
         editor_->LoadFromRecord();
         QVERIFY2(editor_->ExamineErrors(), qPrintable(editor_->FlaggedErrors().join(" | ")));
         QCOMPARE(Page("page.Program")->property("blinkIcon").toString(), QString());
+    }
+
+    // --- PAD 4.0 warnings beside the checks ---------------------------------------------
+
+    void padWarningsBesideTheChecks() {
+        MakeValid(app_->record);
+        editor_->LoadFromRecord();
+        QVERIFY2(editor_->ExamineErrors(), qPrintable(editor_->FlaggedErrors().join(" | ")));
+        auto* list = Field<QListWidget>("PadWarnings");
+        const QString icon =
+            "Application_Icon_URL: \"\" breaks the PAD 4.0 rule for Icon URL: URL http or https:// + 2-120 "
+            "characters with extension gif, jpg, or png";
+        QVERIFY2(editor_->PadWarnings().contains(icon), qPrintable(editor_->PadWarnings().join("\n")));
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->count(), editor_->PadWarnings().size());
+
+        // A version the editor accepts but the PAD 4.0 rule does not: a warning,
+        // no flag. Leaving a field brings the list up to date.
+        QLineEdit* version = Line("Program_Version");
+        Type(version, "1.0 beta");
+        Leave(version);
+        QVERIFY(editor_->FlaggedErrors().isEmpty());
+        QVERIFY(editor_->PadWarnings().contains(
+            "Program_Version: \"1.0 beta\" breaks the PAD 4.0 rule for Version: Alphanumeric with "
+            "punctuations (allowed: ._-) 1-15 characters"));
+        QLineEdit* iconUrl = Line("Application_Icon_URL");
+        Type(iconUrl, "https://acme.example/quill.png");
+        Leave(iconUrl);
+        QVERIFY(!editor_->PadWarnings().contains(icon));
+        QVERIFY(editor_->FlaggedErrors().isEmpty());
     }
 
     // --- typing in a flagged field ------------------------------------------------------

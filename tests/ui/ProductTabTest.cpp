@@ -14,6 +14,7 @@
 #include "catalogue/PadImport.h"
 #include "ui/ProductTab.h"
 #include "ui/PromptDialog.h"
+#include "tests/support/TestServers.h"
 
 using namespace quillon;
 using namespace quillon::test;
@@ -91,6 +92,7 @@ private slots:
     void namesOutsideTheCodePageAreRefused_data();
     void namesOutsideTheCodePageAreRefused();
     void importPadRefusesNamesAndListsLostCharacters();
+    void importPadFromAnAddress();
 };
 
 void ProductTabTest::newCompanyDialogAndDuplicates() {
@@ -373,6 +375,43 @@ void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
     QCOMPARE(CompanyTexts(s), QStringList{"Acme"});
     const std::string company = FileText(s.app->files.ProductFolder("Acme", "Quill") / "company.dat");
     QVERIFY2(company.find("<City_Town>??" "????</City_Town>") != std::string::npos, company.c_str());
+}
+
+// The address dialog's answer is fetched from the loopback HTTP server.
+void ProductTabTest::importPadFromAnAddress() {
+    Session s(true);
+    MessageRecorder recorder;
+    auto* tab = s.window->Products();
+    const QString base = QString::fromStdString(TestServer("HTTP_BASE"));
+    QVERIFY(!base.isEmpty());
+    QString url;
+    QStringList asked;
+    tab->askAddress = [&](const QString& title, const QString&) {
+        asked << title;
+        return url;
+    };
+    auto* button = tab->findChild<QPushButton*>("importPadAddress");
+    QVERIFY(button);
+
+    button->click();   // cancelled
+    QCOMPARE(asked, QStringList{"Import PAD from Address"});
+    QVERIFY(recorder.messages.empty());
+
+    url = base + "/pads/none.xml";
+    button->click();
+    QCOMPARE(recorder.messages.size(), size_t(1));
+    QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Error);
+    QCOMPARE(recorder.Texts()[0], "The PAD file could not be downloaded from " + url + ": the server answered 404 Not Found");
+    QVERIFY(CompanyTexts(s).isEmpty());
+
+    recorder.messages.clear();
+    url = base + "/pads/shellscape_Gmail-Notifier-Plus_pad.xml";
+    button->click();
+    QVERIFY2(recorder.messages.empty(), qPrintable(recorder.Texts().join(" | ")));
+    QCOMPARE(CompanyTexts(s), QStringList{"Shellscape Software"});
+    QCOMPARE(ProductTexts(s), QStringList{"Gmail Notifier Plus"});
+    QCOMPARE(QString::fromStdString(s.app->record.Application_XML_File_URL),
+             QString("http://raw.github.com/shellscape/Gmail-Notifier-Plus/master/pad.xml"));
 }
 
 QTEST_MAIN(ProductTabTest)
