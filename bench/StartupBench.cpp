@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "core/DataFolder.h"
 #include "ui/LoadingWindow.h"
 #include "ui/MainWindow.h"

@@ -98,9 +98,9 @@ void ApplyOsSupportText(ChoiceList& systems, std::string_view value) {
     auto choosePad = [&](std::string_view name, bool contained) {
         bool any = false;
         for (const PadOsName& pad : kPadOsNames) {
-            const bool names = contained ? ContainsNoCase(name, pad.name)
-                                         : SameTextNoCase(name, pad.name) || SameTextNoCase(name, pad.entry);
-            if (!names) continue;
+            const bool matches = contained ? ContainsNoCase(name, pad.name)
+                                           : SameTextNoCase(name, pad.name) || SameTextNoCase(name, pad.entry);
+            if (!matches) continue;
             const int at = systems.FindNoCase(pad.entry);
             if (at >= 0) {
                 systems.Choose(static_cast<size_t>(at));

@@ -14,7 +14,7 @@
 
 #include "accounts/AccountPanel.h"
 #include "accounts/AccountStore.h"
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "catalogue/ProductChecks.h"
 #include "ui/AccountDialog.h"
 #include "ui/ErrorHint.h"

@@ -14,7 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "catalogue/ProductChecks.h"
 #include "catalogue/ValueLists.h"
 #include "categories/CategoryGrid.h"

@@ -14,7 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "catalogue/ProductChecks.h"
 #include "ui/AccountsTab.h"
 #include "ui/CategoryTab.h"
@@ -28,29 +28,12 @@
 #include "ui/PadGenerationWindow.h"
 #include "ui/SubmitTab.h"
 #include "ui/UiDispatcher.h"
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
 #include "ui/ProductEditor.h"
-#endif
 
 namespace quillon {
 
 namespace {
 
-#ifndef QUILLON_HAS_PRODUCT_EDITOR
-// A page whose content comes with a later version.
-QWidget* NotePage(const QString& name, const QString& note, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(name);
-    auto* label = new QLabel(note, page);
-    label->setObjectName(name + "Note");
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(label);
-    return page;
-}
-#endif
 
 // Makes every page set between top and widget show the page that holds
 // widget.
@@ -63,9 +46,7 @@ void RevealInTabs(QWidget* widget, QWidget* top) {
     }
 }
 
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
 ProductEditor* EditorOf(QWidget* page) { return qobject_cast<ProductEditor*>(page); }
-#endif
 
 } // namespace
 
@@ -77,14 +58,9 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     tabs_->setDocumentMode(true);
 
     productTab_ = new ProductTab(app_, tabs_);
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     auto* editor = new ProductEditor(app_, tabs_);
     editor->setObjectName("productEditor");
     infoPage_ = editor;
-#else
-    infoPage_ = NotePage("productInformation",
-                         tr("The fields of the open product are edited here."), tabs_);
-#endif
     accountsTab_ = new AccountsTab(app_, tabs_);
     categoryTab_ = new CategoryTab(app_, tabs_);
     tabs_->addTab(productTab_, tr("&Product"));
@@ -119,7 +95,6 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
         app_.core.selectedProduct = name;
         UpdateCaption();
     };
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     if (!app_.catalogue.removeFlashMarks)
         app_.catalogue.removeFlashMarks = [editor] { editor->ClearFlashing(); };
     connect(editor, &ProductEditor::captionChanged, this, [this](const QString& name) {
@@ -131,7 +106,6 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     editor->question = [this](const QString& text) { return MessageBoxes::Question(this, text); };
     connect(editor, &ProductEditor::proceedToNextTab, this,
             [this] { tabs_->setCurrentIndex(kAccountsTab); });
-#endif
 
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::TabChanged);
     connect(productTab_, &ProductTab::statusChanged, this, &MainWindow::SetStatus);
@@ -258,9 +232,7 @@ bool MainWindow::OpenSelectedProduct() {
             return MessageBoxes::Question(this, FromCodePage(question));
         });
     });
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     EditorOf(infoPage_)->LoadFromRecord();
-#endif
     if (resumeChosen_) {
         // The tab change is cancelled; the submission is taken up on the
         // Submit tab instead.
@@ -295,15 +267,11 @@ bool MainWindow::LeaveTab(int from) {
     if (steps.refuse) return false;
     if (steps.openSelectedProduct) {
         if (!productAlreadyOpen_) return OpenSelectedProduct();
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
         EditorOf(infoPage_)->LoadFromRecord();
-#endif
         return true;
     }
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     // The editor stores its fields and saves; it refuses when that fails.
     if (from == kInfoTab) return EditorOf(infoPage_)->CanLeave();
-#endif
     if (steps.save || SavesOnPageChange(app_.record.changed)) SaveProduct();
     return true;
 }
@@ -314,13 +282,11 @@ void MainWindow::EnterTab(int index, int from) {
         productTab_->ShowTab();
         break;
     case kInfoTab:
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
         // Coming from the Product tab (Edit, New): the first pages.
         if (from == kProductTab) {
             EditorOf(infoPage_)->ShowProgramPage();
             EditorOf(infoPage_)->ShowEnglishDescription();
         }
-#endif
         break;
     case kAccountsTab:
         accountsTab_->ShowTab();
@@ -357,9 +323,7 @@ void MainWindow::TabChanged(int index) {
 void MainWindow::CloseSequence() {
     if (closed_) return;
     closed_ = true;
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     if (current_ == kInfoTab) EditorOf(infoPage_)->StoreToRecord();
-#endif
     CloseHooks hooks;
     hooks.onOtherTab = [this] { return current_ != kProductTab && current_ != kSubmitTab; };
     hooks.saveProduct = [this] { SaveProduct(); };

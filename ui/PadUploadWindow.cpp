@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "catalogue/PadUpload.h"
 #include "core/net/FtpClient.h"
 #include "ui/MessageBoxes.h"

@@ -19,7 +19,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "core/PreferencesValues.h"
 #include "core/net/HttpClient.h"
 #include "core/text/ProxyDiscovery.h"

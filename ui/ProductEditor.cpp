@@ -35,7 +35,7 @@
 #include <map>
 #include <vector>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "catalogue/FlashingList.h"
 #include "catalogue/PadGenerator.h"
 #include "catalogue/PadValidator.h"

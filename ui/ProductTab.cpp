@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "catalogue/PadGenerator.h"
 #include "catalogue/PadImport.h"
 #include "catalogue/PadUpload.h"
@@ -27,9 +27,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PadGenerationWindow.h"
 #include "ui/PadUploadWindow.h"
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
 #include "ui/ProductEditor.h"
-#endif
 #include "ui/PromptDialog.h"
 #include "ui/QtText.h"
 
@@ -275,11 +273,7 @@ void ProductTab::DeleteProduct() {
 }
 
 ProductEditor* ProductTab::Editor() const {
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     return window()->findChild<ProductEditor*>();
-#else
-    return nullptr;
-#endif
 }
 
 void ProductTab::ImportCompany() {
@@ -295,9 +289,7 @@ void ProductTab::ImportCompany() {
         return;
     }
     ShowCompanies();
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     if (auto* editor = Editor()) editor->LoadFromRecord();
-#endif
     if (!outcome.message.empty()) {
         const QString text = FromCodePage(outcome.message);
         if (outcome.message == PadImport::kNotPad)
@@ -370,19 +362,16 @@ void ProductTab::FinishPadImport(const PadImportOutcome& outcome, bool ok) {
     }
     if (!outcome.status.empty()) emit statusChanged(FromCodePage(outcome.status));
     if (!ok || outcome.message == PadImport::kNotPad) return;
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     if (auto* editor = Editor()) {
         editor->LoadFromRecord();
         editor->ShowProgramPage();
     }
-#endif
     emit padImported();
 }
 
 void ProductTab::CreatePad() {
     PadGenerator generator(app_.files, app_.record, app_.catalogue);
     app_.SetUpPadGenerator(generator);
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     // The editor's own flagging: the fields blink and carry their hints.
     if (auto* editor = Editor()) {
         generator.examineErrors = [editor](ProductRecord&) {
@@ -398,7 +387,6 @@ void ProductTab::CreatePad() {
             return flagged;
         };
     }
-#endif
     PadGenerator::Prepared prepared;
     if (!MessageBoxes::Guard(this, [&] { prepared = generator.Prepare(); })) return;
     if (!prepared.message.empty()) MessageBoxes::Information(this, FromCodePage(prepared.message));
@@ -433,9 +421,7 @@ void ProductTab::UploadPad() {
             const std::string message = app_.files.Save(app_.record);
             if (!message.empty()) MessageBoxes::Information(this, FromCodePage(message));
         });
-#ifdef QUILLON_HAS_PRODUCT_EDITOR
     if (auto* editor = Editor()) editor->LoadFromRecord();
-#endif
 }
 
 PadGenerationWindow* ProductTab::NewGenerationWindow(QWidget* parent) {

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "categories/CategoryChoice.h"
 #include "sites/SiteDates.h"
 #include "sites/SiteInfo.h"

@@ -18,7 +18,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "categories/CategoryChoice.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtText.h"

@@ -15,8 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/common/Application.h"
-#include "app/common/SubmissionSetup.h"
+#include "application/Application.h"
+#include "application/SubmissionSetup.h"
 #include "core/text/FileIO.h"
 #include "engine/LinkCheck.h"
 #include "engine/ResumeFiles.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ProductFiles.h"
 #include "catalogue/ProductRecord.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/cli/Commands.h"
-#include "app/common/SubmissionSetup.h"
+#include "application/SubmissionSetup.h"
 #include "catalogue/RecordExamination.h"
 #include "categories/CategoryChoice.h"
 #include "core/text/FileIO.h"

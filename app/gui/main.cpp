@@ -11,7 +11,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "core/AppCore.h"
 #include "ui/LoadingWindow.h"
 #include "ui/MainWindow.h"

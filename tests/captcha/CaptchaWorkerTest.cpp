@@ -10,8 +10,8 @@
 #include <thread>
 #include <mutex>
 
-#include "app/common/Application.h"
-#include "app/common/SubmissionSetup.h"
+#include "application/Application.h"
+#include "application/SubmissionSetup.h"
 #include "captcha/CaptchaWorker.h"
 #include "catalogue/PadImport.h"
 #include "core/net/HttpClient.h"

@@ -277,7 +277,7 @@ TEST_F(CodePageCliTest, PadImportListsTheFieldsThatLostCharacters) {
               "lost: EULA: \"\xE6\xA0\xAA\" (U+682A)" + lost + "; 1 character was replaced by \"?\"\n");
 
     const std::string company = ProductFile("Quill", "company.dat");
-    EXPECT_NE(company.find("<City_Town>??" "????</City_Town>"), std::string::npos) << company;
+    EXPECT_NE(company.find("<City_Town>??" "??" "??" "</City_Town>"), std::string::npos) << company;
     EXPECT_NE(company.find("<Address_2>Stra\xDF" "e 1</Address_2>"), std::string::npos) << company;
     const std::string product = ProductFile("Quill", "product.dat");
     EXPECT_NE(product.find("<Program_Language>English,German</Program_Language>"), std::string::npos) << product;

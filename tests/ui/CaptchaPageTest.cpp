@@ -11,7 +11,7 @@
 
 #include "DemoSession.h"
 #include "UiTestSupport.h"
-#include "app/common/SubmissionSetup.h"
+#include "application/SubmissionSetup.h"
 #include "ui/CaptchaPage.h"
 #include "ui/UiDispatcher.h"
 

@@ -22,7 +22,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "core/DataFolder.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"

@@ -374,7 +374,7 @@ void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
     QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Information);
     QCOMPARE(CompanyTexts(s), QStringList{"Acme"});
     const std::string company = FileText(s.app->files.ProductFolder("Acme", "Quill") / "company.dat");
-    QVERIFY2(company.find("<City_Town>??" "????</City_Town>") != std::string::npos, company.c_str());
+    QVERIFY2(company.find("<City_Town>??" "??" "??" "</City_Town>") != std::string::npos, company.c_str());
 }
 
 // The address dialog's answer is fetched from the loopback HTTP server.

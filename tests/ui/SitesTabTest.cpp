@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "core/text/FileIO.h"
 #include "sites/PackageMembers.h"
 #include "sites/SitePackage.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "core/DataFolder.h"
 #include "core/text/FileIO.h"
 #include "ui/LoadingWindow.h"

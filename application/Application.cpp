@@ -1,4 +1,4 @@
-#include "app/common/Application.h"
+#include "application/Application.h"
 
 #include "accounts/AccountHooks.h"
 #include "catalogue/SaveTransaction.h"

@@ -1,6 +1,6 @@
-#include "app/common/SubmissionSetup.h"
+#include "application/SubmissionSetup.h"
 
-#include "app/common/Application.h"
+#include "application/Application.h"
 #include "core/text/FileIO.h"
 
 namespace quillon {
