@@ -3,24 +3,13 @@
 // proxy of the settings, with certificates checked.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "CatalogueTestSupport.h"
 #include "catalogue/PadDownload.h"
+#include "tests/support/CliRunner.h"
 #include "tests/support/TestServers.h"
-
-extern char** environ;
 
 namespace quillon::test {
 namespace {
-
-struct Ran {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
 
 class PadAddressTest : public ::testing::Test {
 protected:
@@ -29,31 +18,9 @@ protected:
         if (base.empty()) GTEST_FAIL() << "the loopback servers are not running";
     }
 
-    Ran Run(std::vector<std::string> args) {
+    CliResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--home", home.Root().string()});
-        const std::string exe = std::string(QUILLON_BIN_DIR) + "/quillon-cli";
-        const std::string outPath = (home / "out.txt").string(), errPath = (home / "err.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        Ran ran;
-        pid_t pid;
-        if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            ADD_FAILURE() << "cannot start " << exe;
-            return ran;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        ran.out = ReadBytes(outPath);
-        ran.err = ReadBytes(errPath);
-        return ran;
+        return RunCli(std::move(args));
     }
 
     // Settings with an HTTP proxy on the loopback proxy that wants a login.
@@ -74,7 +41,7 @@ TEST_F(PadAddressTest, ImportFetchesThroughTheConfiguredProxy) {
     const std::string url = base + "/pads/shellscape_Gmail-Notifier-Plus_pad.xml";
     // The proxy of the settings is used: without its login it refuses.
     UseProxy(false);
-    Ran r = Run({"pad", "import", url});
+    CliResult r = Run({"pad", "import", url});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("The PAD file could not be downloaded from " + url + ": the server answered 407"),
               std::string::npos)
@@ -109,7 +76,7 @@ TEST_F(PadAddressTest, FailedDownloadsChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        const Ran r = Run({"pad", "import", c.url});
+        const CliResult r = Run({"pad", "import", c.url});
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(home / "Products"));
@@ -117,7 +84,7 @@ TEST_F(PadAddressTest, FailedDownloadsChangeNothing) {
 }
 
 TEST_F(PadAddressTest, ValidateReadsAddressesAndFiles) {
-    const Ran r = Run({"pad", "validate", base + "/pads/palchukovsky_TunnelEx_pad.xml",
+    const CliResult r = Run({"pad", "validate", base + "/pads/palchukovsky_TunnelEx_pad.xml",
                        SourcePath("tests/catalogue/pads/dvorka_hstr_pad.xml").string(), base + "/pads/none.xml"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find(base + "/pads/palchukovsky_TunnelEx_pad.xml\n  passes\n"), std::string::npos) << r.out;
