@@ -37,8 +37,7 @@ public:
     static constexpr std::string_view kEditSelected = "Edit Selected";
     static constexpr std::string_view kDialogTitle = "Enter Site Login and Password";
     static constexpr std::string_view kClearAll = "Clear All";
-    static constexpr std::string_view kClearAllQuestion =
-        "Are you sure you want to clear all passwords?";
+    static constexpr std::string_view kClearAllQuestion = "Are you sure you want to clear all passwords?";
     static constexpr std::string_view kSelectAll = "Select All";
     static constexpr std::string_view kDeselectAll = "&Deselect All";
     static constexpr std::string_view kSelectUndefined = "Select all &undefined";

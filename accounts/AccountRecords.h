@@ -16,12 +16,12 @@ struct AccountRow {
     std::string siteName;
     std::string login;
     std::string password;
-    std::string loginIs;     // kLoginIsLogin or kLoginIsEMail
-    std::string requested;   // "dd-mmm-yy" of the last successful retrieval
-    std::string unique;      // kUniqueYes or empty
+    std::string loginIs; // kLoginIsLogin or kLoginIsEMail
+    std::string requested; // "dd-mmm-yy" of the last successful retrieval
+    std::string unique; // kUniqueYes or empty
 
     bool canRequest = false; // the site offers a lost-password form
-    bool ticked = false;     // chosen for password retrieval
+    bool ticked = false; // chosen for password retrieval
 
     bool operator==(const AccountRow&) const = default;
 };

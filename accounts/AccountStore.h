@@ -52,8 +52,7 @@ public:
     void LoadPasswords(const std::vector<SitesR>& table);
     // The row of a site added on its own (used by the loader and by tests
     // that build a list without a site table); keeps the list sorted.
-    void AddRow(std::string_view siteName, std::string_view accountKind, bool unique,
-                bool canRequest);
+    void AddRow(std::string_view siteName, std::string_view accountKind, bool unique, bool canRequest);
 
     const std::vector<AccountRow>& Rows() const { return rows_; }
     std::vector<AccountRow>& Rows() { return rows_; }
@@ -66,7 +65,7 @@ public:
     const AccountRow* FindRow(std::string_view siteName) const;
     // The same without regard to letter case.
     AccountRow* FindRowNoCase(std::string_view siteName);
-    int RowIndex(std::string_view siteName) const;   // exact; -1 when none
+    int RowIndex(std::string_view siteName) const; // exact; -1 when none
 
     // Set when an account changes through the Accounts tab or the account
     // dialog, when a product is opened and when an account is stored; the
@@ -84,8 +83,7 @@ public:
     // the company account file, then the product account file (missing
     // files are skipped), and sets the dirty flag.
     void OpenAccounts();
-    void OpenAccounts(const std::filesystem::path& companyPath,
-                      const std::filesystem::path& productPath);
+    void OpenAccounts(const std::filesystem::path& companyPath, const std::filesystem::path& productPath);
     // The two readers on the lines of a file.
     void ReadCompanyAccounts(const Lines& lines);
     void ReadProductAccounts(const Lines& lines);
@@ -116,12 +114,10 @@ public:
     // Store account: the row named siteName exactly takes the login and the
     // password that are not empty; the product account file is written
     // whether or not a row matched. Throws IoError.
-    void StoreAccount(std::string_view siteName, std::string_view login,
-                      std::string_view password);
+    void StoreAccount(std::string_view siteName, std::string_view login, std::string_view password);
     // An account a run created at a site of the given account kind: the
     // e-mail login for "MAILPASSWORD", else the login, and the password.
-    void StoreRunAccount(std::string_view siteName, std::string_view accountKind,
-                         const SiteAccount& account);
+    void StoreRunAccount(std::string_view siteName, std::string_view accountKind, const SiteAccount& account);
     // Merges the account block of a submission data file: each default and
     // each row's Login and Password are filled only where still empty. Gives
     // false when the file has no account block.
@@ -145,8 +141,7 @@ public:
     // takes the window's Login and Password ("-" and "n/a", the texts the
     // site list shows for no value, are taken as empty) and the dirty flag
     // is set. Gives false when the site has no row.
-    bool SetFromSiteProperties(std::string_view siteName, std::string_view login,
-                               std::string_view password);
+    bool SetFromSiteProperties(std::string_view siteName, std::string_view login, std::string_view password);
 
     // "-" and "n/a" count as no value wherever an account is looked up.
     static bool IsEmptyValue(std::string_view value);

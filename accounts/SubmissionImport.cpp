@@ -4,9 +4,7 @@
 
 namespace quillon {
 
-bool IsSubmissionSeparator(std::string_view line) {
-    return line.substr(0, 5) == "=====";
-}
+bool IsSubmissionSeparator(std::string_view line) { return line.substr(0, 5) == "====="; }
 
 std::optional<Lines> FindSubmissionAccountBlock(const Lines& lines) {
     int separators = 0;
@@ -19,8 +17,7 @@ std::optional<Lines> FindSubmissionAccountBlock(const Lines& lines) {
             if (separators == 3) break;
             continue;
         }
-        if (end >= 0 && line == "@")
-            return Lines(lines.begin() + i + 1, lines.begin() + end);
+        if (end >= 0 && line == "@") return Lines(lines.begin() + i + 1, lines.begin() + end);
     }
     return std::nullopt;
 }

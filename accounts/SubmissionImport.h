@@ -18,9 +18,9 @@ struct SubmissionAccounts {
         std::string password;
         bool operator==(const Site&) const = default;
     };
-    std::string defaultLogin;      // 3rd line of the block
-    std::string defaultPassword;   // 4th line of the block
-    std::vector<Site> sites;       // whole groups of three from the 5th line on
+    std::string defaultLogin; // 3rd line of the block
+    std::string defaultPassword; // 4th line of the block
+    std::vector<Site> sites; // whole groups of three from the 5th line on
 };
 
 constexpr std::string_view kSubmissionFileName = "submission.tmp";

@@ -51,15 +51,13 @@ Application::Application(DataFolder folder, Mode m)
     sites.SetPackageKey(core.Prefs());
 
     // A language read from a product joins the list for the rest of the run.
-    files.hooks.languageAdded = [this](const std::string& name) {
-        core.LanguageList().push_back(name);
-    };
+    files.hooks.languageAdded = [this](const std::string& name) { core.LanguageList().push_back(name); };
     files.hooks.requestSelectedProduct = [this] {
         core.selectedCompany = files.currentCompany;
         core.selectedProduct = files.currentProduct;
     };
     files.hooks.renamed = [this, lists = files.hooks.renamed](const std::string& company,
-                                                               const std::string& product) {
+                                                              const std::string& product) {
         if (lists) lists(company, product);
         core.selectedCompany = company;
         core.selectedProduct = product;
@@ -100,9 +98,7 @@ void Application::ConnectSiteList() {
     siteList.Connect(startupHooks, files.hooks);
 }
 
-Application::~Application() {
-    Close();
-}
+Application::~Application() { Close(); }
 
 namespace {
 class SilentReporter : public StartupReporter {
@@ -113,9 +109,7 @@ public:
 };
 } // namespace
 
-bool Application::RunStartup(StartupReporter& reporter) {
-    return core.RunStartup(reporter, startupHooks);
-}
+bool Application::RunStartup(StartupReporter& reporter) { return core.RunStartup(reporter, startupHooks); }
 
 bool Application::RunStartup() {
     SilentReporter silent;
@@ -125,7 +119,7 @@ bool Application::RunStartup() {
 void Application::Close(const CloseHooks& extra) {
     if (closed_) return;
     closed_ = true;
-    if (mode == Mode::Headless) return;   // nothing was created at start
+    if (mode == Mode::Headless) return; // nothing was created at start
     CloseHooks hooks = extra;
     if (!hooks.productModified) hooks.productModified = [this] { return record.changed; };
     if (!hooks.productHasNameAndVersion)

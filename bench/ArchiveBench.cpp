@@ -20,16 +20,16 @@ constexpr size_t kFileSize = 1024 * 1024;
 
 struct Corpus {
     fs::path dir;
-    std::vector<fs::path> deflated;  // .txt files
-    std::vector<fs::path> stored;    // .gz files (stored without compression)
+    std::vector<fs::path> deflated; // .txt files
+    std::vector<fs::path> stored; // .gz files (stored without compression)
     fs::path deflatedZip, storedZip;
 
     Corpus() {
         dir = fs::temp_directory_path() / ("archive-bench-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "in");
-        static const char* words[] = {"site ", "category ", "submit ", "page\r\n", "value=",
-                                      "|Name| ", "Games ", "Utilities "};
+        static const char* words[] = {"site ",  "category ", "submit ", "page\r\n",
+                                      "value=", "|Name| ",   "Games ",  "Utilities "};
         std::mt19937 gen(42);
         for (int i = 0; i < kFiles; ++i) {
             std::string text;

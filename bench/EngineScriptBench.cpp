@@ -24,32 +24,33 @@ std::string AnswerPage() {
         "<input type=\"password\" name=\"pass\" value=\"\">\r\n</form>\r\n<table>\r\n";
     int row = 0;
     while (page.size() < 199 * 1024) {
-        page += "<tr>\r\n\t<td class=\"name\"><a href=\"/program.php?id=" + std::to_string(row) + "\">Program " +
-                std::to_string(row) + "</a>&nbsp;Pro " + std::to_string(row % 9) + "." + std::to_string(row % 7) +
-                "</td>\r\n\t<td>Downloads:&nbsp;" + std::to_string(row * 37) +
+        page += "<tr>\r\n\t<td class=\"name\"><a href=\"/program.php?id=" + std::to_string(row) +
+                "\">Program " + std::to_string(row) + "</a>&nbsp;Pro " + std::to_string(row % 9) + "." +
+                std::to_string(row % 7) + "</td>\r\n\t<td>Downloads:&nbsp;" + std::to_string(row * 37) +
                 "</td>\r\n\t<td>&quot;Rated&quot; &amp; reviewed</td>\r\n</tr>\r\n";
         ++row;
     }
-    page += "<tr><td><b>MyTool</b> Pro 9.9</td></tr>\r\n"
-            "<tr><td>MyTool 2.4.1 beta</td><td>Downloads: 1234</td><td>Rating: 4.5 (of 5)</td></tr>\r\n"
-            "</table>\r\n<p>Your program   <b>was</b> listed.</p>\r\n"
-            "<form action=\"/submit.php\" method=\"post\">\r\n"
-            "<input type=\"hidden\" name=\"sid\" value=\"a81c9e\">\r\n"
-            "<input type=\"hidden\" name=\"step\" value=\"2\">\r\n"
-            "<input type=\"text\" name=\"title\" value=\"\">\r\n</form>\r\n</body>\r\n</html>\r\n";
+    page +=
+        "<tr><td><b>MyTool</b> Pro 9.9</td></tr>\r\n"
+        "<tr><td>MyTool 2.4.1 beta</td><td>Downloads: 1234</td><td>Rating: 4.5 (of 5)</td></tr>\r\n"
+        "</table>\r\n<p>Your program   <b>was</b> listed.</p>\r\n"
+        "<form action=\"/submit.php\" method=\"post\">\r\n"
+        "<input type=\"hidden\" name=\"sid\" value=\"a81c9e\">\r\n"
+        "<input type=\"hidden\" name=\"step\" value=\"2\">\r\n"
+        "<input type=\"text\" name=\"title\" value=\"\">\r\n</form>\r\n</body>\r\n</html>\r\n";
     return page;
 }
 
 const Lines kCommands = {
-    "REMOVEAMPS", "",
-    "UNSMART", "Your program was listed",
-    "EXTRACTVERSION", "MyTool |Custom1|",
-    "CLEANEXTRACTTEXT", "Downloads: |Custom2|",
+    "REMOVEAMPS",        "",
+    "UNSMART",           "Your program was listed",
+    "EXTRACTVERSION",    "MyTool |Custom1|",
+    "CLEANEXTRACTTEXT",  "Downloads: |Custom2|",
     "EXTRACTTEXTBEFORE", "Rating: |Custom3|",
-    "FINDFORM", "2",
-    "EXTRACT", "sid |Custom4|",
-    "SMARTFINDTEXT", "MyTool 2.4.1",
-    "FINDTEXT", "Rating",
+    "FINDFORM",          "2",
+    "EXTRACT",           "sid |Custom4|",
+    "SMARTFINDTEXT",     "MyTool 2.4.1",
+    "FINDTEXT",          "Rating",
 };
 
 void BM_PageCommands(benchmark::State& state) {
@@ -77,7 +78,8 @@ BENCHMARK(BM_WorkingPage)->Unit(benchmark::kMillisecond);
 
 void BM_OutcomeCheck(benchmark::State& state) {
     const std::string answer = AnswerPage();
-    const auto file = std::filesystem::temp_directory_path() / ("quillon-bench-" + std::to_string(::getpid()) + ".htm1");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("quillon-bench-" + std::to_string(::getpid()) + ".htm1");
     SaveFileString(file, answer);
     VariableContext ctx;
     ScriptInterpreter interp(ctx);

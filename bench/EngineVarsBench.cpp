@@ -80,7 +80,8 @@ struct Setup {
         }
         fs::create_directories(folder / "Sites");
         SitePackage::Write(folder / "Sites/BenchSite.dat", package);
-        std::ofstream(folder / "Sites/sites.dat") << "<SITE>\r\n<SITENAME>BenchSite</SITENAME>\r\n</SITE>\r\n";
+        std::ofstream(folder / "Sites/sites.dat")
+            << "<SITE>\r\n<SITENAME>BenchSite</SITENAME>\r\n</SITE>\r\n";
         table = std::make_unique<SiteTable>(DataFolder(folder), fs::path());
         table->LoadSites();
         table->SetPackageKey(kKey, "");
@@ -88,20 +89,29 @@ struct Setup {
 
         ctx.config = &config;
         RunInputs in;
-        in.today = std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::month{3}, std::chrono::day{5}};
+        in.today =
+            std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::month{3}, std::chrono::day{5}};
         in.dataFolder = folder;
         StartRun(ctx, record, in);
         StartSite(ctx, *table, 0, nullptr);
 
         const std::vector<std::pair<std::u16string, std::u16string>> fields{
-            {u"name", u"|ProgramName|"},       {u"version", u"|ProgramVersion|"},
-            {u"os", u"|OSSupportSelect|"},     {u"type", u"|ProgramTypeSelect|"},
-            {u"size", u"|SizeSelect|"},        {u"country", u"|CountrySelect|"},
-            {u"short", u"|Desc45|"},           {u"long", u"|Desc2000|"},
-            {u"keywords", u"|KeyWordsSpace|"}, {u"price", u"|Price|"},
-            {u"url", u"|DownloadHTTP|"},       {u"login", u"|SiteLogin|"},
-            {u"email", u"|ContactEmail|"},     {u"date", u"|TodayMM|/|TodayDD|/|TodayYear|"},
-            {u"limit", u"|Limiting(20)ProgramName|"}, {u"free", u"|ZeroPriceFree|"},
+            {u"name", u"|ProgramName|"},
+            {u"version", u"|ProgramVersion|"},
+            {u"os", u"|OSSupportSelect|"},
+            {u"type", u"|ProgramTypeSelect|"},
+            {u"size", u"|SizeSelect|"},
+            {u"country", u"|CountrySelect|"},
+            {u"short", u"|Desc45|"},
+            {u"long", u"|Desc2000|"},
+            {u"keywords", u"|KeyWordsSpace|"},
+            {u"price", u"|Price|"},
+            {u"url", u"|DownloadHTTP|"},
+            {u"login", u"|SiteLogin|"},
+            {u"email", u"|ContactEmail|"},
+            {u"date", u"|TodayMM|/|TodayDD|/|TodayYear|"},
+            {u"limit", u"|Limiting(20)ProgramName|"},
+            {u"free", u"|ZeroPriceFree|"},
         };
         for (const auto& [n, v] : fields) {
             names.push_back(n);
@@ -155,8 +165,7 @@ void BM_PageFields(benchmark::State& state) {
             benchmark::DoNotOptimize(value.data());
         }
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(s.values.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.values.size()));
     state.counters["failed"] = s.ctx.failed ? 1 : 0;
 }
 BENCHMARK(BM_PageFields);

@@ -62,9 +62,9 @@ struct Server {
         fs::create_directories(dir / "root");
         port = FreePort();
         std::string p = std::to_string(port), root = (dir / "root").string();
-        const char* argv[] = {"/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p",
-                              p.c_str(), "-w", "-d", root.c_str(), "-u", "bench", "-P",
-                              "bench-pass", nullptr};
+        const char* argv[] = {
+            "/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1",  "-p",   p.c_str(), "-w", "-d",
+            root.c_str(),       "-u", "bench",     "-P", "bench-pass", nullptr};
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);

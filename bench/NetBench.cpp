@@ -34,8 +34,8 @@ std::string g_base;
 class ServerProcess {
 public:
     bool Start() {
-        fs::path script = fs::path(__FILE__).parent_path().parent_path() /
-                          "tests/fixtures/httpserver/testserver.py";
+        fs::path script =
+            fs::path(__FILE__).parent_path().parent_path() / "tests/fixtures/httpserver/testserver.py";
         if (!fs::exists(script)) {
             std::fprintf(stderr, "NetBench: %s not found\n", script.c_str());
             return false;
@@ -94,7 +94,8 @@ void BM_MultipartUpload(benchmark::State& state) {
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 131 + 17);
     std::string body = "\r\n" + d +
                        "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"setup.exe\"\r\n"
-                       "Content-Type: application/octet-stream\r\n\r\n" + file + "\r\n" + d + "--\r\n";
+                       "Content-Type: application/octet-stream\r\n\r\n" +
+                       file + "\r\n" + d + "--\r\n";
     quillon::HttpClient client;
     quillon::HttpRequest req;
     req.method = quillon::HttpMethod::Post;

@@ -38,7 +38,8 @@ void SiteRecords(benchmark::State& state, RecordSync sync) {
         StagePage& page = data.mainSubmit;
         page.log.insert(page.log.begin(), LogRow{RunRecords::ClockTime(), site, " "});
         for (int p = 0; p < 4; ++p) {
-            page.details.insert(page.details.begin(), DetailRow{"12:00:00", site, "Submitting PAD file", "Done"});
+            page.details.insert(page.details.begin(),
+                                DetailRow{"12:00:00", site, "Submitting PAD file", "Done"});
             records.AppendDetailRecord(page.details.front());
         }
         page.log.front().result = "Done";

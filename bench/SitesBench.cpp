@@ -62,8 +62,8 @@ struct Database {
                           "<PASSWORD>LOGINPASSWORD</PASSWORD>", "<CATEGORIES>YES</CATEGORIES>",
                           std::string("<LinkRequired>") + (whole ? "YES" : "NO") + "</LinkRequired>",
                           "<URL>http://www.site" + std::to_string(i) + ".example/</URL>",
-                          "<LANGUAGE>English</LANGUAGE>", "<STATS_INFO>1,2,3</STATS_INFO>", "<UPDATE>1.0</UPDATE>",
-                          "</SITE>"});
+                          "<LANGUAGE>English</LANGUAGE>", "<STATS_INFO>1,2,3</STATS_INFO>",
+                          "<UPDATE>1.0</UPDATE>", "</SITE>"});
             std::vector<PackageMember> members;
             auto add = [&](const std::string& ext, const std::string& plain) {
                 PackageMember m;
@@ -146,10 +146,12 @@ int main(int argc, char** argv) {
     {
         SiteTable table(DataFolder(db.root), db.root / "Temp00000");
         kept = LoadAsStartup(table);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("Site database start-up: %d sites indexed, %d kept, %d loaded whole: %.3f s, "
-                    "peak RSS %ld kB (%ld kB before loading)\n",
-                    kSites, kept, (kSites + 2) / 3, seconds, PeakKb(), before);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf(
+            "Site database start-up: %d sites indexed, %d kept, %d loaded whole: %.3f s, "
+            "peak RSS %ld kB (%ld kB before loading)\n",
+            kSites, kept, (kSites + 2) / 3, seconds, PeakKb(), before);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

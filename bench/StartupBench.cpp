@@ -31,9 +31,8 @@ double Ms(BenchClock::time_point from, BenchClock::time_point to) {
 bool Generate(const std::filesystem::path& root, int sites) {
     DataFolder::Seed(root, QUILLON_DEFAULTS_DIR);
     const std::string command = std::string("/usr/bin/python3 '") + QUILLON_SOURCE_DIR +
-                                "/tools/sitesim/gendb.py' --count " + std::to_string(sites) +
-                                " --out '" + root.string() + "' --cli '" + QUILLON_BIN_DIR +
-                                "/quillon-cli' >/dev/null";
+                                "/tools/sitesim/gendb.py' --count " + std::to_string(sites) + " --out '" +
+                                root.string() + "' --cli '" + QUILLON_BIN_DIR + "/quillon-cli' >/dev/null";
     return std::system(command.c_str()) == 0;
 }
 
@@ -70,11 +69,12 @@ int main(int argc, char** argv) {
         const bool ok = window.RunStartup(loading);
         QApplication::processEvents();
         const auto t3 = BenchClock::now();
-        std::printf("round %d: %d sites in the index, %d rows: application %.1f ms, main window "
-                    "%.1f ms, loading sequence %.1f ms, total to a usable main window %.1f ms%s\n",
-                    round, app.sites.Count(), app.siteList.rows.RowCount(), Ms(t0, t1),
-                    Ms(t1, t2), Ms(t2, t3), Ms(t0, t3), ok ? "" : " (loading failed)");
-        if (round == 1) app.core.SaveINI();   // later rounds start as a second run
+        std::printf(
+            "round %d: %d sites in the index, %d rows: application %.1f ms, main window "
+            "%.1f ms, loading sequence %.1f ms, total to a usable main window %.1f ms%s\n",
+            round, app.sites.Count(), app.siteList.rows.RowCount(), Ms(t0, t1), Ms(t1, t2), Ms(t2, t3),
+            Ms(t0, t3), ok ? "" : " (loading failed)");
+        if (round == 1) app.core.SaveINI(); // later rounds start as a second run
         window.CloseSequence();
     }
     return 0;

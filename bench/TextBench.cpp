@@ -30,8 +30,8 @@ struct Sample {
         for (size_t i = 0; text.size() < target; ++i) {
             if (i) text += "\r\n";
             text += "<Site_Name>Download site number " + std::to_string(i) +
-                    "</Site_Name> http://www.example" + std::to_string(i % 977) + ".com/submit.php?id=" +
-                    std::to_string(i * 7919);
+                    "</Site_Name> http://www.example" + std::to_string(i % 977) +
+                    ".com/submit.php?id=" + std::to_string(i * 7919);
         }
         bytes = text.size();
         quillon::SaveFileString(file, text);

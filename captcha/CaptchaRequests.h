@@ -23,12 +23,16 @@ namespace quillon {
 
 class CaptchaRequests {
 public:
-    enum class Kind { None, Refresh, Submit };
+    enum class Kind {
+        None,
+        Refresh,
+        Submit
+    };
 
     struct Request {
-        std::uint64_t id = 0;   // unique within the queue's life
-        std::string text;       // "<REFRESH>site</REFRESH>" or "<SUBMIT>site</SUBMIT>"
-        std::string code;       // the typed code of a submit (code page bytes)
+        std::uint64_t id = 0; // unique within the queue's life
+        std::string text; // "<REFRESH>site</REFRESH>" or "<SUBMIT>site</SUBMIT>"
+        std::string code; // the typed code of a submit (code page bytes)
 
         Kind kind() const { return KindOf(text); }
         std::string site() const { return SiteOf(text); }

@@ -22,16 +22,22 @@
 
 namespace quillon {
 
-enum class CaptchaLamp { Off, Yellow, Green, Grey, Red };
+enum class CaptchaLamp {
+    Off,
+    Yellow,
+    Green,
+    Grey,
+    Red
+};
 
 struct CaptchaSlot {
-    std::string title;                // the site; "" for a slot not in use
+    std::string title; // the site; "" for a slot not in use
     std::string status = "...";
     CaptchaLamp lamp = CaptchaLamp::Off;
-    bool enabled = true;              // code field, Submit and Refresh Image
+    bool enabled = true; // code field, Submit and Refresh Image
     bool visible = true;
-    std::filesystem::path image;      // the picture shown; empty for none
-    std::string code;                 // the code field (code page bytes)
+    std::filesystem::path image; // the picture shown; empty for none
+    std::string code; // the code field (code page bytes)
 
     bool operator==(const CaptchaSlot&) const = default;
 };

@@ -71,7 +71,7 @@ void CaptchaWorker::Loop() {
             else if (request->kind() == CaptchaRequests::Kind::Submit)
                 events_.SlotFailed(request->site(), {});
         }
-        requests_.RemoveServed(request->id);   // when Serve returned early
+        requests_.RemoveServed(request->id); // when Serve returned early
     }
 }
 

@@ -48,7 +48,7 @@ public:
     static constexpr std::string_view kExtensions[] = {"png", "jpg", "jpeg", "gif", "bmp"};
 
     CaptchaWorker(CaptchaRequests& requests, EnvironmentFactory factory, CaptchaEvents& events);
-    ~CaptchaWorker();   // Stop()
+    ~CaptchaWorker(); // Stop()
     CaptchaWorker(const CaptchaWorker&) = delete;
     CaptchaWorker& operator=(const CaptchaWorker&) = delete;
 
@@ -79,7 +79,7 @@ private:
 
     mutable std::mutex mutex_;
     bool active_ = false;
-    SubmissionRun* run_ = nullptr;   // the run under way, guarded by mutex_
+    SubmissionRun* run_ = nullptr; // the run under way, guarded by mutex_
     std::thread thread_;
 };
 

@@ -15,7 +15,9 @@ bool StartsNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameTextNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool IsWebAddress(std::string_view url) { return StartsNoCase(url, "http://") || StartsNoCase(url, "https://"); }
+bool IsWebAddress(std::string_view url) {
+    return StartsNoCase(url, "http://") || StartsNoCase(url, "https://");
+}
 
 // Lower-case ASCII letters and digits; runs of anything else as one "_".
 std::string IdPart(std::string_view text) {
@@ -46,7 +48,8 @@ std::string Host(std::string_view url) {
 std::string Utf8(std::string_view codePage) { return CodePageToUtf8(codePage); }
 
 std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.pop_back();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+        text.pop_back();
     size_t a = 0;
     while (a < text.size() && (text[a] == ' ' || text[a] == '\t' || text[a] == '\n')) ++a;
     return text.substr(a);
@@ -113,7 +116,8 @@ std::string AppStreamMetainfo(const ProductRecord& r) {
     while (!summary.empty() && (summary.back() == '.' || summary.back() == ' ')) summary.pop_back();
     if (summary.empty()) summary = name;
     std::u16string longest = r.English.Char_Desc_2000;
-    for (const std::u16string* d : {&r.English.Char_Desc_450, &r.English.Char_Desc_250, &r.English.Char_Desc_80})
+    for (const std::u16string* d :
+         {&r.English.Char_Desc_450, &r.English.Char_Desc_250, &r.English.Char_Desc_80})
         if (Trimmed(WideToUtf8(longest)).empty()) longest = *d;
     std::vector<std::string> paragraphs = Paragraphs(WideToUtf8(longest));
     if (paragraphs.empty()) paragraphs.push_back(summary + ".");

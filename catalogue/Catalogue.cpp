@@ -16,8 +16,7 @@ bool IsFile(const std::filesystem::path& path) {
 }
 
 // Copies source to target unless target exists; a missing source is ignored.
-void CopyIfMissing(const std::filesystem::path& source, const std::filesystem::path& target,
-                   unsigned mode) {
+void CopyIfMissing(const std::filesystem::path& source, const std::filesystem::path& target, unsigned mode) {
     if (IsFile(target) || !IsFile(source)) return;
     SaveFileString(target, LoadFileAsString(source), mode);
 }
@@ -179,8 +178,7 @@ Outcome Catalogue::NewCompany(std::string name) {
     // A listed company whose folder the name would share (letter case, or
     // characters folder names drop): its company data would be replaced.
     if (IsFile(CompanyFile(name, "company.dat"))) return {false, std::string(kCompanyExists)};
-    if (DiskName(name).size() > kLongestName)
-        return {false, ProductFiles::NameTooLong("company name")};
+    if (DiskName(name).size() > kLongestName) return {false, ProductFiles::NameTooLong("company name")};
     ForceFolders(files_.Folder().Path(DataFolder::kProducts));
     ForceFolders(files_.CompanyFolder(name));
     SaveLines(CompanyFile(name, "company.dat"), {"<Company_Name>" + name + "</Company_Name>"});
@@ -220,8 +218,7 @@ Outcome Catalogue::NewProduct(const std::string& name, const std::string& versio
     // Another product whose folder the name would share would be replaced.
     if (!files_.OtherProductInFolder(companies_[static_cast<size_t>(selectedCompany_)], name).empty())
         return {false, std::string(kProductExists)};
-    if (DiskName(name).size() > kLongestName)
-        return {false, ProductFiles::NameTooLong("product name")};
+    if (DiskName(name).size() > kLongestName) return {false, ProductFiles::NameTooLong("product name")};
     // 1.
     record_.padImported = false;
     record_.versionChanged = false;
@@ -238,10 +235,9 @@ Outcome Catalogue::NewProduct(const std::string& name, const std::string& versio
     RequestSelectedProduct();
     files_.SaveProgramInfo(record_);
     // 5.
-    CopyIfMissing(CompanyFile(files_.currentCompany, "password.dat"),
-                  files_.ProductFile("password.dat"), 0600);
-    CopyIfMissing(CompanyFile(files_.currentCompany, "company.dat"),
-                  files_.ProductFile("company.dat"), 0);
+    CopyIfMissing(CompanyFile(files_.currentCompany, "password.dat"), files_.ProductFile("password.dat"),
+                  0600);
+    CopyIfMissing(CompanyFile(files_.currentCompany, "company.dat"), files_.ProductFile("company.dat"), 0);
     // 6. The minimal product.dat carries no PAD_Imported line, so the open
     // would take the product for an imported one; it was entered by hand.
     files_.OpenProgramData(record_);
@@ -253,8 +249,7 @@ Outcome Catalogue::NewProduct(const std::string& name, const std::string& versio
 Outcome Catalogue::EditProduct(const Ask& ask) {
     record_.ClearProgramData();
     if (siteTableEmpty && siteTableEmpty()) {
-        if (ask && ask(std::string(kAskDownloadDatabase)) && startDatabaseUpdate)
-            startDatabaseUpdate();
+        if (ask && ask(std::string(kAskDownloadDatabase)) && startDatabaseUpdate) startDatabaseUpdate();
         return {};
     }
     if (selectedProduct_ < 0) return {};
@@ -304,8 +299,7 @@ Outcome Catalogue::AddLanguage(const std::string& name) {
 }
 
 Outcome Catalogue::DeleteLanguage(std::string_view name, const Ask& ask) {
-    if (SameTextNoCase(name, ProductRecord::kEnglish))
-        return {false, std::string(kEnglishNotDeletable)};
+    if (SameTextNoCase(name, ProductRecord::kEnglish)) return {false, std::string(kEnglishNotDeletable)};
     auto it = std::find_if(record_.furtherLanguages.begin(), record_.furtherLanguages.end(),
                            [&](const DescriptionSet& s) { return SameTextNoCase(s.language, name); });
     if (it == record_.furtherLanguages.end()) return {};

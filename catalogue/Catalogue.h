@@ -56,8 +56,7 @@ public:
         "you like to download it now?";
     static constexpr std::string_view kAskDeleteProduct = "Are you sure?";
     static constexpr std::string_view kEnglishNotDeletable = "English language cannot be deleted";
-    static constexpr std::string_view kAskDeleteLanguage =
-        "Are you sure you want to delete this language?";
+    static constexpr std::string_view kAskDeleteLanguage = "Are you sure you want to delete this language?";
     static constexpr std::string_view kDescriptionExistsSuffix = " description is already created.";
     static constexpr std::string_view kLanguageInListSuffix = " language already is in the list.";
     static constexpr std::string_view kEditingPrefix = "Editing ";
@@ -107,12 +106,12 @@ public:
     Outcome AddNewLanguage(const std::string& name);
 
     // Hooks of later subsystems; each is optional.
-    std::function<bool()> siteTableEmpty;         // no site database yet
+    std::function<bool()> siteTableEmpty; // no site database yet
     std::function<void()> startDatabaseUpdate;
     std::function<void()> resumeSubmission;
     std::function<void()> deleteResumeData;
-    std::function<void(std::string_view language)> languageRemoved;   // flashing marks
-    std::function<void()> removeFlashMarks;                           // of the editor
+    std::function<void(std::string_view language)> languageRemoved; // flashing marks
+    std::function<void()> removeFlashMarks; // of the editor
 
 private:
     std::filesystem::path CompanyFile(std::string_view company, std::string_view name) const;

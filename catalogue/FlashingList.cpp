@@ -12,8 +12,7 @@ void FlashingList::AddFlashingField(std::string_view field) {
     if (!CheckIfExists(field)) entries_.emplace_back(field);
 }
 
-void FlashingList::DeleteFlashingField(std::string_view field,
-                                       const std::vector<std::string>& pagesOfField) {
+void FlashingList::DeleteFlashingField(std::string_view field, const std::vector<std::string>& pagesOfField) {
     auto it = std::find(entries_.begin(), entries_.end(), field);
     if (it != entries_.end()) entries_.erase(it);
     if (auto h = hints_.find(field); h != hints_.end()) hints_.erase(h);

@@ -13,7 +13,11 @@ namespace quillon {
 
 class FlashingList {
 public:
-    enum class PageIcon { None, Plain, Blink };
+    enum class PageIcon {
+        None,
+        Plain,
+        Blink
+    };
 
     const std::vector<std::string>& Entries() const { return entries_; }
     bool Empty() const { return entries_.empty(); }
@@ -21,8 +25,7 @@ public:
     void AddFlashingField(std::string_view field);
     // Removes the field (later entries move up), empties its hint, and
     // clears the icon of every page in `pagesOfField`.
-    void DeleteFlashingField(std::string_view field,
-                             const std::vector<std::string>& pagesOfField = {});
+    void DeleteFlashingField(std::string_view field, const std::vector<std::string>& pagesOfField = {});
     // Removes every entry and hint and clears every page icon.
     void Clear();
     // Removes the entries for which drop is true (and their hints).

@@ -68,9 +68,11 @@ std::string XmlText(std::string_view utf8) {
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
         default:
-            if (!PadXml::IsXmlChar(c)) break;   // form feeds and the like: no XML holds them
-            if (c == 0xFFFD && utf8.substr(start, i - start) != "\xEF\xBF\xBD") AppendUtf8(out, c);
-            else out.append(utf8.substr(start, i - start));
+            if (!PadXml::IsXmlChar(c)) break; // form feeds and the like: no XML holds them
+            if (c == 0xFFFD && utf8.substr(start, i - start) != "\xEF\xBF\xBD")
+                AppendUtf8(out, c);
+            else
+                out.append(utf8.substr(start, i - start));
         }
     }
     return out;

@@ -172,9 +172,11 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
     // is created; descriptions take the form they are read back in.
     ProductFiles::NormaliseDescriptions(record_);
     Lines problems;
-    for (const auto& [what, name] : {std::pair<const char*, const std::string*>{"Program_Name", &record_.Program_Name},
-                                     {"Company_Name", &record_.Company_Name}})
-        if (std::string p = ProductFiles::NameProblem(what, *name); !p.empty()) problems.push_back(std::move(p));
+    for (const auto& [what, name] :
+         {std::pair<const char*, const std::string*>{"Program_Name", &record_.Program_Name},
+          {"Company_Name", &record_.Company_Name}})
+        if (std::string p = ProductFiles::NameProblem(what, *name); !p.empty())
+            problems.push_back(std::move(p));
     if (problems.empty()) problems = ProductFiles::StorageProblems(record_);
     if (!problems.empty()) {
         outcome.message = std::string(kNotImported) + "\n" + ProductFiles::ProblemText(problems);

@@ -22,7 +22,7 @@ struct PadImportOutcome {
     // The product was saved (created, or overwritten after Yes); for the
     // company import: the company was created.
     bool done = false;
-    bool productCreated = false;   // a new product (not an overwritten one)
+    bool productCreated = false; // a new product (not an overwritten one)
     bool companyCreated = false;
     bool accountsImported = false; // submission.tmp accounts were merged
     // Import PAD from an address: the file did not come; message (UTF-8,

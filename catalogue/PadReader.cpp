@@ -40,17 +40,14 @@ std::string TrimSpace(std::string_view text) {
 std::string Opening(std::string_view element) { return "<" + std::string(element) + ">"; }
 std::string Closing(std::string_view element) { return "</" + std::string(element) + ">"; }
 
-bool Holds(std::string_view line, std::string_view element) {
-    return ContainsNoCase(line, Opening(element));
-}
+bool Holds(std::string_view line, std::string_view element) { return ContainsNoCase(line, Opening(element)); }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
 bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // A value of the file as code page text; *lost tells what became '?'.
@@ -67,8 +64,8 @@ std::string CodePageValue(std::string_view value, bool utf8, Unconvertible* lost
 // its note (its last value is the one kept) unless its values add up.
 void NoteLoss(PadLosses* losses, std::string_view field, const Unconvertible& lost, bool adds) {
     if (!losses) return;
-    auto it = std::find_if(losses->begin(), losses->end(),
-                           [&](const PadLoss& l) { return l.field == field; });
+    auto it =
+        std::find_if(losses->begin(), losses->end(), [&](const PadLoss& l) { return l.field == field; });
     if (it != losses->end() && !adds) {
         losses->erase(it);
         it = losses->end();
@@ -148,8 +145,8 @@ void SplitElements(const std::string& line, Lines& out) {
 // The lines of a value that may span several lines, from the line holding
 // the opening tag up to the one holding the closing tag (or up to end).
 struct Gathered {
-    std::string text;   // what stands between the tags
-    size_t last = 0;    // the last line taken
+    std::string text; // what stands between the tags
+    size_t last = 0; // the last line taken
     bool multiLine = false;
 };
 
@@ -260,9 +257,9 @@ void ReadSection(ProductRecord& record, const PadText& pad, size_t from, size_t 
             case 2: set.Char_Desc_80 = value; break;
             default: {
                 static constexpr size_t kLimits[] = {250, 450, 2000};
-                std::u16string DescriptionSet::*member =
-                    t == 3 ? &DescriptionSet::Char_Desc_250
-                           : t == 4 ? &DescriptionSet::Char_Desc_450 : &DescriptionSet::Char_Desc_2000;
+                std::u16string DescriptionSet::*member = t == 3   ? &DescriptionSet::Char_Desc_250
+                                                         : t == 4 ? &DescriptionSet::Char_Desc_450
+                                                                  : &DescriptionSet::Char_Desc_2000;
                 if (g.multiLine)
                     set.*member = CutTo(value, kLimits[t - 3]);
                 else
@@ -344,26 +341,26 @@ size_t AppendPermissions(Lines& block, const PadText& pad, size_t index, std::st
 // --- The element mapping --------------------------------------------------------
 
 enum class How {
-    Trimmed,      // blanks trimmed at both ends
+    Trimmed, // blanks trimmed at both ends
     AsIs,
-    Stored,       // through the field's stored-value rule (lists, flags)
-    Month,        // month number or name, then the list
-    Day,          // one digit gets a leading "0", then the list
-    Price,        // "," -> "."
-    IfNotEmpty,   // affiliate identifiers
-    Rate,         // decimal integers only
+    Stored, // through the field's stored-value rule (lists, flags)
+    Month, // month number or name, then the list
+    Day, // one digit gets a leading "0", then the list
+    Price, // "," -> "."
+    IfNotEmpty, // affiliate identifiers
+    Rate, // decimal integers only
     Systems,
     Languages,
-    FileSize,     // "." and "," removed
-    ChangeInfo,   // appended as one line
-    OrderPage,    // as is, and the identifiers the address carries
+    FileSize, // "." and "," removed
+    ChangeInfo, // appended as one line
+    OrderPage, // as is, and the identifiers the address carries
 };
 
 struct PadElement {
     std::string_view element;
     How how;
     std::string ProductRecord::*text = nullptr;
-    std::string_view field = {};   // the stored field for Stored, Month and Day
+    std::string_view field = {}; // the stored field for Stored, Month and Day
 };
 
 using R = ProductRecord;
@@ -444,9 +441,7 @@ const std::vector<PadElement>& Mapping() {
     return mapping;
 }
 
-bool IsDecimal(std::string_view text) {
-    return !text.empty() && AllCharsIn(text, "0123456789");
-}
+bool IsDecimal(std::string_view text) { return !text.empty() && AllCharsIn(text, "0123456789"); }
 
 void ApplyStored(ProductRecord& record, std::string_view fieldTag, std::string_view value) {
     if (const ProductField* field = FindProductField(fieldTag)) ApplyStoredValue(record, *field, value);
@@ -572,15 +567,18 @@ std::string DecodePadEntities(std::string_view line, bool utf8) {
             for (; p < rest.size() && digits < 8; ++p, ++digits) {
                 const char c = rest[p];
                 int d = -1;
-                if (c >= '0' && c <= '9') d = c - '0';
-                else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+                if (c >= '0' && c <= '9')
+                    d = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    d = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    d = c - 'A' + 10;
                 if (d < 0) break;
                 cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(d);
             }
             const bool wellFormed = digits > 0 && p < rest.size() && rest[p] == ';';
-            const bool holdable = (cp >= 0x20 || cp == '\t') && cp != '<' && cp != '>' &&
-                                  cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+            const bool holdable = (cp >= 0x20 || cp == '\t') && cp != '<' && cp != '>' && cp <= 0x10FFFF &&
+                                  !(cp >= 0xD800 && cp <= 0xDFFF);
             if (wellFormed && holdable) {
                 std::string decoded;
                 if (utf8) {
@@ -613,8 +611,10 @@ std::string ResolvePadValues(const PadText& pad, std::string_view text) {
                 size_t index = 0;
                 bool digits = end > i + 1;
                 for (size_t k = i + 1; k < end && digits; ++k) {
-                    if (text[k] < '0' || text[k] > '9') digits = false;
-                    else index = index * 10 + static_cast<size_t>(text[k] - '0');
+                    if (text[k] < '0' || text[k] > '9')
+                        digits = false;
+                    else
+                        index = index * 10 + static_cast<size_t>(text[k] - '0');
                 }
                 if (digits && index < pad.values.size()) {
                     out += pad.values[index];
@@ -672,9 +672,7 @@ PadText PreparePadText(std::string_view raw) {
     return pad;
 }
 
-PadText ReadPadFile(const std::filesystem::path& path) {
-    return PreparePadText(LoadFileAsString(path));
-}
+PadText ReadPadFile(const std::filesystem::path& path) { return PreparePadText(LoadFileAsString(path)); }
 
 // --- Values ------------------------------------------------------------------------
 
@@ -705,7 +703,7 @@ std::string RawElementValue(const PadText& pad, size_t index, std::string_view e
             std::string_view text = lines[j];
             const int at = PosNoCase(text, closing);
             if (at > 0) text = text.substr(0, static_cast<size_t>(at - 1));
-            if (text.find('<') != std::string_view::npos) break;   // another element
+            if (text.find('<') != std::string_view::npos) break; // another element
             const std::string piece = TrimBlanks(text);
             if (!piece.empty()) joined += (joined.empty() ? "" : " ") + piece;
             if (at > 0) {
@@ -748,14 +746,11 @@ std::string LanguagesValue(const PadText& pad, size_t index, Unconvertible& lost
 
 // Whether a field's values add up (each one chooses or appends) rather than
 // replace one another.
-bool ValuesAddUp(How how) {
-    return how == How::ChangeInfo || how == How::Systems || how == How::Languages;
-}
+bool ValuesAddUp(How how) { return how == How::ChangeInfo || how == How::Systems || how == How::Languages; }
 
 } // namespace
 
-std::string PadElementValue(const PadText& pad, size_t index, std::string_view element,
-                            Unconvertible* lost) {
+std::string PadElementValue(const PadText& pad, size_t index, std::string_view element, Unconvertible* lost) {
     return CodePageValue(RawElementValue(pad, index, element), pad.utf8, lost);
 }
 
@@ -763,11 +758,9 @@ PadNames PrescanPad(const PadText& pad) {
     PadNames names;
     for (size_t i = 0; i < pad.lines.size(); ++i) {
         if (Holds(pad.lines[i], "Program_Name"))
-            names.programName =
-                TrimBlanks(PadElementValue(pad, i, "Program_Name", &names.programNameLost));
+            names.programName = TrimBlanks(PadElementValue(pad, i, "Program_Name", &names.programNameLost));
         if (Holds(pad.lines[i], "Company_Name"))
-            names.companyName =
-                TrimBlanks(PadElementValue(pad, i, "Company_Name", &names.companyNameLost));
+            names.companyName = TrimBlanks(PadElementValue(pad, i, "Company_Name", &names.companyNameLost));
     }
     return names;
 }
@@ -835,13 +828,12 @@ Lines ApplyPadText(ProductRecord& record, const PadText& pad, PadLosses* losses)
         for (const PadElement& e : Mapping()) {
             if (!Holds(lines[i], e.element)) continue;
             Unconvertible lost;
-            const std::string value = e.how == How::Languages
-                                          ? LanguagesValue(pad, i, lost)
-                                          : PadElementValue(pad, i, e.element, &lost);
+            const std::string value = e.how == How::Languages ? LanguagesValue(pad, i, lost)
+                                                              : PadElementValue(pad, i, e.element, &lost);
             ApplyElement(record, e, line, value, added);
             // Values these fields ignore leave them (and their notes) as they were.
-            const bool ignored = (e.how == How::IfNotEmpty && value.empty()) ||
-                                 (e.how == How::Rate && !IsDecimal(value));
+            const bool ignored =
+                (e.how == How::IfNotEmpty && value.empty()) || (e.how == How::Rate && !IsDecimal(value));
             if (!ignored) NoteLoss(losses, e.element, lost, ValuesAddUp(e.how));
         }
     }

@@ -18,21 +18,21 @@ namespace quillon {
 // (only a UTF-8 file can hold them); they were replaced by '?', or, in
 // Program_Language, the languages holding them were left out.
 struct PadLoss {
-    std::string field;    // the PAD element; LANGUAGE.TAG for a description
+    std::string field; // the PAD element; LANGUAGE.TAG for a description
     Unconvertible lost;
 };
 using PadLosses = std::vector<PadLoss>;
 
 // The lines of a PAD file, ready for the reader.
 struct PadText {
-    Lines lines;          // split at every line break, entities decoded
-    bool utf8 = false;    // values are UTF-8 (else code page bytes)
+    Lines lines; // split at every line break, entities decoded
+    bool utf8 = false; // values are UTF-8 (else code page bytes)
     // The file was well-formed XML: the lines are its elements, one line
     // per element without child elements and one line for the opening and
     // the closing tag of every other, and each value stands in values,
     // named in its line by a mark (PadValueMark) between the tags.
     bool xml = false;
-    std::vector<std::string> values;   // UTF-8, as the parser decoded them
+    std::vector<std::string> values; // UTF-8, as the parser decoded them
 };
 
 // The mark a line of a parsed file holds in place of values[index].

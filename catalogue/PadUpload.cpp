@@ -18,8 +18,7 @@ int PortNumber(std::string_view text, int fallback) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value <= 0 ||
-        value > 65535)
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value <= 0 || value > 65535)
         return fallback;
     return value;
 }
@@ -27,7 +26,7 @@ int PortNumber(std::string_view text, int fallback) {
 } // namespace
 
 PadUploadFields PadUploadFields::FromSettings(const Settings& s) {
-    return {s.Upload_FTP_Dir,      s.Upload_FTP_Host,    s.Upload_FTP_Port,    s.Upload_FTP_User,
+    return {s.Upload_FTP_Dir,      s.Upload_FTP_Host,    s.Upload_FTP_Port,     s.Upload_FTP_User,
             s.Upload_FTP_Password, s.Upload_FTP_Passive, s.Upload_FTP_LowerCase};
 }
 
@@ -128,7 +127,7 @@ PadUpload::Result PadUpload::Upload(const std::filesystem::path& padFile, PadUpl
         status(kCreatingDir);
         for (size_t i = 0; i < folders.size(); ++i) {
             if (i > 0 && processEvents) processEvents();
-            client_.MakeFolder(folders[i]);   // an existing folder is fine
+            client_.MakeFolder(folders[i]); // an existing folder is fine
             if (!client_.ChangeFolder(folders[i])) return Fail(result, Step::Folders, kFolderFailed);
         }
         client_.LocalFileName = padFile;

@@ -71,7 +71,13 @@ public:
     // Seconds each FTP operation may take.
     static constexpr int kTimeoutSeconds = 15;
 
-    enum class Step { None, Connect, Login, Folders, Upload };
+    enum class Step {
+        None,
+        Connect,
+        Login,
+        Folders,
+        Upload
+    };
 
     struct Result {
         bool ok = false;

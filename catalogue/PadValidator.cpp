@@ -23,10 +23,20 @@ constexpr size_t kLongestMatched = 4000;
 // Fields the format added after PAD 3, and those of the ASP
 // extension: checked only when present.
 constexpr std::string_view kLaterFields[] = {
-    "CERTIFIED",          "CERTIFICATE_ID",      "CERTIFICATE_LICENSE",   "PublisherID",
-    "AppID",              "GooglePlusPage",      "LinkedinPage",          "TwitterCompanyPage",
-    "FacebookCompanyPage", "CompanyStorePage",   "FacebookProductPage",   "GooglePlusProductPage",
-    "Video_Link_1_URL",   "Video_Link_2_URL",
+    "CERTIFIED",
+    "CERTIFICATE_ID",
+    "CERTIFICATE_LICENSE",
+    "PublisherID",
+    "AppID",
+    "GooglePlusPage",
+    "LinkedinPage",
+    "TwitterCompanyPage",
+    "FacebookCompanyPage",
+    "CompanyStorePage",
+    "FacebookProductPage",
+    "GooglePlusProductPage",
+    "Video_Link_1_URL",
+    "Video_Link_2_URL",
 };
 constexpr std::string_view kLaterSections[] = {"Press_Release", "NewsFeed", "ASP"};
 
@@ -54,7 +64,11 @@ std::wstring Wide(std::string_view utf8) {
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        const size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        const size_t length = b < 0x80           ? 1
+                              : (b >> 5) == 0x6  ? 2
+                              : (b >> 4) == 0xE  ? 3
+                              : (b >> 3) == 0x1E ? 4
+                                                 : 0;
         if (length == 0 || i + length > utf8.size()) {
             out += L'\xFFFD';
             ++i;
@@ -112,9 +126,7 @@ const Compiled& CompiledRule(size_t index) {
     return compiled[index];
 }
 
-size_t IndexOf(const PadRule& rule) {
-    return static_cast<size_t>(&rule - PadValidator::Rules().data());
-}
+size_t IndexOf(const PadRule& rule) { return static_cast<size_t>(&rule - PadValidator::Rules().data()); }
 
 bool IsLater(const PadRule& rule) {
     const std::string_view name = Name(rule), section = Section(rule);
@@ -144,7 +156,8 @@ std::string Documentation(const PadRule& rule) {
 }
 
 std::string Breaks(const PadRule& rule, std::string_view value) {
-    return Quoted(value) + "breaks the PAD 4.0 rule for " + std::string(rule.title) + ": " + Documentation(rule);
+    return Quoted(value) + "breaks the PAD 4.0 rule for " + std::string(rule.title) + ": " +
+           Documentation(rule);
 }
 
 struct Walk {
@@ -222,9 +235,8 @@ bool PadValidator::Passes(const PadRule& rule, std::string_view value) {
     if (c.simple) {
         if (wide.empty() && c.emptyToo) return true;
         if (wide.size() < c.least || wide.size() > c.most) return false;
-        return std::all_of(wide.begin(), wide.end(), [&](wchar_t ch) {
-            return std::regex_match(std::wstring(1, ch), *c.oneChar);
-        });
+        return std::all_of(wide.begin(), wide.end(),
+                           [&](wchar_t ch) { return std::regex_match(std::wstring(1, ch), *c.oneChar); });
     }
     if (wide.size() > kLongestMatched) return false;
     return std::regex_match(wide, *c.whole);
@@ -240,19 +252,21 @@ PadFindings PadValidator::Validate(std::string_view bytes) {
 PadFindings PadValidator::Validate(const PadXmlNode& root) {
     Walk walk;
     if (!SameTextNoCase(root.name, kRoot))
-        return {{root.name, "", "the root element is " + root.name + ", not " + std::string(kRoot), root.line}};
+        return {
+            {root.name, "", "the root element is " + root.name + ", not " + std::string(kRoot), root.line}};
     walk.Under(root, {}, nullptr);
     for (const PadRule& rule : Rules()) {
         if (walk.seen.count(&rule) || IsLater(rule) || SameTextNoCase(Section(rule), kDescriptions)) continue;
         if (Passes(rule, "")) continue;
-        walk.findings.push_back({std::string(Name(rule)), "",
-                                 "missing; the PAD 4.0 rule for " + std::string(rule.title) + ": " +
-                                     Documentation(rule),
-                                 0});
+        walk.findings.push_back(
+            {std::string(Name(rule)), "",
+             "missing; the PAD 4.0 rule for " + std::string(rule.title) + ": " + Documentation(rule), 0});
     }
     return walk.findings;
 }
 
-std::string PadValidator::FindingLine(const PadFinding& finding) { return finding.field + ": " + finding.message; }
+std::string PadValidator::FindingLine(const PadFinding& finding) {
+    return finding.field + ": " + finding.message;
+}
 
 } // namespace quillon

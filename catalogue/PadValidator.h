@@ -20,19 +20,19 @@ namespace quillon {
 
 // One rule of the published format.
 struct PadRule {
-    std::string_view path;           // "XML_DIZ_INFO/Program_Info/Program_Name"
-    std::string_view title;          // "Program Name"
-    std::string_view documentation;  // "Text string 1-40 characters"
-    std::string_view expression;     // as published
+    std::string_view path; // "XML_DIZ_INFO/Program_Info/Program_Name"
+    std::string_view title; // "Program Name"
+    std::string_view documentation; // "Text string 1-40 characters"
+    std::string_view expression; // as published
 };
 
 // A field that breaks its rule.
 struct PadFinding {
     // The element's name; "LANGUAGE.TAG" for a description ("English.Keywords").
     std::string field;
-    std::string value;     // UTF-8, as the file holds it
-    std::string message;   // what is wrong, with the rule's documentation
-    int line = 0;          // where the element stands (0: missing, or not XML)
+    std::string value; // UTF-8, as the file holds it
+    std::string message; // what is wrong, with the rule's documentation
+    int line = 0; // where the element stands (0: missing, or not XML)
 
     bool operator==(const PadFinding&) const = default;
 };

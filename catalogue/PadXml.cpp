@@ -33,7 +33,7 @@ bool Build(const xmlNode* element, PadXmlNode& out, int depth) {
         case XML_CDATA_SECTION_NODE:
             if (child->content) out.text += reinterpret_cast<const char*>(child->content);
             break;
-        default: break;   // comments, processing instructions, entity references
+        default: break; // comments, processing instructions, entity references
         }
     }
     return true;
@@ -52,8 +52,8 @@ std::optional<PadXmlNode> PadXml::Parse(std::string_view bytes, std::string* err
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) return std::nullopt;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
-        ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
     if (!doc || !ctxt->wellFormed) {
         if (error) {
             const xmlError* e = xmlCtxtGetLastError(ctxt);
@@ -79,8 +79,8 @@ std::optional<PadXmlNode> PadXml::Parse(std::string_view bytes, std::string* err
 }
 
 bool PadXml::IsXmlChar(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 } // namespace quillon

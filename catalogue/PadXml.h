@@ -13,10 +13,10 @@
 namespace quillon {
 
 struct PadXmlNode {
-    std::string name;                  // the element's name as written
-    std::string text;                  // its text and CDATA children, UTF-8
-    std::vector<PadXmlNode> children;  // its child elements, in order
-    int line = 0;                      // where its opening tag stands
+    std::string name; // the element's name as written
+    std::string text; // its text and CDATA children, UTF-8
+    std::vector<PadXmlNode> children; // its child elements, in order
+    int line = 0; // where its opening tag stands
 };
 
 class PadXml {

@@ -26,8 +26,7 @@ bool StartsNoCase(std::string_view text, std::string_view prefix) {
 }
 
 bool EndsNoCase(std::string_view text, std::string_view ending) {
-    return text.size() >= ending.size() &&
-           SameTextNoCase(text.substr(text.size() - ending.size()), ending);
+    return text.size() >= ending.size() && SameTextNoCase(text.substr(text.size() - ending.size()), ending);
 }
 
 bool EndsWithAny(std::string_view text, std::initializer_list<std::string_view> endings) {
@@ -38,9 +37,7 @@ bool EndsWithAny(std::string_view text, std::initializer_list<std::string_view> 
 
 // Exactly "http://" or "https://" in any letter case: treated as an empty
 // field.
-bool BarePrefix(std::string_view text) {
-    return SameTextNoCase(text, kHttp) || SameTextNoCase(text, kHttps);
-}
+bool BarePrefix(std::string_view text) { return SameTextNoCase(text, kHttp) || SameTextNoCase(text, kHttps); }
 
 // A web address: http:// or https://.
 bool IsWebUrl(std::string_view text) { return StartsNoCase(text, kHttp) || StartsNoCase(text, kHttps); }
@@ -78,8 +75,7 @@ std::string ExamineText(FieldRule rule, std::string& text) {
     case FieldRule::FileSize:
         if (!AllCharsIn(text, kDigits)) text = KeepCharsIn(text, kDigits);
         return ExamineTextOnly(rule, text);
-    default:
-        return ExamineTextOnly(rule, text);
+    default: return ExamineTextOnly(rule, text);
     }
 }
 
@@ -110,8 +106,7 @@ std::string ExamineTextOnly(FieldRule rule, std::string_view text) {
     case FieldRule::InfoUrl:
         if (text.empty()) return std::string(kRequired);
         return IsWebUrl(text) ? "" : std::string(kUrlHttp);
-    case FieldRule::OrderUrl:
-        return text.empty() || IsWebUrl(text) ? "" : std::string(kUrlHttp);
+    case FieldRule::OrderUrl: return text.empty() || IsWebUrl(text) ? "" : std::string(kUrlHttp);
     case FieldRule::ScreenshotUrl:
     case FieldRule::SmallScreenshotUrl:
         if (text.empty() || BarePrefix(text)) return {};
@@ -128,14 +123,12 @@ std::string ExamineTextOnly(FieldRule rule, std::string_view text) {
     case FieldRule::PadUrl:
         if (text.empty()) return std::string(kRequired);
         if (!IsWebUrl(text)) return std::string(kUrlHttp);
-        return EndsNoCase(text, ".xml") ? ""
-                                        : "A PAD file is an XML file and must have .xml extention.";
+        return EndsNoCase(text, ".xml") ? "" : "A PAD file is an XML file and must have .xml extention.";
     case FieldRule::PrimaryDownloadUrl: return Download(text, true, true);
     case FieldRule::SecondaryDownloadUrl: return Download(text, false, true);
     case FieldRule::AdditionalDownloadUrl1:
     case FieldRule::AdditionalDownloadUrl2: return Download(text, false, false);
-    case FieldRule::LinksPageUrl:
-        return text.empty() || IsWebUrl(text) ? "" : std::string(kUrlHttp);
+    case FieldRule::LinksPageUrl: return text.empty() || IsWebUrl(text) ? "" : std::string(kUrlHttp);
     case FieldRule::RegNowId:
         return Only(text, "1234567890-", "A RegNow Product ID must be entered in xxxx-x format.");
     case FieldRule::RegSoftId:
@@ -145,49 +138,40 @@ std::string ExamineTextOnly(FieldRule rule, std::string_view text) {
     case FieldRule::ShareItCompanyId:
         return Only(text, kDigits, "A ShareIt! Company ID must be entered in xxxxx format.");
     case FieldRule::ESellerateCompanyId:
-        return Only(text, "SRT1234567890",
-                    "A eSellerate Company ID must be entered in STRxxxxxxxxx format.");
+        return Only(text, "SRT1234567890", "A eSellerate Company ID must be entered in STRxxxxxxxxx format.");
     case FieldRule::ESellerateProductId:
-        return Only(text, "SKU1234567890",
-                    "A eSellerate Product ID must be entered in SKUxxxxxxxxx format.");
+        return Only(text, "SKU1234567890", "A eSellerate Product ID must be entered in SKUxxxxxxxxx format.");
     case FieldRule::Commission:
         if (!AllCharsIn(text, kDigits)) return "Affiliate commission percent must be a numeric value.";
         return text.empty() ? "Affiliate commission percent cannot be empty." : "";
     case FieldRule::DefaultLogin:
         if (text.empty()) return "A Default login must be set.";
         if (text.size() <= 4) return "A Default login must have more than 4 characters.";
-        return Only(text,
-                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890_",
+        return Only(text, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890_",
                     "A Default login must contain only alphabetic characters and numerals.");
     case FieldRule::DefaultPassword:
         if (text.empty()) return "Default password must be set.";
         return text.size() < 6 ? "A Default password must have from 6 to 10 characters." : "";
-    default:
-        return {};
+    default: return {};
     }
 }
 
 std::string ExamineChoice(FieldRule rule, std::string_view chosen) {
     switch (rule) {
-    case FieldRule::ProgramType:
-        return chosen.empty() ? "Program type must be selected." : "";
-    case FieldRule::ReleaseStatus:
-        return chosen.empty() ? "Release status must be selected." : "";
-    case FieldRule::InstallSupport:
-        return chosen.empty() ? "Install support must be selected." : "";
+    case FieldRule::ProgramType: return chosen.empty() ? "Program type must be selected." : "";
+    case FieldRule::ReleaseStatus: return chosen.empty() ? "Release status must be selected." : "";
+    case FieldRule::InstallSupport: return chosen.empty() ? "Install support must be selected." : "";
     case FieldRule::ReleaseDay:
         return chosen.empty() || chosen == kDayPlaceholder ? "Release day must be selected." : "";
     case FieldRule::ReleaseMonth:
-        return chosen.empty() || chosen == kMonthPlaceholder ? "Release month must be selected."
-                                                             : "";
+        return chosen.empty() || chosen == kMonthPlaceholder ? "Release month must be selected." : "";
     case FieldRule::ReleaseYear:
         return chosen.empty() || chosen == kYearPlaceholder ? "Release year must be selected." : "";
     case FieldRule::PadSpecificCategory:
         return chosen.empty() ? "PAD File Specific Category must be selected." : "";
     case FieldRule::Currency: return ExamineCurrency("0", chosen);
     case FieldRule::ExpiryUnit: return ExamineExpiryUnit(true, chosen);
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -215,10 +199,8 @@ std::string ExamineDescription(FieldRule rule, std::u16string_view text) {
         if (text.find(u',') == std::u16string_view::npos || text == u",")
             return "Keywords must be separated with commas.";
         return {};
-    case FieldRule::Desc45:
-        return text.empty() ? "45 Chars Description must be entered." : "";
-    case FieldRule::Desc80:
-        return text.empty() ? "80 Chars Description must be entered." : "";
+    case FieldRule::Desc45: return text.empty() ? "45 Chars Description must be entered." : "";
+    case FieldRule::Desc80: return text.empty() ? "80 Chars Description must be entered." : "";
     case FieldRule::Desc250:
     case FieldRule::Desc450:
     case FieldRule::Desc2000: {
@@ -230,8 +212,7 @@ std::string ExamineDescription(FieldRule rule, std::u16string_view text) {
             return "The description must not exceed " + limit + " characters.";
         return {};
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -268,8 +249,7 @@ bool ExaminedByExamineErrors(FieldRule rule) {
 }
 
 AffiliateSupport DeriveAffiliateSupport(std::string_view regNowId, std::string_view regSoftId,
-                                        std::string_view shareItProductId,
-                                        std::string_view shareItCompanyId,
+                                        std::string_view shareItProductId, std::string_view shareItCompanyId,
                                         std::string_view eSellerateCompanyId,
                                         std::string_view eSellerateProductId) {
     AffiliateSupport s;
@@ -292,8 +272,7 @@ bool IsAffiliateSite(std::string_view affiliateNote) {
 bool AffiliateRowReady(const AffiliateSiteRow& row, const AffiliateSupport& support) {
     if (row.affiliate != kAffiliateRequired) return true;
     return (row.regNow != "-" && support.regNow) || (row.regSoft != "-" && support.regSoft) ||
-           (row.shareIt != "-" && support.shareIt) ||
-           (row.eSellerate != "-" && support.eSellerate);
+           (row.shareIt != "-" && support.shareIt) || (row.eSellerate != "-" && support.eSellerate);
 }
 
 bool IsBackLinkSite(std::string_view linkRequired) { return SameTextNoCase(linkRequired, "YES"); }

@@ -127,8 +127,7 @@ struct AffiliateSupport {
 
 // The four flags, derived from the identifiers.
 AffiliateSupport DeriveAffiliateSupport(std::string_view regNowId, std::string_view regSoftId,
-                                        std::string_view shareItProductId,
-                                        std::string_view shareItCompanyId,
+                                        std::string_view shareItProductId, std::string_view shareItCompanyId,
                                         std::string_view eSellerateCompanyId,
                                         std::string_view eSellerateProductId);
 AffiliateSupport DeriveAffiliateSupport(const ProductRecord& record);
@@ -181,7 +180,7 @@ Lines BackLinkCodes(int selected, const Lines& siteNames,
 // --- File choosers ------------------------------------------------------------
 struct FileChooser {
     std::string_view title;
-    std::string_view filter;   // "Name (*.ext)|*.ext|..." pairs
+    std::string_view filter; // "Name (*.ext)|*.ext|..." pairs
 };
 
 inline constexpr FileChooser kChooseFileSize = {"", "All files (*.*)|*.*"};
@@ -190,10 +189,10 @@ inline constexpr FileChooser kChooseUploadFile = {
     "Exe package (*.exe)|*.exe|Zip Package (*.zip)|*.zip|MSI package (*.msi)|*.msi|Mac dump "
     "file (*.dmg)|*.dmg|Stuffit Package (*.sit)|*.sit|TAR Package (*.tar)|*.tar|GZ Package "
     "(*.gz)|*.gz|JAR Package (*.jar)|*.jar|TGZ Package (*.tgz)|*.tgz|All Files (*.*)|*.*"};
-inline constexpr FileChooser kChoosePadFile = {
-    "Select PAD file for upload", "XML PAD Files (*.xml)|*.xml|All Files (*.*)|*.*"};
-inline constexpr FileChooser kChooseIconFile = {
-    "Select icon for upload", "GIF Icon (*.gif)|*.gif|All Files (*.*)|*.*"};
+inline constexpr FileChooser kChoosePadFile = {"Select PAD file for upload",
+                                               "XML PAD Files (*.xml)|*.xml|All Files (*.*)|*.*"};
+inline constexpr FileChooser kChooseIconFile = {"Select icon for upload",
+                                                "GIF Icon (*.gif)|*.gif|All Files (*.*)|*.*"};
 inline constexpr FileChooser kChooseScreenshotFile = {
     "Select screenshot for upload",
     "JPG Screenshot (*.jpg,*.jpeg)|*.jp*|PNG Screenshot (*.png)|*.png|GIF Screenshot "
@@ -212,7 +211,14 @@ std::vector<FilterEntry> ParseFileFilter(std::string_view filter);
 std::string RememberedFolder(std::string_view chosenFile);
 
 // --- Leaving a main tab ---------------------------------------------------------
-enum class MainTab { Product, ProductInformation, Accounts, Category, Sites, Submit };
+enum class MainTab {
+    Product,
+    ProductInformation,
+    Accounts,
+    Category,
+    Sites,
+    Submit
+};
 
 struct TabLeaveSituation {
     MainTab from = MainTab::Product;

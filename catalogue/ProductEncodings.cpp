@@ -13,10 +13,9 @@ struct OsRule {
 
 // Checked in this order when writing; the first that applies gives the token.
 constexpr OsRule kWriteRules[] = {
-    {"3.1x", "Win 3.1x"},   {"95", "Win95"},         {"98", "Win98"},
-    {"s ME", "WinME"},      {"NT 3", "WinNT 3.x"},   {"NT 4", "WinNT 4.x"},
-    {"2000", "Windows2000"}, {"s XP", "WinXP"},      {"s 2003", "Windows2003"},
-    {"s CE", "Windows CE"},
+    {"3.1x", "Win 3.1x"},      {"95", "Win95"},        {"98", "Win98"},         {"s ME", "WinME"},
+    {"NT 3", "WinNT 3.x"},     {"NT 4", "WinNT 4.x"},  {"2000", "Windows2000"}, {"s XP", "WinXP"},
+    {"s 2003", "Windows2003"}, {"s CE", "Windows CE"},
 };
 
 // The names PAD files of every published version give operating systems
@@ -28,16 +27,35 @@ struct PadOsName {
     std::string_view entry;
 };
 constexpr PadOsName kPadOsNames[] = {
-    {"Win2000", "Windows 2000"},     {"Win7 x32", "Windows 7"},        {"Win7 x64", "Windows 7"},
-    {"Win7", "Windows 7"},           {"WinVista", "Windows Vista"},    {"WinVista x64", "Windows Vista"},
-    {"WinServer", "Windows Server"}, {"Win8", "Windows 8"},            {"Win10", "Windows 10"},
-    {"Win11", "Windows 11"},         {"WinMobile", "Windows Mobile"},  {"WinOther", "Windows Other"},
-    {"Windows Phone 7", "Windows Phone"}, {"Windows Phone 8", "Windows Phone"},
-    {"MS-DOS", "MS-DOS"},            {"DOS", "MS-DOS"},                {"Pocket PC", "Pocket PC"},
-    {"BlackBerry", "BlackBerry"},    {"Symbian", "Symbian"},           {"iPod", "iPod"},
-    {"iTouch", "iPod"},              {"Netware", "Netware"},           {"OpenVMS", "OpenVMS"},
-    {"Windows RT", "Windows RT"},    {"iOS", "iPhone"},                {"iOS", "iPad"},
-    {"macOS", "Mac OS X"},           {"MacOSX", "Mac OS X"},           {"OS X", "Mac OS X"},
+    {"Win2000", "Windows 2000"},
+    {"Win7 x32", "Windows 7"},
+    {"Win7 x64", "Windows 7"},
+    {"Win7", "Windows 7"},
+    {"WinVista", "Windows Vista"},
+    {"WinVista x64", "Windows Vista"},
+    {"WinServer", "Windows Server"},
+    {"Win8", "Windows 8"},
+    {"Win10", "Windows 10"},
+    {"Win11", "Windows 11"},
+    {"WinMobile", "Windows Mobile"},
+    {"WinOther", "Windows Other"},
+    {"Windows Phone 7", "Windows Phone"},
+    {"Windows Phone 8", "Windows Phone"},
+    {"MS-DOS", "MS-DOS"},
+    {"DOS", "MS-DOS"},
+    {"Pocket PC", "Pocket PC"},
+    {"BlackBerry", "BlackBerry"},
+    {"Symbian", "Symbian"},
+    {"iPod", "iPod"},
+    {"iTouch", "iPod"},
+    {"Netware", "Netware"},
+    {"OpenVMS", "OpenVMS"},
+    {"Windows RT", "Windows RT"},
+    {"iOS", "iPhone"},
+    {"iOS", "iPad"},
+    {"macOS", "Mac OS X"},
+    {"MacOSX", "Mac OS X"},
+    {"OS X", "Mac OS X"},
 };
 
 // The PAD tokens an entry is written as, where they differ from its stored
@@ -47,10 +65,14 @@ struct PadOsTokens {
     std::string_view tokens;
 };
 constexpr PadOsTokens kPadOsTokens[] = {
-    {"Windows 2000", "Win2000"},        {"Windows 7", "Win7 x32,Win7 x64"},
-    {"Windows Vista", "WinVista,WinVista x64"}, {"Windows Server", "WinServer"},
-    {"Windows 10", "Win10"},            {"Windows 11", "Win11"},
-    {"Windows Other", "WinOther"},      {"Windows Phone", "Windows Phone 7,Windows Phone 8"},
+    {"Windows 2000", "Win2000"},
+    {"Windows 7", "Win7 x32,Win7 x64"},
+    {"Windows Vista", "WinVista,WinVista x64"},
+    {"Windows Server", "WinServer"},
+    {"Windows 10", "Win10"},
+    {"Windows 11", "Win11"},
+    {"Windows Other", "WinOther"},
+    {"Windows Phone", "Windows Phone 7,Windows Phone 8"},
 };
 
 } // namespace
@@ -98,8 +120,9 @@ void ApplyOsSupportText(ChoiceList& systems, std::string_view value) {
     auto choosePad = [&](std::string_view name, bool contained) {
         bool any = false;
         for (const PadOsName& pad : kPadOsNames) {
-            const bool matches = contained ? ContainsNoCase(name, pad.name)
-                                           : SameTextNoCase(name, pad.name) || SameTextNoCase(name, pad.entry);
+            const bool matches = contained
+                                     ? ContainsNoCase(name, pad.name)
+                                     : SameTextNoCase(name, pad.name) || SameTextNoCase(name, pad.entry);
             if (!matches) continue;
             const int at = systems.FindNoCase(pad.entry);
             if (at >= 0) {
@@ -138,7 +161,8 @@ void ApplyOsSupportText(ChoiceList& systems, std::string_view value) {
         if (longest == 0 && longestPad == 0) continue;
         if (longestPad > longest) {
             for (const PadOsName& pad : kPadOsNames)
-                if (pad.name.size() == longestPad && ContainsNoCase(name, pad.name)) choosePad(pad.name, false);
+                if (pad.name.size() == longestPad && ContainsNoCase(name, pad.name))
+                    choosePad(pad.name, false);
             continue;
         }
         for (size_t i = 0; i < tokens.size(); ++i)
@@ -166,8 +190,8 @@ Lines ApplyLanguagesText(ChoiceList& languages, std::string_view value) {
     size_t start = 0;
     while (true) {
         size_t comma = value.find(',', start);
-        std::string part(value.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                             : comma - start));
+        std::string part(
+            value.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!part.empty() && part.front() == ' ') part.erase(0, 1);
         if (!part.empty() && part.back() == ' ') part.pop_back();
         parts.push_back(std::move(part));
@@ -193,8 +217,8 @@ Lines ApplyLanguagesText(ChoiceList& languages, std::string_view value) {
     return added;
 }
 
-void NormaliseCountry(std::string& country, std::string& state,
-                      const std::filesystem::path& dataFolder, bool ukRule) {
+void NormaliseCountry(std::string& country, std::string& state, const std::filesystem::path& dataFolder,
+                      bool ukRule) {
     if (ukRule && (ContainsNoCase(country, "england") || SameTextNoCase(country, "GB")))
         country = "United Kingdom";
     if ((ContainsNoCase(country, "united") && ContainsNoCase(country, "state")) ||

@@ -43,7 +43,7 @@ std::string TrimTrailingChar(std::string text, char ch, int times = 3);
 // "england" anywhere or "GB" (any case) -> "United Kingdom" (when ukRule);
 // then "united" and "state" anywhere, or "USA"/"US" (any case) -> "USA",
 // with the state passed through StateLookup of states.dat in dataFolder.
-void NormaliseCountry(std::string& country, std::string& state,
-                      const std::filesystem::path& dataFolder, bool ukRule = true);
+void NormaliseCountry(std::string& country, std::string& state, const std::filesystem::path& dataFolder,
+                      bool ukRule = true);
 
 } // namespace quillon

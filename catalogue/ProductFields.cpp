@@ -16,8 +16,12 @@ ProductField Text(std::string_view tag, std::string R::*m) {
 }
 ProductField List(std::string_view tag, std::string R::*m, const Lines& (*list)(),
                   std::string_view cleared = {}, bool noCase = false) {
-    return ProductField{.tag = tag, .kind = FieldKind::List, .text = m, .list = list,
-                        .listNoCase = noCase, .cleared = cleared};
+    return ProductField{.tag = tag,
+                        .kind = FieldKind::List,
+                        .text = m,
+                        .list = list,
+                        .listNoCase = noCase,
+                        .cleared = cleared};
 }
 ProductField Flag(std::string_view tag, bool R::*m) {
     return ProductField{.tag = tag, .kind = FieldKind::Flag, .flag = m};
@@ -55,10 +59,10 @@ const std::vector<ProductField>& ProductTable() {
         Text("File_Size_Bytes", &R::File_Size_Bytes),
         Derived("File_Size_K", &R::File_Size_Bytes),
         Derived("File_Size_MB", &R::File_Size_Bytes),
-        ProductField{.tag = "Program_OS_Support", .kind = FieldKind::OsList,
-                     .choice = &R::Program_OS_Support},
-        ProductField{.tag = "Program_Language", .kind = FieldKind::LanguageList,
-                     .choice = &R::Program_Language},
+        ProductField{
+            .tag = "Program_OS_Support", .kind = FieldKind::OsList, .choice = &R::Program_OS_Support},
+        ProductField{
+            .tag = "Program_Language", .kind = FieldKind::LanguageList, .choice = &R::Program_Language},
         Text("Program_System_Requirements", &R::Program_System_Requirements),
         Text("Program_Limitations", &R::Program_Limitations),
         Block("Program_Change_Info", &R::Program_Change_Info),
@@ -132,12 +136,15 @@ const std::vector<ProductField>& RegKeyTable() {
 
 const std::vector<ProductField>& CategoryTable() {
     static const std::vector<ProductField> t{
-        ProductField{.tag = "Fast_Category", .kind = FieldKind::FastCategory,
-                     .text = &R::Fast_Category, .cleared = ProductRecord::kNoFastCategory},
-        List("PAD_Specific_Category", &R::PAD_Specific_Category, PadSpecificCategoryList, {},
-             true),
-        ProductField{.tag = "Program_Category_Class", .kind = FieldKind::ClassList,
-                     .text = &R::Program_Category_Class, .listNoCase = true},
+        ProductField{.tag = "Fast_Category",
+                     .kind = FieldKind::FastCategory,
+                     .text = &R::Fast_Category,
+                     .cleared = ProductRecord::kNoFastCategory},
+        List("PAD_Specific_Category", &R::PAD_Specific_Category, PadSpecificCategoryList, {}, true),
+        ProductField{.tag = "Program_Category_Class",
+                     .kind = FieldKind::ClassList,
+                     .text = &R::Program_Category_Class,
+                     .listNoCase = true},
     };
     return t;
 }
@@ -162,9 +169,8 @@ const std::vector<ProductField>& UrlsTable() {
     return t;
 }
 
-constexpr std::string_view kDescriptionTags[] = {"Keywords",      "Char_Desc_45",
-                                                 "Char_Desc_80",  "Char_Desc_250",
-                                                 "Char_Desc_450", "Char_Desc_2000"};
+constexpr std::string_view kDescriptionTags[] = {"Keywords",      "Char_Desc_45",  "Char_Desc_80",
+                                                 "Char_Desc_250", "Char_Desc_450", "Char_Desc_2000"};
 
 std::string CleanValue(std::string_view value) {
     std::string out;
@@ -188,8 +194,8 @@ std::span<const ProductField> UrlsDatFields() { return UrlsTable(); }
 std::span<const ProductField* const> AllProductFields() {
     static const std::vector<const ProductField*> all = [] {
         std::vector<const ProductField*> v;
-        for (const auto* table : {&ProductTable(), &CompanyTable(), &AffiliateTable(),
-                                  &RegKeyTable(), &CategoryTable(), &UrlsTable()})
+        for (const auto* table : {&ProductTable(), &CompanyTable(), &AffiliateTable(), &RegKeyTable(),
+                                  &CategoryTable(), &UrlsTable()})
             for (const auto& f : *table) v.push_back(&f);
         return v;
     }();
@@ -219,10 +225,8 @@ std::string FieldText(const ProductRecord& record, const ProductField& field) {
     case FieldKind::Text:
     case FieldKind::List:
     case FieldKind::ClassList:
-    case FieldKind::FastCategory:
-        return record.*field.text;
-    case FieldKind::Flag:
-        return record.*field.flag ? "Y" : "N";
+    case FieldKind::FastCategory: return record.*field.text;
+    case FieldKind::Flag: return record.*field.flag ? "Y" : "N";
     case FieldKind::Block: {
         std::string out;
         const Lines& lines = record.*field.block;
@@ -232,25 +236,20 @@ std::string FieldText(const ProductRecord& record, const ProductField& field) {
         }
         return out;
     }
-    case FieldKind::OsList:
-        return OsSupportToText(record.*field.choice);
-    case FieldKind::LanguageList:
-        return LanguagesToText(record.*field.choice);
+    case FieldKind::OsList: return OsSupportToText(record.*field.choice);
+    case FieldKind::LanguageList: return LanguagesToText(record.*field.choice);
     case FieldKind::Derived:
         if (field.tag == "File_Size_K") return BytesToKB(record.*field.text);
         if (field.tag == "File_Size_MB") return BytesToMB(record.*field.text);
         return record.*field.text;
-    case FieldKind::PadImported:
-        return record.padImported ? "YES" : "NO";
+    case FieldKind::PadImported: return record.padImported ? "YES" : "NO";
     }
     return {};
 }
 
 Lines ApplyStoredValue(ProductRecord& record, const ProductField& field, std::string_view value) {
     switch (field.kind) {
-    case FieldKind::Text:
-        record.*field.text = std::string(value);
-        break;
+    case FieldKind::Text: record.*field.text = std::string(value); break;
     case FieldKind::List: {
         std::string entry = MatchEntry(field.list(), value, field.listNoCase);
         record.*field.text = entry.empty() ? std::string(field.cleared) : entry;
@@ -259,18 +258,15 @@ Lines ApplyStoredValue(ProductRecord& record, const ProductField& field, std::st
     case FieldKind::ClassList:
         record.*field.text = MatchEntry(record.padCategoryClassList, value, true);
         break;
-    case FieldKind::Flag:
-        record.*field.flag = (value == "Y");
-        break;
+    case FieldKind::Flag: record.*field.flag = (value == "Y"); break;
     case FieldKind::Block: {
         Lines lines;
         if (!value.empty()) {
             size_t start = 0;
             while (true) {
                 size_t nl = value.find('\n', start);
-                lines.emplace_back(value.substr(start, nl == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : nl - start));
+                lines.emplace_back(
+                    value.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
                 if (nl == std::string_view::npos) break;
                 start = nl + 1;
             }
@@ -278,18 +274,14 @@ Lines ApplyStoredValue(ProductRecord& record, const ProductField& field, std::st
         record.*field.block = std::move(lines);
         break;
     }
-    case FieldKind::OsList:
-        ApplyOsSupportText(record.*field.choice, value);
-        break;
-    case FieldKind::LanguageList:
-        return ApplyLanguagesText(record.*field.choice, value);
+    case FieldKind::OsList: ApplyOsSupportText(record.*field.choice, value); break;
+    case FieldKind::LanguageList: return ApplyLanguagesText(record.*field.choice, value);
     case FieldKind::FastCategory:
         // A stored fast category is not applied; the product starts without one.
         record.*field.text = std::string(ProductRecord::kNoFastCategory);
         break;
     case FieldKind::Derived:
-    case FieldKind::PadImported:
-        break;
+    case FieldKind::PadImported: break;
     }
     return {};
 }
@@ -316,8 +308,8 @@ void AppendBlock(Lines& out, std::string_view tag, const Lines& lines) {
         int pos;
         while ((pos = PosNoCase(line, close)) > 0) {
             const size_t at = static_cast<size_t>(pos - 1);
-            line.erase(at + close.size() - 1, 1);   // '>'
-            line.erase(at, 1);                      // '<'
+            line.erase(at + close.size() - 1, 1); // '>'
+            line.erase(at, 1); // '<'
         }
         out.push_back(std::move(line));
     }

@@ -40,8 +40,7 @@ Lines ReadTagged(ProductRecord& record, const Lines& lines, std::span<const Prod
             // end of the file.
             const std::string close = Close(block->tag);
             Lines value;
-            for (++i; i < lines.size() && !ContainsNoCase(lines[i], close); ++i)
-                value.push_back(lines[i]);
+            for (++i; i < lines.size() && !ContainsNoCase(lines[i], close); ++i) value.push_back(lines[i]);
             record.*block->block = std::move(value);
             continue;
         }
@@ -87,9 +86,7 @@ void TrimTrailingBreaks(std::u16string& text) {
 }
 
 void AppendDescriptionSection(Lines& out, const DescriptionSet& set, bool english) {
-    auto enc = [english](std::u16string_view text) {
-        return english ? FromWide(text) : WideToUtf8(text);
-    };
+    auto enc = [english](std::u16string_view text) { return english ? FromWide(text) : WideToUtf8(text); };
     auto block = [&](std::string_view tag, const std::u16string& text, bool trailingEmpty) {
         Lines lines;
         auto textLines = TextLines(text);
@@ -109,8 +106,7 @@ void AppendDescriptionSection(Lines& out, const DescriptionSet& set, bool englis
 }
 
 // Reads one section from lines[i] on, up to the line holding close.
-void ReadDescriptionSection(DescriptionSet& set, const Lines& lines, size_t& i,
-                            bool english, bool utf8) {
+void ReadDescriptionSection(DescriptionSet& set, const Lines& lines, size_t& i, bool english, bool utf8) {
     auto dec = [english, utf8](std::string_view text) {
         return (!english && utf8) ? Utf8ToWide(text) : ToWide(text);
     };
@@ -133,7 +129,7 @@ void ReadDescriptionSection(DescriptionSet& set, const Lines& lines, size_t& i,
                 // Empty lines of this description disappear line by line.
                 if (perLine) TrimTrailingBreaks(text);
             }
-            if (i < lines.size()) ++i;   // the closing tag's line
+            if (i < lines.size()) ++i; // the closing tag's line
             TrimTrailingBreaks(text);
             set.*DescriptionMember(tag) = std::move(text);
             break;
@@ -164,18 +160,14 @@ std::string ProductFiles::TodayText() {
     return buf;
 }
 
-std::filesystem::path ProductFiles::ProductsFolder() const {
-    return folder_.Path(DataFolder::kProducts);
-}
+std::filesystem::path ProductFiles::ProductsFolder() const { return folder_.Path(DataFolder::kProducts); }
 
 std::filesystem::path ProductFiles::CompanyFolder(std::string_view company) const {
     return folder_.Path(std::string(DataFolder::kProducts) + DiskName(company));
 }
 
-std::filesystem::path ProductFiles::ProductFolder(std::string_view company,
-                                                  std::string_view product) const {
-    return folder_.Path(std::string(DataFolder::kProducts) + DiskName(company) + "/" +
-                        DiskName(product));
+std::filesystem::path ProductFiles::ProductFolder(std::string_view company, std::string_view product) const {
+    return folder_.Path(std::string(DataFolder::kProducts) + DiskName(company) + "/" + DiskName(product));
 }
 
 std::filesystem::path ProductFiles::ProductFile(std::string_view name) const {
@@ -294,8 +286,7 @@ std::string ProductFiles::ProductNameTaken(std::string_view name) {
 }
 
 void ProductFiles::AddToProductsList(std::string_view company, std::string_view name) const {
-    const auto file = folder_.Path(std::string(DataFolder::kProducts) + DiskName(company) +
-                                   "/products.dat");
+    const auto file = folder_.Path(std::string(DataFolder::kProducts) + DiskName(company) + "/products.dat");
     const Lines lines = LoadLines(file);
     Lines updated = WithProductName(lines, name);
     if (updated.size() != lines.size() || !std::filesystem::exists(file)) SaveLines(file, updated);
@@ -305,8 +296,8 @@ std::string ProductFiles::OtherProductInFolder(std::string_view company, std::st
                                                std::string_view except) const {
     const std::string wanted = DiskName(name);
     const auto exceptFolder = except.empty() ? std::filesystem::path() : ProductFolder(company, except);
-    for (const auto& listed : LoadLines(folder_.Path(std::string(DataFolder::kProducts) +
-                                                     DiskName(company) + "/products.dat"))) {
+    for (const auto& listed :
+         LoadLines(folder_.Path(std::string(DataFolder::kProducts) + DiskName(company) + "/products.dat"))) {
         if (RIS(listed).empty() || !SameTextNoCase(DiskName(listed), wanted)) continue;
         const auto folder = ProductFolder(company, listed);
         if (!exceptFolder.empty() && folder == exceptFolder) continue;
@@ -349,7 +340,8 @@ std::string ProductFiles::PlanCompanyFolder(ProductRecord& record, const std::st
     }
     // The folder found for the new name may be this company's own (one
     // named by an older version in code page bytes).
-    if (const auto target = CompanyFolder(companyName); target != companyNow && std::filesystem::exists(target)) {
+    if (const auto target = CompanyFolder(companyName);
+        target != companyNow && std::filesystem::exists(target)) {
         record.Company_Name = currentCompany;
         return std::string(kCompanyNameTaken);
     }
@@ -377,7 +369,7 @@ std::string ProductFiles::PlanProductFolder(ProductRecord& record, SaveTransacti
     if (IsFolder(productNow) && productNow.parent_path() == companyNow) {
         const std::string productFrom = productNow.filename().string();
         if (SameTextNoCase(productFrom, productTo))
-            folders.productTo = productFrom;   // letter case only: same folder
+            folders.productTo = productFrom; // letter case only: same folder
         else
             folders.productFrom = productFrom;
     }
@@ -416,7 +408,8 @@ std::string ProductFiles::Save(ProductRecord& record) {
     // company follows its Company Name field; an empty field keeps it.
     const std::string companyName = RIS(record.Company_Name).empty() ? currentCompany : record.Company_Name;
     SaveTransaction::Folders folders;
-    if (std::string refused = PlanCompanyFolder(record, companyName, folders); !refused.empty()) return refused;
+    if (std::string refused = PlanCompanyFolder(record, companyName, folders); !refused.empty())
+        return refused;
     if (std::string refused = PlanProductFolder(record, folders); !refused.empty()) return refused;
 
     // Changing only what RIS drops keeps the product's name in the list.
@@ -449,9 +442,9 @@ void ProductFiles::SaveProgramInfo(const ProductRecord& record) {
     ForceFolders(ProductFolder(currentCompany, currentProduct));
     AddToProductsList(currentCompany, currentProduct);
     const std::string date = today ? today() : TodayText();
-    SaveLines(ProductFile("product.dat"), {TaggedLine("Program_Name", record.Program_Name),
-                                           TaggedLine("Program_Version", record.Program_Version),
-                                           TaggedLine("Edit_Date", date)});
+    SaveLines(ProductFile("product.dat"),
+              {TaggedLine("Program_Name", record.Program_Name),
+               TaggedLine("Program_Version", record.Program_Version), TaggedLine("Edit_Date", date)});
 }
 
 // --- Values that read back as themselves -----------------------------------------
@@ -478,10 +471,14 @@ ProductRecord ReadBack(const ProductRecord& record) {
 std::string Shown(std::string_view value) {
     std::string out;
     for (char c : value.substr(0, 60)) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (static_cast<unsigned char>(c) < 0x20) out += "\\x" + std::string(1, "0123456789abcdef"[(c >> 4) & 15]) + "0123456789abcdef"[c & 15];
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += "\\x" + std::string(1, "0123456789abcdef"[(c >> 4) & 15]) + "0123456789abcdef"[c & 15];
+        else
+            out += c;
     }
     if (value.size() > 60) out += "...";
     return out;
@@ -498,10 +495,12 @@ Lines ProductFiles::StorageProblems(const ProductRecord& record) {
     Lines problems;
     const ProductRecord back = ReadBack(record);
     for (const ProductField* f : AllProductFields()) {
-        if (f->kind == FieldKind::Derived || f->kind == FieldKind::FastCategory || f->tag == "Edit_Date") continue;
+        if (f->kind == FieldKind::Derived || f->kind == FieldKind::FastCategory || f->tag == "Edit_Date")
+            continue;
         if (f->kind == FieldKind::PadImported) {
             if (back.padImported != record.padImported)
-                problems.push_back(std::string(f->tag) + " cannot be stored as it is: another value would turn it " +
+                problems.push_back(std::string(f->tag) +
+                                   " cannot be stored as it is: another value would turn it " +
                                    (back.padImported ? "on" : "off"));
             continue;
         }
@@ -530,7 +529,8 @@ Lines ProductFiles::StorageProblems(const ProductRecord& record) {
         }
     }
     if (back.DescriptionSets().size() != sets.size())
-        problems.push_back("The description languages cannot be stored as they are: a language name holds a tag");
+        problems.push_back(
+            "The description languages cannot be stored as they are: a language name holds a tag");
     const std::string company = NameProblem("Company_Name", record.Company_Name);
     if (!company.empty()) problems.push_back(company);
     return problems;
@@ -598,8 +598,8 @@ Lines ProductFiles::ProductDatFieldLines(const Lines& lines) {
 
 void ProductFiles::ReadAwardsDat(ProductRecord& record, const Lines& lines) {
     record.Program_Awards.clear();
-    static const ProductField awards{.tag = "Program_Awards", .kind = FieldKind::Block,
-                                     .block = &ProductRecord::Program_Awards};
+    static const ProductField awards{
+        .tag = "Program_Awards", .kind = FieldKind::Block, .block = &ProductRecord::Program_Awards};
     ReadTagged(record, lines, std::span<const ProductField>(&awards, 1));
 }
 
@@ -614,8 +614,7 @@ void ProductFiles::ReadDescriptionDat(ProductRecord& record, const Lines& lines)
         const std::string& header = lines[i++];
         // A section header is "<name>"; anything else between sections is
         // skipped rather than taken for a language.
-        if (header.size() < 3 || header.front() != '<' || header.back() != '>' || header[1] == '/')
-            continue;
+        if (header.size() < 3 || header.front() != '<' || header.back() != '>' || header[1] == '/') continue;
         const std::string name = header.substr(1, header.size() - 2);
         const bool english = name == ProductRecord::kEnglish;
         DescriptionSet* set = nullptr;
@@ -639,10 +638,10 @@ void ProductFiles::ReadDescriptionDat(ProductRecord& record, const Lines& lines)
 void ProductFiles::ReadCompanyDat(ProductRecord& record, const Lines& lines) {
     ReadTagged(record, lines, CompanyDatFields());
     static const ProductField ids[] = {
-        {.tag = "ESellerateCompanyAff", .kind = FieldKind::Text,
+        {.tag = "ESellerateCompanyAff",
+         .kind = FieldKind::Text,
          .text = &ProductRecord::ESellerateCompanyAff},
-        {.tag = "ShareItCompanyAff", .kind = FieldKind::Text,
-         .text = &ProductRecord::ShareItCompanyAff},
+        {.tag = "ShareItCompanyAff", .kind = FieldKind::Text, .text = &ProductRecord::ShareItCompanyAff},
     };
     ReadTagged(record, lines, ids);
 }

@@ -16,7 +16,7 @@ namespace quillon {
 
 // Keywords and the five descriptions of one language.
 struct DescriptionSet {
-    std::string language;          // code page text; "English" for the first set
+    std::string language; // code page text; "English" for the first set
     std::u16string Keywords;
     std::u16string Char_Desc_45;
     std::u16string Char_Desc_80;
@@ -42,7 +42,7 @@ public:
     // --- product.dat ---------------------------------------------------------
     std::string Program_Name;
     std::string Program_Version;
-    std::string Edit_Date;              // as last saved or read; not edited
+    std::string Edit_Date; // as last saved or read; not edited
     std::string Version_Submitted;
     std::string Program_Type;
     std::string Program_Release_Status;
@@ -72,7 +72,7 @@ public:
 
     // --- description.dat -----------------------------------------------------
     DescriptionSet English;
-    std::vector<DescriptionSet> furtherLanguages;   // in the order they were added
+    std::vector<DescriptionSet> furtherLanguages; // in the order they were added
 
     // --- company.dat -----------------------------------------------------------
     std::string Company_Name;
@@ -148,10 +148,10 @@ public:
     std::string Upload_Screenshot_Location;
 
     // --- flags (memory only) -------------------------------------------------------
-    bool changed = false;          // any edit; cleared by a save
-    bool versionChanged = false;   // the Version field was edited
-    bool padImported = false;      // stored through the PAD_Imported line
-    bool importSave = false;       // set while a PAD import saves
+    bool changed = false; // any edit; cleared by a save
+    bool versionChanged = false; // the Version field was edited
+    bool padImported = false; // stored through the PAD_Imported line
+    bool importSave = false; // set while a PAD import saves
 
     // Called when clearing; lets the account store empty its defaults and
     // editing fields along with the record.

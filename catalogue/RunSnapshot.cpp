@@ -16,8 +16,8 @@ struct ShortRule {
 };
 
 constexpr ShortRule kShortRules[] = {
-    {"3.1x", "3.x"}, {"95", "95"},     {"98", "98"},     {"s ME", "ME"},  {"NT 3", "NT3"},
-    {"NT 4", "NT4"}, {"2000", "2000"}, {"s XP", "XP"},   {"s 2003", "2003"}, {"s CE", "CE"},
+    {"3.1x", "3.x"}, {"95", "95"},     {"98", "98"},   {"s ME", "ME"},     {"NT 3", "NT3"},
+    {"NT 4", "NT4"}, {"2000", "2000"}, {"s XP", "XP"}, {"s 2003", "2003"}, {"s CE", "CE"},
 };
 
 constexpr std::string_view kMobile = "s Mobile";
@@ -124,17 +124,20 @@ RunSnapshot GetValues(ProductRecord& r, const SnapshotOptions& options) {
     s.programFile = FileOr(r.Upload_File_Location, RunSnapshot::kEmptyBinary);
 
     s.regNowId = r.RegNowAff;
-    s.regNowOrderLink = r.RegNowAff.empty() ? "" : options.regNowOrderHost + std::string(kRegNowOrderPage) + r.RegNowAff;
+    s.regNowOrderLink =
+        r.RegNowAff.empty() ? "" : options.regNowOrderHost + std::string(kRegNowOrderPage) + r.RegNowAff;
     s.regSoftId = r.RegSoftAff;
-    s.regSoftOrderLink = r.RegSoftAff.empty() ? "" : options.regSoftOrderHost + std::string(kRegSoftOrderPage) + r.RegSoftAff;
+    s.regSoftOrderLink =
+        r.RegSoftAff.empty() ? "" : options.regSoftOrderHost + std::string(kRegSoftOrderPage) + r.RegSoftAff;
     s.eSellerateId = r.ESellerateAff;
     s.eSellerateCompanyId = r.ESellerateCompanyAff;
     s.eSellerateOrderLink = r.ESellerateAff.empty()
                                 ? ""
-                                : options.eSellerateOrderHost + std::string(kESellerateOrderPage) + r.ESellerateCompanyAff +
-                                      "&Cmd=BUY&SkuIDC=" + r.ESellerateAff + "&pc=";
+                                : options.eSellerateOrderHost + std::string(kESellerateOrderPage) +
+                                      r.ESellerateCompanyAff + "&Cmd=BUY&SkuIDC=" + r.ESellerateAff + "&pc=";
     s.shareItId = r.ShareItAff;
-    s.shareItOrderLink = r.ShareItAff.empty() ? "" : options.shareItOrderHost + std::string(kShareItOrderPage) + r.ShareItAff;
+    s.shareItOrderLink =
+        r.ShareItAff.empty() ? "" : options.shareItOrderHost + std::string(kShareItOrderPage) + r.ShareItAff;
     s.shareItCompanyId = r.ShareItCompanyAff;
     // Without a "-" the whole identifier is taken as the vendor number.
     s.regNowVendor = r.RegNowAff.substr(0, r.RegNowAff.find('-'));
@@ -221,8 +224,7 @@ RunSnapshot GetValues(ProductRecord& r, const SnapshotOptions& options) {
         const std::u16string& kw = r.English.Keywords;
         while (next < s.keywords.size()) {
             size_t comma = kw.find(u',', start);
-            std::u16string item =
-                kw.substr(start, comma == std::u16string::npos ? comma : comma - start);
+            std::u16string item = kw.substr(start, comma == std::u16string::npos ? comma : comma - start);
             if (!item.empty() && item.back() == u' ') item.pop_back();
             if (!item.empty() && item.front() == u' ') item.erase(0, 1);
             if (!item.empty()) s.keywords[next++] = item;
@@ -272,8 +274,7 @@ RunSnapshot GetValues(ProductRecord& r, const SnapshotOptions& options) {
     s.linksPage = r.Links_Page;
     for (const std::string* url : {&r.Primary_Download_URL, &r.Secondary_Download_URL,
                                    &r.Additional_Download_URL_1, &r.Additional_Download_URL_2}) {
-        if (s.firstWebDownload.empty() &&
-            (StartsNoCase(*url, "HTTP://") || StartsNoCase(*url, "HTTPS://")))
+        if (s.firstWebDownload.empty() && (StartsNoCase(*url, "HTTP://") || StartsNoCase(*url, "HTTPS://")))
             s.firstWebDownload = *url;
         if (s.firstFtpDownload.empty() && StartsNoCase(*url, "FTP://")) s.firstFtpDownload = *url;
     }

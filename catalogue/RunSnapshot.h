@@ -13,10 +13,10 @@ namespace quillon {
 
 struct SnapshotDescription {
     std::string language;
-    std::u16string keywords;    // cut to the keyword item limit
+    std::u16string keywords; // cut to the keyword item limit
     std::u16string desc45;
     std::u16string desc80;
-    std::u16string desc250;     // each of the three long ones without one trailing blank
+    std::u16string desc250; // each of the three long ones without one trailing blank
     std::u16string desc450;
     std::u16string desc2000;
 };
@@ -58,16 +58,16 @@ struct RunSnapshot {
     std::string releaseStatus;
     std::string installSupport;
     std::string releaseDay;
-    std::string releaseMonth;   // "01".."12", "00" when unset
+    std::string releaseMonth; // "01".."12", "00" when unset
     std::string releaseYear;
-    std::string priceDollars;   // "0" when empty
+    std::string priceDollars; // "0" when empty
     std::string priceOther;
     std::string currency;
 
-    std::string hasExpire;      // "Y" / "N"
+    std::string hasExpire; // "Y" / "N"
     std::string expireCount;
     std::string expireUnit;
-    std::string expireDay;      // these three are empty unless all three are set
+    std::string expireDay; // these three are empty unless all three are set
     std::string expireMonth;
     std::string expireYear;
     std::string expireOtherInfo;
@@ -87,15 +87,15 @@ struct RunSnapshot {
     std::string distributionLine;
     std::string eulaLine;
 
-    std::vector<SnapshotDescription> descriptions;   // English first
+    std::vector<SnapshotDescription> descriptions; // English first
     std::array<std::u16string, 5> keywords;
 
     std::string companyName;
-    std::string address1;       // "-" when empty
+    std::string address1; // "-" when empty
     std::string address2;
-    std::string cityTown;       // "-" when empty
+    std::string cityTown; // "-" when empty
     std::string stateProvince;
-    std::string zipPostalCode;  // "-" when empty
+    std::string zipPostalCode; // "-" when empty
     std::string country;
     std::string companyUrl;
     std::string generalEmail;
@@ -112,8 +112,8 @@ struct RunSnapshot {
     std::string authorLastName;
     std::string authorEmail;
 
-    std::string aspMember;      // "Y" / "N"
-    std::string aspMember10;    // "1" / "0"
+    std::string aspMember; // "Y" / "N"
+    std::string aspMember10; // "1" / "0"
     std::string aspMemberId;
     std::string tpaMember;
     std::string tpaMember10;
@@ -144,9 +144,9 @@ struct RunSnapshot {
 };
 
 struct SnapshotOptions {
-    std::filesystem::path dataFolder;   // for states.dat
-    int keywordLimit = 12;              // the keyword item limit
-    bool forPadGeneration = false;      // leaves "Windows Mobile" out
+    std::filesystem::path dataFolder; // for states.dat
+    int keywordLimit = 12; // the keyword item limit
+    bool forPadGeneration = false; // leaves "Windows Mobile" out
     // Hosts of the four order pages (configuration, see EngineConfig).
     std::string regNowOrderHost;
     std::string regSoftOrderHost;

@@ -63,8 +63,7 @@ bool Exists(const fs::path& path) {
 
 void Rename(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
-        throw IoError("Cannot rename " + from.string() + " to " + to.string() + ": " +
-                      std::strerror(errno));
+        throw IoError("Cannot rename " + from.string() + " to " + to.string() + ": " + std::strerror(errno));
 }
 
 void SyncFolder(const fs::path& folder) {
@@ -89,7 +88,7 @@ int LockProducts(const fs::path& products) {
 }
 
 void Unlock(int fd) {
-    if (fd >= 0) ::close(fd);   // closing drops the lock
+    if (fd >= 0) ::close(fd); // closing drops the lock
 }
 
 void RemoveAll(const fs::path& path) {
@@ -192,9 +191,9 @@ void SaveTransaction::StageCompanyFile(std::string_view name, const Lines& lines
 void SaveTransaction::Commit() {
     SyncFolder(stage_ / kProductPart);
     SyncFolder(stage_ / kCompanyPart);
-    SaveLines(stage_ / kJournal, {std::string(kJournalHeader), Hex(folders_.companyFrom),
-                                  Hex(folders_.companyTo), Hex(folders_.productFrom),
-                                  Hex(folders_.productTo), "end"});
+    SaveLines(stage_ / kJournal,
+              {std::string(kJournalHeader), Hex(folders_.companyFrom), Hex(folders_.companyTo),
+               Hex(folders_.productFrom), Hex(folders_.productTo), "end"});
     committed_ = true;
     Apply(products_, stage_, folders_);
 }
@@ -234,10 +233,8 @@ int SaveTransaction::Recover(const fs::path& productsFolder) {
         const Lines journal = LoadLines(stage / kJournal);
         Folders folders;
         const bool valid = journal.size() == 6 && journal[5] == "end" && journal[0] == kJournalHeader &&
-                           Unhex(journal[1], folders.companyFrom) &&
-                           Unhex(journal[2], folders.companyTo) &&
-                           Unhex(journal[3], folders.productFrom) &&
-                           Unhex(journal[4], folders.productTo) &&
+                           Unhex(journal[1], folders.companyFrom) && Unhex(journal[2], folders.companyTo) &&
+                           Unhex(journal[3], folders.productFrom) && Unhex(journal[4], folders.productTo) &&
                            PlainName(folders.companyTo) && PlainName(folders.productTo) &&
                            (folders.companyFrom.empty() || PlainName(folders.companyFrom)) &&
                            (folders.productFrom.empty() || PlainName(folders.productFrom));

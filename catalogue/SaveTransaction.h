@@ -56,8 +56,8 @@ public:
     static constexpr std::string_view kLockFile = ".lock";
 
 private:
-    static void Apply(const std::filesystem::path& productsFolder,
-                      const std::filesystem::path& stage, const Folders& folders);
+    static void Apply(const std::filesystem::path& productsFolder, const std::filesystem::path& stage,
+                      const Folders& folders);
     void Stage(std::string_view part, const std::filesystem::path& current, std::string_view name,
                const Lines& lines, unsigned mode);
 

@@ -11,14 +11,12 @@ const Lines& ProgramTypeList() {
 }
 
 const Lines& ReleaseStatusList() {
-    static const Lines list{"New Release", "Major Update", "Minor Update",
-                            "Beta",        "Alpha",        "Media Only"};
+    static const Lines list{"New Release", "Major Update", "Minor Update", "Beta", "Alpha", "Media Only"};
     return list;
 }
 
 const Lines& InstallSupportList() {
-    static const Lines list{"Install and Uninstall", "Install Only", "Uninstall Only",
-                            "No Install Support"};
+    static const Lines list{"Install and Uninstall", "Install Only", "Uninstall Only", "No Install Support"};
     return list;
 }
 
@@ -30,7 +28,8 @@ const Lines& ExpiryUnitList() {
 const Lines& DayList() {
     static const Lines list = [] {
         Lines l{std::string(kDayPlaceholder)};
-        for (int d = 1; d <= 31; ++d) l.push_back({static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)});
+        for (int d = 1; d <= 31; ++d)
+            l.push_back({static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)});
         return l;
     }();
     return list;
@@ -38,8 +37,18 @@ const Lines& DayList() {
 
 const Lines& MonthList() {
     static const Lines list{std::string(kMonthPlaceholder),
-                            "January", "February", "March", "April", "May", "June", "July",
-                            "August", "September", "October", "November", "December"};
+                            "January",
+                            "February",
+                            "March",
+                            "April",
+                            "May",
+                            "June",
+                            "July",
+                            "August",
+                            "September",
+                            "October",
+                            "November",
+                            "December"};
     return list;
 }
 
@@ -50,8 +59,7 @@ const Lines& YearList() {
         const auto today = std::chrono::year_month_day(
             std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
         Lines l{std::string(kYearPlaceholder)};
-        for (int y = static_cast<int>(today.year()) + 5; y >= 1997; --y)
-            l.push_back(std::to_string(y));
+        for (int y = static_cast<int>(today.year()) + 5; y >= 1997; --y) l.push_back(std::to_string(y));
         return l;
     }();
     return list;
@@ -78,8 +86,8 @@ const Lines& CurrencyList() {
 }
 
 const Lines& PadSpecificCategoryList() {
-    static const Lines list{"Audio",    "Business",      "Development Tools", "Education",
-                            "Games",    "Graphics",      "Home/Hobby",        "Internet",
+    static const Lines list{"Audio",         "Business",      "Development Tools", "Education",
+                            "Games",         "Graphics",      "Home/Hobby",        "Internet",
                             "Miscellaneous", "Screen Savers", "Utilities"};
     return list;
 }
@@ -90,40 +98,159 @@ const Lines& CodeTypeList() {
 }
 
 const Lines& DescriptionLanguageNames() {
-    static const Lines list{
-        "English", "German", "French", "Italian", "Spanish", "Japanese", "Russian", "Chinese",
-        "ChineseSimplified", "ChineseTraditional", "Abkhazian", "Afar", "Afrikaans", "Albanian",
-        "Amharic", "Arabic", "Armenian", "Assamese", "Aymara", "Azerbaijani", "Bashkir",
-        "Basque", "Bengali", "Bhutani", "Bihari", "Bislama", "Breton", "Bulgarian", "Burmese",
-        "Byelorussian", "Cambodian", "Catalan", "Corsican", "Croatian", "Czech", "Danish",
-        "Dutch", "Esperanto", "Estonian", "Faeroese", "Fiji", "Finnish", "Frisian", "Gaelic",
-        "Galician", "Georgian", "Greek", "Greenlandic", "Guarani", "Gujarati", "Hausa",
-        "Hebrew", "Hindi", "Hungarian", "Icelandic", "Indonesian", "Interlingua",
-        "Interlingue", "Inupiak", "Irish", "Javanese", "Kannada", "Kashmiri", "Kazakh",
-        "Kinyarwanda", "Kirghiz", "Kirundi", "Korean", "Kurdish", "Laothian", "Latin",
-        "Latvian", "Lingala", "Lithuanian", "Macedonian", "Malagasy", "Malay", "Malayalam",
-        "Maltese", "Maori", "Marathi", "Moldavian", "Mongolian", "Nauru", "Nepali",
-        "Norwegian", "Occitan", "Oriya", "Oromo", "Other", "Pashto", "Persian", "Polish",
-        "Portuguese", "Punjabi", "Quechua", "Rhaeto-Romance", "Romanian", "Samoan", "Sangro",
-        "Sanskrit", "Serbian", "Serbo-Croatian", "Sesotho", "Setswana", "Shona", "Sindhi",
-        "Singhalese", "Siswati", "Slovak", "Slovenian", "Somali", "Sudanese", "Swahili",
-        "Swedish", "Tagalog", "Tajik", "Tamil", "Tatar", "Tegulu", "Thai", "Tibetan",
-        "Tigrinya", "Tonga", "Tsonga", "Turkish", "Turkmen", "Twi", "Ukrainian", "Urdu",
-        "Uzbek", "Vietnamese", "Volapuk", "Welsh", "Wolof", "Xhosa", "Yiddish", "Yoruba",
-        "Zulu"};
+    static const Lines list{"English",
+                            "German",
+                            "French",
+                            "Italian",
+                            "Spanish",
+                            "Japanese",
+                            "Russian",
+                            "Chinese",
+                            "ChineseSimplified",
+                            "ChineseTraditional",
+                            "Abkhazian",
+                            "Afar",
+                            "Afrikaans",
+                            "Albanian",
+                            "Amharic",
+                            "Arabic",
+                            "Armenian",
+                            "Assamese",
+                            "Aymara",
+                            "Azerbaijani",
+                            "Bashkir",
+                            "Basque",
+                            "Bengali",
+                            "Bhutani",
+                            "Bihari",
+                            "Bislama",
+                            "Breton",
+                            "Bulgarian",
+                            "Burmese",
+                            "Byelorussian",
+                            "Cambodian",
+                            "Catalan",
+                            "Corsican",
+                            "Croatian",
+                            "Czech",
+                            "Danish",
+                            "Dutch",
+                            "Esperanto",
+                            "Estonian",
+                            "Faeroese",
+                            "Fiji",
+                            "Finnish",
+                            "Frisian",
+                            "Gaelic",
+                            "Galician",
+                            "Georgian",
+                            "Greek",
+                            "Greenlandic",
+                            "Guarani",
+                            "Gujarati",
+                            "Hausa",
+                            "Hebrew",
+                            "Hindi",
+                            "Hungarian",
+                            "Icelandic",
+                            "Indonesian",
+                            "Interlingua",
+                            "Interlingue",
+                            "Inupiak",
+                            "Irish",
+                            "Javanese",
+                            "Kannada",
+                            "Kashmiri",
+                            "Kazakh",
+                            "Kinyarwanda",
+                            "Kirghiz",
+                            "Kirundi",
+                            "Korean",
+                            "Kurdish",
+                            "Laothian",
+                            "Latin",
+                            "Latvian",
+                            "Lingala",
+                            "Lithuanian",
+                            "Macedonian",
+                            "Malagasy",
+                            "Malay",
+                            "Malayalam",
+                            "Maltese",
+                            "Maori",
+                            "Marathi",
+                            "Moldavian",
+                            "Mongolian",
+                            "Nauru",
+                            "Nepali",
+                            "Norwegian",
+                            "Occitan",
+                            "Oriya",
+                            "Oromo",
+                            "Other",
+                            "Pashto",
+                            "Persian",
+                            "Polish",
+                            "Portuguese",
+                            "Punjabi",
+                            "Quechua",
+                            "Rhaeto-Romance",
+                            "Romanian",
+                            "Samoan",
+                            "Sangro",
+                            "Sanskrit",
+                            "Serbian",
+                            "Serbo-Croatian",
+                            "Sesotho",
+                            "Setswana",
+                            "Shona",
+                            "Sindhi",
+                            "Singhalese",
+                            "Siswati",
+                            "Slovak",
+                            "Slovenian",
+                            "Somali",
+                            "Sudanese",
+                            "Swahili",
+                            "Swedish",
+                            "Tagalog",
+                            "Tajik",
+                            "Tamil",
+                            "Tatar",
+                            "Tegulu",
+                            "Thai",
+                            "Tibetan",
+                            "Tigrinya",
+                            "Tonga",
+                            "Tsonga",
+                            "Turkish",
+                            "Turkmen",
+                            "Twi",
+                            "Ukrainian",
+                            "Urdu",
+                            "Uzbek",
+                            "Vietnamese",
+                            "Volapuk",
+                            "Welsh",
+                            "Wolof",
+                            "Xhosa",
+                            "Yiddish",
+                            "Yoruba",
+                            "Zulu"};
     return list;
 }
 
 const Lines& StateSuggestions() {
     static const Lines list{
-        "Alaska", "Alabama", "Arizona", "Arkansas", "California", "Colorado", "Connecticut",
-        "Delaware", "Florida", "Georgia", "Idaho", "Illinois", "Indiana", "Iowa", "Kansas",
-        "Kentucky", "Louisiana", "Maine", "Maryland", "Massachusetts", "Michigan",
-        "Minnesota", "Mississippi", "Missouri", "Montana", "Nebraska", "Nevada",
-        "New Hampshire", "New Jersey", "New Mexico", "New York", "North Carolina",
-        "North Dakota", "Ohio", "Oklahoma", "Oregon", "Pennsylvania", "Rhode Island",
-        "South Carolina", "South Dakota", "Tennessee", "Texas", "Utah", "Vermont", "Virginia",
-        "Washington", "West Virginia", "Wisconsin", "Wyoming"};
+        "Alaska",       "Alabama",        "Arizona",        "Arkansas",      "California",    "Colorado",
+        "Connecticut",  "Delaware",       "Florida",        "Georgia",       "Idaho",         "Illinois",
+        "Indiana",      "Iowa",           "Kansas",         "Kentucky",      "Louisiana",     "Maine",
+        "Maryland",     "Massachusetts",  "Michigan",       "Minnesota",     "Mississippi",   "Missouri",
+        "Montana",      "Nebraska",       "Nevada",         "New Hampshire", "New Jersey",    "New Mexico",
+        "New York",     "North Carolina", "North Dakota",   "Ohio",          "Oklahoma",      "Oregon",
+        "Pennsylvania", "Rhode Island",   "South Carolina", "South Dakota",  "Tennessee",     "Texas",
+        "Utah",         "Vermont",        "Virginia",       "Washington",    "West Virginia", "Wisconsin",
+        "Wyoming"};
     return list;
 }
 

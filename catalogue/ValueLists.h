@@ -13,12 +13,12 @@ const Lines& ProgramTypeList();
 const Lines& ReleaseStatusList();
 const Lines& InstallSupportList();
 const Lines& ExpiryUnitList();
-const Lines& DayList();        // "Day", "01" .. "31"
-const Lines& MonthList();      // "Month", "January" .. "December"
-const Lines& YearList();       // "Year", five years ahead .. "1997"
-const Lines& CurrencyList();   // 163 three-letter codes
+const Lines& DayList(); // "Day", "01" .. "31"
+const Lines& MonthList(); // "Month", "January" .. "December"
+const Lines& YearList(); // "Year", five years ahead .. "1997"
+const Lines& CurrencyList(); // 163 three-letter codes
 const Lines& PadSpecificCategoryList();
-const Lines& CodeTypeList();   // "Single", "Personal", "Complex"
+const Lines& CodeTypeList(); // "Single", "Personal", "Complex"
 // The language names the Add Language dialogs offer.
 const Lines& DescriptionLanguageNames();
 // The state names the editor offers for State/Province.

@@ -8,9 +8,7 @@ namespace quillon {
 
 namespace {
 
-bool ValidIndex(const SiteTable& table, int index) {
-    return index >= 0 && index < table.Count();
-}
+bool ValidIndex(const SiteTable& table, int index) { return index >= 0 && index < table.Count(); }
 
 // The site's .cat list (plain text, read through the member reader).
 Lines CatList(const SiteTable& table, int index) {
@@ -19,9 +17,7 @@ Lines CatList(const SiteTable& table, int index) {
 
 } // namespace
 
-bool IsCategoryChosen(std::string_view category) {
-    return !category.empty() && category != kNoCategory;
-}
+bool IsCategoryChosen(std::string_view category) { return !category.empty() && category != kNoCategory; }
 
 Lines SiteCategoryNames(const SiteTable& table, int index) {
     if (!ValidIndex(table, index) || !table[index].HasCategories) return {};
@@ -47,8 +43,7 @@ int ValidateCategories(SiteTable& table) {
 bool ChooseCategory(SiteTable& table, int index, std::string_view name) {
     if (!ValidIndex(table, index)) return false;
     SitesR& site = table[index];
-    if (name != kNoCategory &&
-        !(site.HasCategories && IsCategoryName(CatList(table, index), name)))
+    if (name != kNoCategory && !(site.HasCategories && IsCategoryName(CatList(table, index), name)))
         return false;
     site.Category = std::string(name);
     return true;

@@ -7,8 +7,7 @@
 
 namespace quillon {
 
-CategoryGrid::CategoryGrid(SiteTable& table, SiteListCells* siteList)
-    : table_(table), siteList_(siteList) {}
+CategoryGrid::CategoryGrid(SiteTable& table, SiteListCells* siteList) : table_(table), siteList_(siteList) {}
 
 void CategoryGrid::Fill() {
     rows_.clear();
@@ -24,14 +23,12 @@ void CategoryGrid::Fill() {
 }
 
 std::string CategoryGrid::CounterText() const {
-    const auto chosen = std::count_if(rows_.begin(), rows_.end(),
-                                      [](const Row& r) { return IsCategoryChosen(r.category); });
+    const auto chosen =
+        std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return IsCategoryChosen(r.category); });
     return "Selected: [" + std::to_string(chosen) + "/" + std::to_string(rows_.size()) + "]";
 }
 
-Lines CategoryGrid::ClosedItems(int row) const {
-    return {rows_.at(static_cast<size_t>(row)).category};
-}
+Lines CategoryGrid::ClosedItems(int row) const { return {rows_.at(static_cast<size_t>(row)).category}; }
 
 Lines CategoryGrid::OpenItems(int row, int* selected) const {
     const Row& r = rows_.at(static_cast<size_t>(row));

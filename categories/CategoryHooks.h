@@ -16,7 +16,7 @@ void ConnectCategoryStartup(StartupHooks& hooks, FastCategories& fast);
 // After a product is opened: the fast category is applied to the product
 // and the category display (the grid, when given) is filled again. A hook
 // already set is kept and called first.
-void ConnectCategoryProductHooks(ProductHooks& hooks, FastCategories& fast,
-                                 ProductRecord& product, CategoryGrid* grid);
+void ConnectCategoryProductHooks(ProductHooks& hooks, FastCategories& fast, ProductRecord& product,
+                                 CategoryGrid* grid);
 
 } // namespace quillon

@@ -11,13 +11,9 @@ namespace quillon {
 
 namespace {
 
-bool IsAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char FoldAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EndsWith(std::string_view text, std::string_view ending) {
     return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
@@ -121,9 +117,12 @@ std::optional<int> KeywordSearch::ParseWeight(std::string_view weight) {
 }
 
 std::string KeywordSearch::Shorten(std::string_view keyword) {
-    if (EndsWith(keyword, "ment")) keyword.remove_suffix(4);
-    else if (EndsWith(keyword, "ion")) keyword.remove_suffix(3);
-    else if (EndsWith(keyword, "s")) keyword.remove_suffix(1);
+    if (EndsWith(keyword, "ment"))
+        keyword.remove_suffix(4);
+    else if (EndsWith(keyword, "ion"))
+        keyword.remove_suffix(3);
+    else if (EndsWith(keyword, "s"))
+        keyword.remove_suffix(1);
     return std::string(keyword);
 }
 

@@ -50,8 +50,8 @@ public:
     };
 
     struct Options {
-        bool confirm = true;            // "Confirm each category selection manually"
-        bool onlyIfNoCategory = true;   // "Do the search only if no category selected"
+        bool confirm = true; // "Confirm each category selection manually"
+        bool onlyIfNoCategory = true; // "Do the search only if no category selected"
         int minScore = kDefaultMinScore;
         bool operator==(const Options&) const = default;
     };
@@ -70,10 +70,14 @@ public:
     };
 
     // The user's answer in the "Categories Found" dialog.
-    enum class Answer { Confirm, Skip, Close };
+    enum class Answer {
+        Confirm,
+        Skip,
+        Close
+    };
     struct Decision {
         Answer answer = Answer::Close;
-        std::string name;   // the selected candidate, for Confirm
+        std::string name; // the selected candidate, for Confirm
     };
     // Asks about one site: its name, the candidates in the dialog's order;
     // confirm is the confirmation option, which the dialog may change.
@@ -85,18 +89,18 @@ public:
         std::string site;
         std::string category;
         std::int64_t score = 0;
-        bool confirmed = false;   // confirmed in the dialog (not counted)
+        bool confirmed = false; // confirmed in the dialog (not counted)
         bool operator==(const Choice&) const = default;
     };
     struct Result {
-        std::vector<Choice> choices;   // in the order the sites were searched
-        int automatic = 0;             // the counter of automatic choices
-        bool stopped = false;          // "Close" in the dialog
+        std::vector<Choice> choices; // in the order the sites were searched
+        int automatic = 0; // the counter of automatic choices
+        bool stopped = false; // "Close" in the dialog
     };
 
     KeywordSearch();
 
-    std::vector<Row> rows;   // kRowCount rows
+    std::vector<Row> rows; // kRowCount rows
     Options options;
 
     // Fills the grid from the PAD Category Class when the first keyword is

@@ -22,8 +22,7 @@ public:
     static constexpr std::string_view kFind = "Find";
     static constexpr std::string_view kPadSpecificLabel = "PAD File Specific Category:";
     static constexpr std::string_view kPadCategoriesLabel = "PAD File Categories:";
-    static constexpr std::string_view kKeywordsLabel =
-        "Find using keywords (separate keywords with spaces):";
+    static constexpr std::string_view kKeywordsLabel = "Find using keywords (separate keywords with spaces):";
 
     // Opens the tab for the site at index; padSpecificCategory is the
     // product's PAD specific category (shown read-only).

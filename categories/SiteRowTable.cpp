@@ -5,8 +5,7 @@ namespace quillon {
 SiteRowTable::SiteRowTable(std::vector<std::string> columns) : columns_(std::move(columns)) {}
 
 int SiteRowTable::AddRow(std::string name, int tableIndex, bool checked) {
-    rows_.push_back({std::move(name), std::vector<std::string>(columns_.size()), checked,
-                     tableIndex});
+    rows_.push_back({std::move(name), std::vector<std::string>(columns_.size()), checked, tableIndex});
     return static_cast<int>(rows_.size()) - 1;
 }
 
@@ -36,8 +35,6 @@ void SiteRowTable::SetCell(int row, std::string_view caption, std::string_view t
 
 bool SiteRowTable::Checked(int row) const { return At(row).checked; }
 
-void SiteRowTable::SetChecked(int row, bool checked) {
-    rows_.at(static_cast<size_t>(row)).checked = checked;
-}
+void SiteRowTable::SetChecked(int row, bool checked) { rows_.at(static_cast<size_t>(row)).checked = checked; }
 
 } // namespace quillon

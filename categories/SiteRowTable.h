@@ -14,7 +14,7 @@ class SiteRowTable : public SiteListCells {
 public:
     struct Row {
         std::string name;
-        std::vector<std::string> cells;   // one per column
+        std::vector<std::string> cells; // one per column
         bool checked = false;
         int tableIndex = -1;
     };

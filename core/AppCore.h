@@ -33,7 +33,11 @@ public:
         "You can do it later by clicking the \"Preferences\" menu item.";
 
     // What the first activation of the main window leads to.
-    enum class FirstActivation { Nothing, AskFirstRun, UpdateOnStart };
+    enum class FirstActivation {
+        Nothing,
+        AskFirstRun,
+        UpdateOnStart
+    };
 
     explicit AppCore(DataFolder folder);
     ~AppCore();

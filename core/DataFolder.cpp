@@ -75,9 +75,8 @@ DataFolderSources DataFolderSources::FromEnvironment(const std::string& homeArg)
         if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) s.userHome = pw->pw_dir;
     }
     std::string defaults = EnvText("QUILLON_DEFAULTS");
-    s.defaultsDir = !defaults.empty()
-                        ? fs::path(defaults)
-                        : s.exeDir / ".." / "share" / "quillon" / "defaults";
+    s.defaultsDir =
+        !defaults.empty() ? fs::path(defaults) : s.exeDir / ".." / "share" / "quillon" / "defaults";
     return s;
 }
 
@@ -149,8 +148,9 @@ std::string DataFolder::MissingMessage() const {
     }
     text += ", and no installed defaults hold ";
     text += missing_.size() == 1 ? "it" : "them";
-    text += ". Products cannot name their operating systems, languages or categories until "
-            "these lists are put back (from another data folder or a new installation).";
+    text +=
+        ". Products cannot name their operating systems, languages or categories until "
+        "these lists are put back (from another data folder or a new installation).";
     return text;
 }
 
@@ -182,8 +182,8 @@ int DataFolder::Seed(const fs::path& folder, const fs::path& defaults) {
         std::error_code copyEc;
         fs::copy_file(entry.path(), target, fs::copy_options::skip_existing, copyEc);
         if (copyEc)
-            throw IoError("Cannot copy " + entry.path().string() + " to " + target.string() +
-                          ": " + copyEc.message());
+            throw IoError("Cannot copy " + entry.path().string() + " to " + target.string() + ": " +
+                          copyEc.message());
         ++copied;
     }
     return copied;
@@ -202,8 +202,6 @@ fs::path DataFolder::Path(std::string_view relative) const {
     return ResolveNoCase(root_, relative);
 }
 
-bool DataFolder::Exists(std::string_view relative) const {
-    return ExistsEntry(Path(relative));
-}
+bool DataFolder::Exists(std::string_view relative) const { return ExistsEntry(Path(relative)); }
 
 } // namespace quillon

@@ -13,12 +13,12 @@ namespace quillon {
 // Everything the search for the data folder looks at, gathered up front so
 // that the search itself depends on nothing else.
 struct DataFolderSources {
-    std::string homeArg;                 // --home DIR on the command line
-    std::string envHome;                 // QUILLON_HOME
-    std::filesystem::path exeDir;        // folder of the running program file
-    std::string xdgDataHome;             // XDG_DATA_HOME
-    std::string userHome;                // HOME (or the password database)
-    std::filesystem::path defaultsDir;   // installed defaults to seed from
+    std::string homeArg; // --home DIR on the command line
+    std::string envHome; // QUILLON_HOME
+    std::filesystem::path exeDir; // folder of the running program file
+    std::string xdgDataHome; // XDG_DATA_HOME
+    std::string userHome; // HOME (or the password database)
+    std::filesystem::path defaultsDir; // installed defaults to seed from
 
     // Fills every member from the process: environment, /proc/self/exe and
     // QUILLON_DEFAULTS (else <exe dir>/../share/quillon/defaults).
@@ -67,8 +67,7 @@ public:
     // under folder unless something of that name (any letter case) exists
     // there already. Symbolic links in defaults are not followed. Returns the
     // number of files copied; throws IoError when a copy fails.
-    static int Seed(const std::filesystem::path& folder,
-                    const std::filesystem::path& defaults);
+    static int Seed(const std::filesystem::path& folder, const std::filesystem::path& defaults);
 
     // The files a data folder needs besides its catalogue and site
     // database: the resource lists, states.dat and engine.ini.

@@ -26,14 +26,13 @@ std::vector<fs::path> ListFolder(const fs::path& folder) {
     std::vector<fs::path> entries;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec))
-        entries.push_back(it->path());
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
     return entries;
 }
 
 bool RemoveEntry(const fs::path& path) {
     std::error_code ec;
-    fs::remove(path, ec);   // removes a link itself, never its target
+    fs::remove(path, ec); // removes a link itself, never its target
     return !ec;
 }
 
@@ -101,14 +100,14 @@ bool FolderInUse(const fs::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);   // closing drops the probe lock when it was taken
+    ::close(fd); // closing drops the probe lock when it was taken
     return inUse;
 }
 
 void FindUnnecessaryFiles(const fs::path& dataFolder, const fs::path& ownTemp) {
     for (const fs::path& entry : ListFolder(dataFolder)) {
         if (!StartsWithTemp(entry.filename().string())) continue;
-        if (!fs::is_directory(EntryStatus(entry))) continue;   // links and files stay
+        if (!fs::is_directory(EntryStatus(entry))) continue; // links and files stay
         if (!SameFolder(entry, ownTemp) && FolderInUse(entry)) continue;
         DeleteFilesIn(entry);
         RemoveIfEmpty(entry);

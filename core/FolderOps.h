@@ -22,8 +22,7 @@ bool DeleteFolder(const std::filesystem::path& folder);
 // running instance holds (FolderLock) is spared; ownTemp, when given, is the
 // calling instance's own folder and is always cleaned. Failures to remove a
 // folder are ignored.
-void FindUnnecessaryFiles(const std::filesystem::path& dataFolder,
-                          const std::filesystem::path& ownTemp = {});
+void FindUnnecessaryFiles(const std::filesystem::path& dataFolder, const std::filesystem::path& ownTemp = {});
 
 // True when a FolderLock holds folder (flock on the folder itself).
 // (An open descriptor of this process counts as another holder too.)

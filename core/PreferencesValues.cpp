@@ -5,8 +5,7 @@ namespace quillon {
 namespace {
 
 constexpr std::string_view kHttpTypes[] = {"HTTP Proxy", "Socks 4", "Socks 5"};
-constexpr std::string_view kFtpTypes[] = {"-no proxy-", "FTP Proxy", "Socks 4", "Socks 4a",
-                                          "Socks 5"};
+constexpr std::string_view kFtpTypes[] = {"-no proxy-", "FTP Proxy", "Socks 4", "Socks 4a", "Socks 5"};
 
 } // namespace
 

@@ -8,8 +8,7 @@ namespace {
 
 using S = Settings;
 
-constexpr SettingKey Text(std::string_view name, std::string S::*member,
-                          std::string_view def = {}) {
+constexpr SettingKey Text(std::string_view name, std::string S::*member, std::string_view def = {}) {
     return SettingKey{name, SettingKind::Text, def, member, nullptr, nullptr, false};
 }
 constexpr SettingKey Folder(std::string_view name, std::string S::*member) {
@@ -19,7 +18,7 @@ constexpr SettingKey Flag(std::string_view name, bool S::*member, bool def) {
     return SettingKey{name, SettingKind::Flag, def ? "Y" : "N", nullptr, member, nullptr, false};
 }
 constexpr SettingKey Int(std::string_view name, int S::*member, std::string_view def, int minimum,
-                        int maximum) {
+                         int maximum) {
     return SettingKey{name, SettingKind::Int, def, nullptr, nullptr, member, false, minimum, maximum};
 }
 

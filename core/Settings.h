@@ -50,7 +50,7 @@ struct Settings {
     std::string Shot_Dir;
     std::string EXE_Dir;
     // Keys of this port, written after the ones above.
-    std::string Code_Page = "CP1252";    // applied with CodePage::Set at start
+    std::string Code_Page = "CP1252"; // applied with CodePage::Set at start
     std::string Package_Key = "Qn7Rk2Wp9Lx4Vb6H";
     std::string Package_Default_Key = "QnDef07";
     int Parallel_Sites = 1;
@@ -67,7 +67,11 @@ struct Settings {
     static Settings Defaults(const std::string& folderPath);
 };
 
-enum class SettingKind { Text, Flag, Int };
+enum class SettingKind {
+    Text,
+    Flag,
+    Int
+};
 
 // One row of the key table. Exactly one of the member pointers is set,
 // matching kind. defaultIsFolder marks the *_Dir keys whose default is the

@@ -11,9 +11,9 @@ namespace quillon {
 // What the loading loop needs to know of one site of the index.
 struct StartupSite {
     std::string name;
-    bool linkRequired = false;   // "LinkRequired" is YES
-    bool osCat = false;          // "OS_Cat" is YES
-    std::string accepts;         // "ACCEPTS"
+    bool linkRequired = false; // "LinkRequired" is YES
+    bool osCat = false; // "OS_Cat" is YES
+    std::string accepts; // "ACCEPTS"
 };
 
 // Receives the progress of the loading sequence.
@@ -26,21 +26,21 @@ public:
 };
 
 struct StartupHooks {
-    std::function<void()> loadColumns;       // LoadColumns, defaults when none
-    std::function<void()> loadFilter;        // LoadFilter
-    std::function<void()> loadSites;         // LoadSites + RefreshSites
-    std::function<std::vector<StartupSite>()> listSites;   // the index, in order
-    std::function<void(int index)> loadSitePackage;        // UnpackSite + LoadTheSite
-    std::function<void(int index)> loadSiteCategories;     // UnpackSiteFile(.cat) + LoadTheCategory
-    std::function<void()> loadPasswords;     // LoadPasswords
-    std::function<void()> loadFastCats;      // LoadFastCats
-    std::function<void()> checkSites;        // CheckSitesComplexity
+    std::function<void()> loadColumns; // LoadColumns, defaults when none
+    std::function<void()> loadFilter; // LoadFilter
+    std::function<void()> loadSites; // LoadSites + RefreshSites
+    std::function<std::vector<StartupSite>()> listSites; // the index, in order
+    std::function<void(int index)> loadSitePackage; // UnpackSite + LoadTheSite
+    std::function<void(int index)> loadSiteCategories; // UnpackSiteFile(.cat) + LoadTheCategory
+    std::function<void()> loadPasswords; // LoadPasswords
+    std::function<void()> loadFastCats; // LoadFastCats
+    std::function<void()> checkSites; // CheckSitesComplexity
 };
 
 struct CloseHooks {
-    std::function<bool()> productModified;        // unsaved changes
+    std::function<bool()> productModified; // unsaved changes
     std::function<bool()> productHasNameAndVersion;
-    std::function<bool()> onOtherTab;             // neither Product nor Submit tab
+    std::function<bool()> onOtherTab; // neither Product nor Submit tab
     std::function<void()> saveProduct;
     std::function<void()> stopSound;
     std::function<void()> abortRequests;

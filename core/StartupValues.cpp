@@ -21,12 +21,15 @@ std::string DrawInstanceNumber(std::mt19937& generator) {
 
 std::mt19937 SeededGenerator() {
     std::random_device device;
-    auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     auto wall = static_cast<unsigned long long>(Clock::now().time_since_epoch().count());
-    std::seed_seq seed{static_cast<unsigned>(ticks), static_cast<unsigned>(ticks >> 32),
-                       static_cast<unsigned>(wall), static_cast<unsigned>(wall >> 32),
-                       static_cast<unsigned>(::getpid()), device(), device()};
+    std::seed_seq seed{static_cast<unsigned>(ticks),
+                       static_cast<unsigned>(ticks >> 32),
+                       static_cast<unsigned>(wall),
+                       static_cast<unsigned>(wall >> 32),
+                       static_cast<unsigned>(::getpid()),
+                       device(),
+                       device()};
     return std::mt19937(seed);
 }
 

@@ -79,8 +79,9 @@ EmailPageOutcome EmailPageAction::Run(const ScriptPage& page, const std::string&
     return Deliver(MessageOf(page, sender, substitute), resultWord);
 }
 
-EmailPageOutcome EmailPageAction::Send(std::string_view recipient, std::string_view subject, const Lines& body,
-                                       const std::string& sender, std::string_view resultWord) {
+EmailPageOutcome EmailPageAction::Send(std::string_view recipient, std::string_view subject,
+                                       const Lines& body, const std::string& sender,
+                                       std::string_view resultWord) {
     MailMessage m;
     m.from = sender;
     m.to = {Trimmed(recipient)};

@@ -31,9 +31,9 @@ class ProductRecord;
 
 struct EmailPageOutcome {
     bool accepted = false;
-    std::string pageResult;   // "Done", "Exists" or "Failed"
-    std::string errorText;    // "Error sending e-mail." when not accepted
-    std::string reason;       // the client's account of a failure
+    std::string pageResult; // "Done", "Exists" or "Failed"
+    std::string errorText; // "Error sending e-mail." when not accepted
+    std::string reason; // the client's account of a failure
 };
 
 class EmailPageAction {
@@ -52,7 +52,8 @@ public:
     // The message of a page: to the page's recipient, with its subject and
     // body lines (both with the variables substituted; a null substitute
     // only widens the code page bytes), from sender; texts in UTF-8.
-    static MailMessage MessageOf(const ScriptPage& page, const std::string& sender, const Substitute& substitute);
+    static MailMessage MessageOf(const ScriptPage& page, const std::string& sender,
+                                 const Substitute& substitute);
 
     EmailPageAction(const Settings& settings, std::string caFile = {});
 

@@ -19,10 +19,10 @@
 namespace quillon {
 
 struct FtpPageOutcome {
-    bool attempted = false;   // the open was tried (not aborted before)
-    bool aborted = false;     // Skip or Stop ended it
-    int errorCode = 0;        // the client's error code after the open; 0 = connected
-    bool errorShown = false;  // the "Error connecting host" box was shown
+    bool attempted = false; // the open was tried (not aborted before)
+    bool aborted = false; // Skip or Stop ended it
+    int errorCode = 0; // the client's error code after the open; 0 = connected
+    bool errorShown = false; // the "Error connecting host" box was shown
 };
 
 class FtpPageAction {

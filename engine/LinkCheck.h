@@ -13,9 +13,14 @@ namespace quillon {
 class ProductRecord;
 
 struct LinkCheckRow {
-    enum class Result { NotChecked, Passed, Failed, Skipped };
-    std::string label;     // "Company WebSite URL", ...
-    std::string address;   // blanks already turned into "%20"
+    enum class Result {
+        NotChecked,
+        Passed,
+        Failed,
+        Skipped
+    };
+    std::string label; // "Company WebSite URL", ...
+    std::string address; // blanks already turned into "%20"
     Result result = Result::NotChecked;
 };
 

@@ -40,7 +40,7 @@ LinkValidationResult LinkValidation::Validate(std::vector<LinkCheckRow> rows, co
         {
             std::lock_guard lock(mutex_);
             if (aborted_.load()) {
-                out.timedOut = true;   // this row and the rest stay unchecked
+                out.timedOut = true; // this row and the rest stay unchecked
                 break;
             }
             current_ = raw;

@@ -24,8 +24,8 @@ class ProductRecord;
 
 struct LinkValidationResult {
     std::vector<LinkCheckRow> rows;
-    bool allPassed = true;   // no row failed and the check ran to its end
-    bool timedOut = false;   // a request hung (or was aborted); later rows unchecked
+    bool allPassed = true; // no row failed and the check ran to its end
+    bool timedOut = false; // a request hung (or was aborted); later rows unchecked
     // The error box to show when the check ends; empty: none.
     std::string message;
 };
@@ -72,7 +72,7 @@ private:
     int timeoutSeconds_;
     std::atomic<bool> aborted_{false};
     std::mutex mutex_;
-    HttpClient* current_ = nullptr;   // the client of the running request
+    HttpClient* current_ = nullptr; // the client of the running request
 };
 
 } // namespace quillon

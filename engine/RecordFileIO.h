@@ -10,8 +10,8 @@
 namespace quillon {
 
 enum class RecordSync {
-    Disk,     // every write is flushed to the disk before the call returns
-    System,   // every write is handed to the operating system before the call returns
+    Disk, // every write is flushed to the disk before the call returns
+    System, // every write is handed to the operating system before the call returns
 };
 
 // Appends text to path in one write call (creating the file when missing).

@@ -93,7 +93,8 @@ std::string MultipartContentType(std::string_view delimiter) {
 }
 
 std::string MultipartBody(const FieldList& names, const FieldList& values, std::string_view delimiter,
-                          const std::vector<std::filesystem::path>& allowedFiles, const PartFileReader& readFile) {
+                          const std::vector<std::filesystem::path>& allowedFiles,
+                          const PartFileReader& readFile) {
     std::string body;
     const std::size_t n = PairCount(names, values);
     for (std::size_t i = 0; i < n; ++i) {
@@ -123,7 +124,8 @@ std::string MultipartBody(const FieldList& names, const FieldList& values, std::
 }
 
 PartFileReader AllowedFilesReader(std::vector<std::filesystem::path> allowedFiles, std::uintmax_t maxBytes) {
-    return [allowedFiles = std::move(allowedFiles), maxBytes](std::string_view fileName) -> std::optional<std::string> {
+    return [allowedFiles = std::move(allowedFiles),
+            maxBytes](std::string_view fileName) -> std::optional<std::string> {
         if (!IsAllowed(fileName, allowedFiles)) return std::nullopt;
         const std::filesystem::path path(std::string{fileName});
         std::error_code ec;

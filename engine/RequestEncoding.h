@@ -39,7 +39,11 @@ std::string BlanksToPercent20(std::string_view text);
 // --- Multipart ---------------------------------------------------------------
 
 // What a multipart value stands for.
-enum class PartKind { Text, File, EmptyFile };
+enum class PartKind {
+    Text,
+    File,
+    EmptyFile
+};
 
 // A value holding ":\" names a file (sent without content unless it is an
 // allowed file), and so does an absolute path that is one of the allowed
@@ -61,7 +65,8 @@ using PartFileReader = std::function<std::optional<std::string>(std::string_view
 // file part adds ; filename="F", CR LF, Content-Type: application/octet-stream,
 // CR LF, CR LF and the file's bytes. The body ends with CR LF, D, "--", CR LF.
 std::string MultipartBody(const FieldList& names, const FieldList& values, std::string_view delimiter,
-                          const std::vector<std::filesystem::path>& allowedFiles, const PartFileReader& readFile);
+                          const std::vector<std::filesystem::path>& allowedFiles,
+                          const PartFileReader& readFile);
 
 // The reader that reads a file only when it is one of allowedFiles (compared
 // after resolving both to their canonical form), up to maxBytes; any other

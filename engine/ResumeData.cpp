@@ -53,13 +53,11 @@ Lines ResumeData::ResumeLines() const {
     return lines;
 }
 
-Lines ResumeData::PendingLines() const {
-    return stage < kFinalSubmit ? pending : Lines{};
-}
+Lines ResumeData::PendingLines() const { return stage < kFinalSubmit ? pending : Lines{}; }
 
 fs::path ResumeData::Folder(const DataFolder& folder, std::string_view company, std::string_view product) {
-    return folder.Path(std::string(DataFolder::kProducts) + DiskName(company) + "/" + DiskName(product) + "/" +
-                       std::string(kFolderName));
+    return folder.Path(std::string(DataFolder::kProducts) + DiskName(company) + "/" + DiskName(product) +
+                       "/" + std::string(kFolderName));
 }
 
 bool ResumeData::HasResumeData(const fs::path& folder) {

@@ -48,8 +48,8 @@ public:
     // every site still in progress stays), so that the list is always
     // exactly the sites whose submission has not been completed.
     Lines queue;
-    Lines pending;      // the new-password list
-    Lines httpErrors;   // site name, reason text, site name, ...
+    Lines pending; // the new-password list
+    Lines httpErrors; // site name, reason text, site name, ...
     RunStatistics statistics;
     // Set when the state was restored from resume files.
     bool resuming = false;

@@ -17,8 +17,8 @@ namespace {
 
 // The six files in the order a save writes them.
 constexpr std::array<std::string_view, 6> kFiles{
-    ResumeData::kLogFile,     ResumeData::kDetailsFile, ResumeData::kSitesFile,
-    ResumeData::kResumeFile,  ResumeData::kPendingFile, ResumeData::kHttpErrorsFile,
+    ResumeData::kLogFile,    ResumeData::kDetailsFile, ResumeData::kSitesFile,
+    ResumeData::kResumeFile, ResumeData::kPendingFile, ResumeData::kHttpErrorsFile,
 };
 
 constexpr std::string_view kSnapshotHeader = "resume snapshot 1\n";
@@ -42,7 +42,7 @@ std::string MakeSnapshot(const std::array<std::string, 6>& texts) {
 // checked against what is left of the text before it is used.
 struct ParsedSnapshot {
     std::optional<Contents> contents;
-    std::string why;   // when !contents
+    std::string why; // when !contents
 };
 
 ParsedSnapshot ParseSnapshot(std::string_view text) {
@@ -64,8 +64,8 @@ ParsedSnapshot ParseSnapshot(std::string_view text) {
         text.remove_prefix(eol + 1);
         // length < size() first: length + 1 could wrap around.
         if (length >= text.size() || text[length] != '\n')
-            return damaged("the length of " + entry + " (" + std::to_string(length) +
-                           ") exceeds the " + std::to_string(text.size()) + " bytes left");
+            return damaged("the length of " + entry + " (" + std::to_string(length) + ") exceeds the " +
+                           std::to_string(text.size()) + " bytes left");
         contents.emplace(entry, std::string(text.substr(0, length)));
         text.remove_prefix(length + 1);
     }
@@ -139,8 +139,7 @@ ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, Resu
     ParsedSnapshot parsed;
     if (Exists(snapshotPath)) {
         parsed = ParseSnapshot(LoadFileAsString(snapshotPath));
-        if (!parsed.contents)
-            result.notice = std::string(kSnapshotDamaged) + " (" + parsed.why + ").";
+        if (!parsed.contents) result.notice = std::string(kSnapshotDamaged) + " (" + parsed.why + ").";
     }
     std::optional<Contents>& contents = parsed.contents;
     std::map<std::string, bool, std::less<>> present;
@@ -202,7 +201,8 @@ ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, Resu
     size_t at = 0;
     auto next = [&]() -> std::string { return at < resume.size() ? resume[at++] : std::string(); };
     const auto stage = WholeNumber(next());
-    if (!stage || *stage < INT_MIN || *stage > INT_MAX) return {false, std::string(kUnreadableMessage), result.notice};
+    if (!stage || *stage < INT_MIN || *stage > INT_MAX)
+        return {false, std::string(kUnreadableMessage), result.notice};
     data.stage = static_cast<int>(*stage);
     if (data.stage == ResumeData::kMainSubmit || data.stage == ResumeData::kFinalSubmit) {
         StagePage& page = data.CurrentPage();

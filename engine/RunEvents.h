@@ -23,11 +23,11 @@ namespace quillon {
 
 // The three counters of the wizard's run page, the total and the progress.
 struct RunCounters {
-    int left = 0;          // "Left to submit:"
-    int processed = 0;     // "Total Processed:"
-    int successful = 0;    // "Sucessful:"
-    int total = 0;         // left + processed when the run started
-    int progress = 0;      // processed * 100 / total, rounded half to even
+    int left = 0; // "Left to submit:"
+    int processed = 0; // "Total Processed:"
+    int successful = 0; // "Sucessful:"
+    int total = 0; // left + processed when the run started
+    int progress = 0; // processed * 100 / total, rounded half to even
 
     bool operator==(const RunCounters&) const = default;
 };
@@ -35,34 +35,34 @@ struct RunCounters {
 // How one site ended.
 struct SiteOutcome {
     std::string site;
-    int siteIndex = -1;        // table index; -1 for a name not in the table
-    std::string word;          // final word: "Done", "Exists", ..., "" for none
-    std::string status;        // the status-bar text of that word
-    std::string errorText;     // kept for the error report; "" for none
+    int siteIndex = -1; // table index; -1 for a name not in the table
+    std::string word; // final word: "Done", "Exists", ..., "" for none
+    std::string status; // the status-bar text of that word
+    std::string errorText; // kept for the error report; "" for none
     // Error: what went wrong as the client or the site said it (a reason
     // phrase, "Could not resolve host: ...", else the error text); "" for
     // the other words.
     std::string detail;
-    bool successful = false;   // a site-successful (not site-failed) end
-    bool stopped = false;      // Stop ended the site before anything was posted; it stays in the queue
+    bool successful = false; // a site-successful (not site-failed) end
+    bool stopped = false; // Stop ended the site before anything was posted; it stays in the queue
 };
 
 // The state of a finished run.
 struct RunSummary {
-    bool stopped = false;              // ended by Stop ("Abort")
-    bool linksRefused = false;         // link validation failed: no site ran
-    bool recordsFailed = false;        // a record or resume file could not be written
+    bool stopped = false; // ended by Stop ("Abort")
+    bool linksRefused = false; // link validation failed: no site ran
+    bool recordsFailed = false; // a record or resume file could not be written
     RunCounters counters;
     RunStatistics statistics;
     int errorCount = 0;
-    Lines captchaSites;                // handed to the CAPTCHA queue
-    Lines newPasswordSites;            // pending without a CAPTCHA
-    Lines httpErrors;                  // site, reason, site, reason, ...
-    std::vector<std::pair<std::string, std::string>> siteErrors;   // site, error text
+    Lines captchaSites; // handed to the CAPTCHA queue
+    Lines newPasswordSites; // pending without a CAPTCHA
+    Lines httpErrors; // site, reason, site, reason, ...
+    std::vector<std::pair<std::string, std::string>> siteErrors; // site, error text
     std::filesystem::path runFolder;
-    bool lastSiteSucceeded = false;    // of the last site (CAPTCHA runs read it)
-    std::filesystem::path lastFile;    // the last page file the last site downloaded
-    std::string lastAction;            // the last site's last page status text
+    bool lastSiteSucceeded = false; // of the last site (CAPTCHA runs read it)
+    std::filesystem::path lastFile; // the last page file the last site downloaded
+    std::string lastAction; // the last site's last page status text
 };
 
 class RunEvents {

@@ -19,15 +19,15 @@ struct SubmissionRun::Lane {
     HttpClient client;
     RequestComposer composer;
     // Guarded by the run's mutex.
-    std::string site;               // "" between sites
-    std::uint64_t startedAt = 0;    // order in which the lane's site started
-    std::string word{kNone};        // the current result word
+    std::string site; // "" between sites
+    std::uint64_t startedAt = 0; // order in which the lane's site started
+    std::string word{kNone}; // the current result word
     bool timedOut = false;
     // A POST or an e-mail under way: Skip lets it finish (the site may
     // already hold what was sent) and the site ends after it.
     bool finishing = false;
     std::atomic<bool> ftpAbort{false};
-    std::unique_ptr<EmailPageAction> mail;   // made at the first e-mail page
+    std::unique_ptr<EmailPageAction> mail; // made at the first e-mail page
 };
 
 } // namespace quillon

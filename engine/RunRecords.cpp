@@ -43,7 +43,8 @@ fs::path RunRecords::RunFolderPath(const DataFolder& folder, std::string_view pr
     return folder.Path(std::string(DataFolder::kSubmits) + RunFolderName(product, date));
 }
 
-year_month_day RunRecords::GetNowDate(const DataFolder& folder, std::string_view product, year_month_day today) {
+year_month_day RunRecords::GetNowDate(const DataFolder& folder, std::string_view product,
+                                      year_month_day today) {
     const sys_days first{today};
     for (int i = 0; i < kLookBackDays; ++i) {
         const year_month_day day{first - days{i}};
@@ -53,13 +54,11 @@ year_month_day RunRecords::GetNowDate(const DataFolder& folder, std::string_view
     return today;
 }
 
-RunRecords::RunRecords(const DataFolder& folder, std::string_view product, year_month_day date, RecordSync sync,
-                       RecordFlush flush)
+RunRecords::RunRecords(const DataFolder& folder, std::string_view product, year_month_day date,
+                       RecordSync sync, RecordFlush flush)
     : date_(date), folder_(RunFolderPath(folder, product, date)), sync_(sync), flush_(flush) {}
 
-void RunRecords::Start() {
-    ForceFolders(folder_ / kDebugFolder);
-}
+void RunRecords::Start() { ForceFolders(folder_ / kDebugFolder); }
 
 fs::path RunRecords::PageFile(std::string_view site, int n) const {
     std::string name(site);

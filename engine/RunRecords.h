@@ -29,10 +29,10 @@ namespace quillon {
 
 // When record lines written with RecordSync::Disk reach the disk.
 enum class RecordFlush {
-    EachLine,    // before each append returns
-    SyncPoints,  // at the next SyncLines(): one flush covers all lines since the
-                 // last one (each line is still handed to the system at once,
-                 // so a killed program loses none)
+    EachLine, // before each append returns
+    SyncPoints, // at the next SyncLines(): one flush covers all lines since the
+        // last one (each line is still handed to the system at once,
+        // so a killed program loses none)
 };
 
 class RunRecords {
@@ -111,7 +111,7 @@ private:
     std::filesystem::path folder_;
     RecordSync sync_;
     RecordFlush flush_;
-    std::set<std::filesystem::path> unsynced_;   // files with lines not yet flushed
+    std::set<std::filesystem::path> unsynced_; // files with lines not yet flushed
     std::mutex mutex_;
 };
 

@@ -22,9 +22,10 @@ bool SameFolded(char a, char b) { return Fold(a) == Fold(b); }
 // First occurrence of needle at or after `from`, ignoring ASCII case; an
 // empty needle never occurs.
 std::size_t FindFolded(std::string_view hay, std::string_view needle, std::size_t from = 0) {
-    if (needle.empty() || from > hay.size() || needle.size() > hay.size() - from) return std::string_view::npos;
-    auto it = std::search(hay.begin() + static_cast<std::ptrdiff_t>(from), hay.end(), needle.begin(), needle.end(),
-                          SameFolded);
+    if (needle.empty() || from > hay.size() || needle.size() > hay.size() - from)
+        return std::string_view::npos;
+    auto it = std::search(hay.begin() + static_cast<std::ptrdiff_t>(from), hay.end(), needle.begin(),
+                          needle.end(), SameFolded);
     return it == hay.end() ? std::string_view::npos : static_cast<std::size_t>(it - hay.begin());
 }
 
@@ -67,7 +68,8 @@ std::optional<std::string> ReadAnswer(const std::filesystem::path& file) {
     if (ec) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(size, ScriptInterpreter::kMaxAnswerBytes)), '\0');
+    std::string text(
+        static_cast<std::size_t>(std::min<std::uintmax_t>(size, ScriptInterpreter::kMaxAnswerBytes)), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return std::nullopt;
     text.resize(static_cast<std::size_t>(in.gcount()));
@@ -76,7 +78,8 @@ std::optional<std::string> ReadAnswer(const std::filesystem::path& file) {
 
 std::string Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -103,7 +106,7 @@ std::optional<std::size_t> MatchVisible(std::string_view page, const TagMap& tag
     std::size_t p = start;
     std::size_t j = 0;
     std::size_t end = start;
-    bool afterBlank = false;   // the last matched character was a blank
+    bool afterBlank = false; // the last matched character was a blank
     while (j < text.size()) {
         if (p >= page.size()) return std::nullopt;
         const char c = page[p];
@@ -308,7 +311,8 @@ void ScriptInterpreter::StoreSlot(int slot, std::string_view value) {
     if (std::u16string* target = ctx_.Slot(slot)) *target = ToWide(value);
 }
 
-CommandsOutcome ScriptInterpreter::RunCommands(const Lines& commands, const std::filesystem::path& answerFile) {
+CommandsOutcome ScriptInterpreter::RunCommands(const Lines& commands,
+                                               const std::filesystem::path& answerFile) {
     std::optional<std::string> answer = ReadAnswer(answerFile);
     if (!answer) {
         Log("Cannot read the answer " + answerFile.string() + " for the page commands");

@@ -17,8 +17,8 @@ struct Programme {
     const std::string* id;
 };
 
-void FirstProgramme(VariableContext& ctx, std::initializer_list<Programme> list,
-                    std::string_view noName, std::string_view noId) {
+void FirstProgramme(VariableContext& ctx, std::initializer_list<Programme> list, std::string_view noName,
+                    std::string_view noId) {
     for (const auto& p : list) {
         if (!p.id->empty()) {
             Set(ctx, 6, p.name);
@@ -36,11 +36,20 @@ std::string SystemWords(const std::string& os) {
         std::initializer_list<std::string_view> when;
     };
     const Word words[] = {
-        {"XP /", {"XP"}},        {"ME /", {"WinME"}},    {"2000 /", {"2000"}},
-        {"2003 /", {"2003"}},    {"NT /", {"WinNT 3.x", "WinNT 4.x"}},
-        {"CE /", {"CE"}},        {"98 /", {"98"}},       {"95 /", {"95"}},
-        {"3.x ", {"3.1"}},       {"Palm OS ", {"Palm OS"}}, {"Macintosh ", {"Mac"}},
-        {"UNIX ", {"Unix"}},     {"OS2 ", {"OS/2"}},     {"DOS ", {"MS-DOS"}},
+        {"XP /", {"XP"}},
+        {"ME /", {"WinME"}},
+        {"2000 /", {"2000"}},
+        {"2003 /", {"2003"}},
+        {"NT /", {"WinNT 3.x", "WinNT 4.x"}},
+        {"CE /", {"CE"}},
+        {"98 /", {"98"}},
+        {"95 /", {"95"}},
+        {"3.x ", {"3.1"}},
+        {"Palm OS ", {"Palm OS"}},
+        {"Macintosh ", {"Mac"}},
+        {"UNIX ", {"Unix"}},
+        {"OS2 ", {"OS/2"}},
+        {"DOS ", {"MS-DOS"}},
     };
     std::string out;
     for (const auto& w : words) {
@@ -76,11 +85,18 @@ void MainCategorySlots(VariableContext& ctx, const SitesR& site) {
         std::string_view prefix;
         int slot;
     };
-    constexpr Main mains[] = {
-        {"Internet -", 1},   {"Utilities -", 2},     {"Games -", 3},
-        {"Programming -", 4}, {"Communications -", 5}, {"Graphics -", 6},
-        {"Information Managers -", 7}, {"Educational -", 9}, {"Production -", 10},
-        {"Shell & Desktop -", 11}, {"Security -", 12},  {"Multimedia -", 13}};
+    constexpr Main mains[] = {{"Internet -", 1},
+                              {"Utilities -", 2},
+                              {"Games -", 3},
+                              {"Programming -", 4},
+                              {"Communications -", 5},
+                              {"Graphics -", 6},
+                              {"Information Managers -", 7},
+                              {"Educational -", 9},
+                              {"Production -", 10},
+                              {"Shell & Desktop -", 11},
+                              {"Security -", 12},
+                              {"Multimedia -", 13}};
     for (const auto& m : mains) {
         if (ContainsNoCase(site.Category, m.prefix)) {
             Set(ctx, m.slot, ctx.category);
@@ -103,8 +119,10 @@ void UpperLetterSubCategory(VariableContext& ctx, const SitesR&) {
 void ProgrammeLowerNames(VariableContext& ctx, const SitesR&) {
     const RunSnapshot& s = ctx.snapshot;
     FirstProgramme(ctx,
-                   {{"regnow", &s.regNowId}, {"shareit", &s.shareItId},
-                    {"sellshareware", &s.regSoftId}, {"esellerate", &s.eSellerateId}},
+                   {{"regnow", &s.regNowId},
+                    {"shareit", &s.shareItId},
+                    {"sellshareware", &s.regSoftId},
+                    {"esellerate", &s.eSellerateId}},
                    "Select Affilate Program", "");
 }
 
@@ -120,8 +138,10 @@ void RegNowAndShareItIds(VariableContext& ctx, const SitesR&) {
 void ProgrammeNames(VariableContext& ctx, const SitesR&) {
     const RunSnapshot& s = ctx.snapshot;
     FirstProgramme(ctx,
-                   {{"RegNow", &s.regNowId}, {"Shareit", &s.shareItId},
-                    {"Regsoft", &s.regSoftId}, {"eSellerate", &s.eSellerateId}},
+                   {{"RegNow", &s.regNowId},
+                    {"Shareit", &s.shareItId},
+                    {"Regsoft", &s.regSoftId},
+                    {"eSellerate", &s.eSellerateId}},
                    "None", "9999");
 }
 
@@ -132,7 +152,8 @@ void DownloadExtension(VariableContext& ctx, const SitesR&) {
 
 // A number pair of the configuration, picked at random once per site.
 void RandomNumberPair(VariableContext& ctx, const SitesR&) {
-    if (!ctx.config || ctx.config->numberPairs.empty() || !ctx.Slot(7)->empty() || !ctx.Slot(8)->empty()) return;
+    if (!ctx.config || ctx.config->numberPairs.empty() || !ctx.Slot(7)->empty() || !ctx.Slot(8)->empty())
+        return;
     const auto& pairs = ctx.config->numberPairs;
     std::uniform_int_distribution<size_t> pick(0, pairs.size() - 1);
     const auto& pair = pairs[pick(ctx.random)];
@@ -157,8 +178,9 @@ void ProductIdLines(VariableContext& ctx, const SitesR&) {
     const RunSnapshot& s = ctx.snapshot;
     for (int n = 1; n <= 3; ++n) Set(ctx, n, "");
     int next = 1;
-    const std::pair<std::string_view, const std::string*> ids[] = {
-        {"RegNow Product ID: ", &s.regNowId}, {"RegSoft Product ID: ", &s.regSoftId}, {"ShareIt Product ID: ", &s.shareItId}};
+    const std::pair<std::string_view, const std::string*> ids[] = {{"RegNow Product ID: ", &s.regNowId},
+                                                                   {"RegSoft Product ID: ", &s.regSoftId},
+                                                                   {"ShareIt Product ID: ", &s.shareItId}};
     for (const auto& [label, id] : ids) {
         if (id->empty()) continue;
         Set(ctx, next++, std::string(label) + *id);
@@ -234,16 +256,16 @@ void NoPrices(VariableContext& ctx, const SitesR&) {
 // --- Which site each rule is for -------------------------------------------------
 
 enum class Match {
-    Exact,        // the site's name is the text
-    Part,         // the site's name holds the text (any letter case)
-    Domain,       // the site's name is the configured domain-style name
-    DomainPart,   // the site's name holds the configured domain-style name
+    Exact, // the site's name is the text
+    Part, // the site's name holds the text (any letter case)
+    Domain, // the site's name is the configured domain-style name
+    DomainPart, // the site's name holds the configured domain-style name
 };
 
 struct SiteRule {
     Match match;
-    std::string_view name;                     // Exact and Part
-    EngineConfig::DomainSite domain = EngineConfig::SiteA;   // Domain and DomainPart
+    std::string_view name; // Exact and Part
+    EngineConfig::DomainSite domain = EngineConfig::SiteA; // Domain and DomainPart
     void (*apply)(VariableContext& ctx, const SitesR& site);
 };
 

@@ -20,29 +20,29 @@ struct SubmissionRun::SiteRun {
     VariableContext ctx;
     ScriptInterpreter interp;
     int page = 0;
-    int requests = 0;              // pages requested so far (page file number)
-    int steps = 0;                 // pages walked, bounded by kMaxSitePages
-    std::string status;            // status text of the current page
+    int requests = 0; // pages requested so far (page file number)
+    int steps = 0; // pages walked, bounded by kMaxSitePages
+    std::string status; // status text of the current page
     std::string lastSuccessStatus; // of the previous successful page
     std::string errorText;
-    std::string reason;            // shown after an Error
+    std::string reason; // shown after an Error
     bool emptyAnswer = false;
     bool checkPending = false;
     std::optional<ListingCheckSettings> check;
     std::filesystem::path lastFile;
-    bool rowOpen = false;          // the page's Details row waits for its result
-    std::string pageResult;        // the result the page earned so far
+    bool rowOpen = false; // the page's Details row waits for its result
+    std::string pageResult; // the result the page earned so far
     bool pageDone = false;
-    bool mailPage = false;         // the current page is an e-mail page
-    bool actionPage = false;       // the site ended after an e-mail or FTP page
-    bool endedReading = false;     // the site ended while a page was read
+    bool mailPage = false; // the current page is an e-mail page
+    bool actionPage = false; // the site ended after an e-mail or FTP page
+    bool endedReading = false; // the site ended while a page was read
     bool stopped = false;
     // A POST or an e-mail went out: the site may hold what was sent, so a
     // stopped run never queues it again.
     bool committed = false;
-    std::string detail;            // what went wrong, in the words of the client or the page
-    bool captchaSite = false;      // asks for a CAPTCHA and has listing-check settings
-    bool needsCaptcha = false;     // the record's Captcha flag
+    std::string detail; // what went wrong, in the words of the client or the page
+    bool captchaSite = false; // asks for a CAPTCHA and has listing-check settings
+    bool needsCaptcha = false; // the record's Captcha flag
     std::string accountKind;
 };
 

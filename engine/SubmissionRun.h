@@ -77,10 +77,10 @@ using LinkValidator = std::function<bool()>;
 struct RunEnvironment {
     explicit RunEnvironment(DataFolder dataFolder) : folder(std::move(dataFolder)) {}
 
-    DataFolder folder;                  // run folders, states.dat
+    DataFolder folder; // run folders, states.dat
     SiteTable* sites = nullptr;
-    ProductRecord* record = nullptr;    // the open product
-    AccountStore* accounts = nullptr;   // null: common accounts, nothing stored
+    ProductRecord* record = nullptr; // the open product
+    AccountStore* accounts = nullptr; // null: common accounts, nothing stored
     // Guards the site table, the record and the account list (see above).
     // Null: the run uses a mutex of its own.
     std::mutex* shared = nullptr;
@@ -106,7 +106,11 @@ struct RunEnvironment {
     FtpClient* ftp = nullptr;
 };
 
-enum class RunMode { Submission, CaptchaRefresh, CaptchaSubmit };
+enum class RunMode {
+    Submission,
+    CaptchaRefresh,
+    CaptchaSubmit
+};
 
 struct RunOptions {
     RunMode mode = RunMode::Submission;
@@ -152,7 +156,7 @@ public:
     // state: the wizard's lists and counters; its queue (the sites to do,
     // in order) and stage (1 or 3) drive the run. events may be null.
     SubmissionRun(RunEnvironment env, RunOptions options, ResumeData state, RunEvents* events);
-    ~SubmissionRun();   // stops a run still going and waits for it
+    ~SubmissionRun(); // stops a run still going and waits for it
     SubmissionRun(const SubmissionRun&) = delete;
     SubmissionRun& operator=(const SubmissionRun&) = delete;
 
@@ -203,12 +207,12 @@ private:
     // How a site ended, for the run's bookkeeping.
     struct SiteEnd {
         SiteOutcome outcome;
-        bool writeResult = false;        // the site's line goes to Result.txt
-        bool countsSuccessful = false;   // counts in the Successful counter
-        bool failedEnd = false;          // counts as an error of the run
-        bool pending = false;            // joins the pending list
-        std::filesystem::path lastFile;  // the last page file it downloaded
-        std::string lastAction;          // its last page's status text
+        bool writeResult = false; // the site's line goes to Result.txt
+        bool countsSuccessful = false; // counts in the Successful counter
+        bool failedEnd = false; // counts as an error of the run
+        bool pending = false; // joins the pending list
+        std::filesystem::path lastFile; // the last page file it downloaded
+        std::string lastAction; // its last page's status text
     };
 
     void RunStart();
@@ -238,8 +242,7 @@ private:
         std::lock_guard lock(eventsMutex_);
         try {
             call(*events_);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
 
     RunEnvironment env_;
@@ -266,14 +269,14 @@ private:
     bool paused_ = false;
     bool stop_ = false;
     bool finished_ = false;
-    std::uint64_t startCount_ = 0;   // sites started so far
-    Lines order_;            // the queue as the run found it
-    std::size_t next_ = 0;   // the next position of order_ to start
+    std::uint64_t startCount_ = 0; // sites started so far
+    Lines order_; // the queue as the run found it
+    std::size_t next_ = 0; // the next position of order_ to start
     std::vector<std::unique_ptr<Lane>> lanes_;
 
     std::optional<RunRecords> records_;
     std::optional<ResumeFiles> resume_;
-    VariableContext base_;   // product and run stages
+    VariableContext base_; // product and run stages
     std::string programVersion_;
     std::string mailSender_;
     std::vector<std::filesystem::path> uploadFiles_;

@@ -221,7 +221,8 @@ bool SubmissionWizard::AnySiteFailed() const {
     for (const StagePage* p : {&mainPage, &finalPage})
         for (auto row = p->log.rbegin(); row != p->log.rend(); ++row) {
             if (row->result.empty() || row->result == " ") continue;
-            auto it = std::find_if(latest.begin(), latest.end(), [&](const auto& l) { return l.first == row->site; });
+            auto it = std::find_if(latest.begin(), latest.end(),
+                                   [&](const auto& l) { return l.first == row->site; });
             if (it == latest.end())
                 latest.emplace_back(row->site, row->result);
             else
@@ -339,8 +340,8 @@ std::vector<NewPasswordRow> SubmissionWizard::ShowNewPasswords(const AccountStor
     return rows;
 }
 
-void SubmissionWizard::ProceedNewPasswords(const std::vector<NewPasswordRow>& rows, const AccountDefaults& defaults,
-                                           AccountStore& accounts) {
+void SubmissionWizard::ProceedNewPasswords(const std::vector<NewPasswordRow>& rows,
+                                           const AccountDefaults& defaults, AccountStore& accounts) {
     accounts.Defaults() = defaults;
     for (const NewPasswordRow& row : rows)
         if (AccountRow* account = accounts.FindRowNoCase(row.site)) {
@@ -469,9 +470,9 @@ ResumeFiles::OpenResult SubmissionWizard::ResumeInterrupted(const std::filesyste
     busy = false;
     stopped = false;
     captchaActive = false;
-    page = stage == kNewPasswords ? Page::NewPasswords
-         : stage == kFinalSubmit  ? Page::FinalSubmit
-                                  : Page::MainSubmit;
+    page = stage == kNewPasswords  ? Page::NewPasswords
+           : stage == kFinalSubmit ? Page::FinalSubmit
+                                   : Page::MainSubmit;
     return result;
 }
 

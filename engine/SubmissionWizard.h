@@ -34,8 +34,8 @@ struct NewPasswordRow {
     std::string site;
     std::string login;
     std::string password;
-    std::string loginIs;    // "LOGIN" or "E-MAIL"
-    std::string validate;   // "VALIDATE" when the site validates new accounts
+    std::string loginIs; // "LOGIN" or "E-MAIL"
+    std::string validate; // "VALIDATE" when the site validates new accounts
 
     bool operator==(const NewPasswordRow&) const = default;
 };
@@ -43,10 +43,10 @@ struct NewPasswordRow {
 // The figures of the "Pre-Submission Warning": ticked sites in the ready
 // state, by their category cell.
 struct CategoryWarning {
-    int fastCategory = 0;   // "Selected via Fast Category"
-    int manual = 0;         // "Selected Manually:"
-    int notAvailable = 0;   // "No Category Selection Available:"
-    int unselected = 0;     // "Left unselected:"
+    int fastCategory = 0; // "Selected via Fast Category"
+    int manual = 0; // "Selected Manually:"
+    int notAvailable = 0; // "No Category Selection Available:"
+    int unselected = 0; // "Left unselected:"
 
     // The warning is shown when at least one site is left unselected.
     bool Needed() const { return unselected > 0; }
@@ -67,9 +67,20 @@ public:
     static constexpr int kSubmissionReport = 5;
 
     // The pages of the Submit tab.
-    enum class Page { MainSubmit, Captcha, NewPasswords, FinalSubmit, ErrorReport, SubmissionReport };
+    enum class Page {
+        MainSubmit,
+        Captcha,
+        NewPasswords,
+        FinalSubmit,
+        ErrorReport,
+        SubmissionReport
+    };
     // What the Start button does, by its caption.
-    enum class StartAction { StartRun, Pause, Resume };
+    enum class StartAction {
+        StartRun,
+        Pause,
+        Resume
+    };
 
     static constexpr std::string_view kStart = "Start";
     static constexpr std::string_view kPause = "Pause";
@@ -214,17 +225,17 @@ public:
     bool captchaActive = false;
     bool stepLock = false;
     bool warningPending = false;
-    bool stopped = false;          // the current result word is "Abort"
+    bool stopped = false; // the current result word is "Abort"
     Buttons buttons;
     std::string startCaption{kStart};
-    std::string status;            // the status bar text
+    std::string status; // the status bar text
     int numberToSubmit = 0;
-    std::int64_t seconds = 0;      // submission seconds
+    std::int64_t seconds = 0; // submission seconds
     int errorCount = 0;
-    Lines queue;                   // the site queue
-    Lines pending;                 // the new-password list
-    Lines captchaSites;            // the CAPTCHA list
-    Lines httpErrors;              // site, reason, ...
+    Lines queue; // the site queue
+    Lines pending; // the new-password list
+    Lines captchaSites; // the CAPTCHA list
+    Lines httpErrors; // site, reason, ...
     std::vector<std::pair<std::string, std::string>> siteErrors;
     RunStatistics statistics;
     StagePage mainPage;

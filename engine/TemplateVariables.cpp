@@ -252,15 +252,25 @@ struct DerivedVariable {
 
 const DerivedVariable kDerivedVariables[] = {
     // Name forms.
-    {u"ProgramNameFirstLetter", [](const RunSnapshot& s, const ProductRecord&) { return UpperCyr(First(s.programName, 1)); }},
+    {u"ProgramNameFirstLetter",
+     [](const RunSnapshot& s, const ProductRecord&) { return UpperCyr(First(s.programName, 1)); }},
     {u"ProgramName10", [](const RunSnapshot& s, const ProductRecord&) { return First(s.programName, 10); }},
     {u"ProgramName20", [](const RunSnapshot& s, const ProductRecord&) { return First(s.programName, 20); }},
     {u"ProgramName30", [](const RunSnapshot& s, const ProductRecord&) { return First(s.programName, 30); }},
-    {u"ProgramNameSpecial", [](const RunSnapshot& s, const ProductRecord&) { return UrlEncode(s.programName, true); }},
-    {u"ProgramNameExact", [](const RunSnapshot& s, const ProductRecord&) { return Replace(s.programName, ' ', " & "); }},
-    {u"ProgramNameDefisSmall", [](const RunSnapshot& s, const ProductRecord&) { return LowerCase(s.nameSlug); }},
-    {u"AdSupported", [](const RunSnapshot&, const ProductRecord& r) { return std::string(YesNo(ContainsNoCase(r.Program_Type, "Adwar"))); }},
-    {u"SysReq", [](const RunSnapshot& s, const ProductRecord&) { return s.requirements.empty() ? std::string("n/a") : s.requirements; }},
+    {u"ProgramNameSpecial",
+     [](const RunSnapshot& s, const ProductRecord&) { return UrlEncode(s.programName, true); }},
+    {u"ProgramNameExact",
+     [](const RunSnapshot& s, const ProductRecord&) { return Replace(s.programName, ' ', " & "); }},
+    {u"ProgramNameDefisSmall",
+     [](const RunSnapshot& s, const ProductRecord&) { return LowerCase(s.nameSlug); }},
+    {u"AdSupported",
+     [](const RunSnapshot&, const ProductRecord& r) {
+         return std::string(YesNo(ContainsNoCase(r.Program_Type, "Adwar")));
+     }},
+    {u"SysReq",
+     [](const RunSnapshot& s, const ProductRecord&) {
+         return s.requirements.empty() ? std::string("n/a") : s.requirements;
+     }},
     {u"GeneralFileName",
      [](const RunSnapshot&, const ProductRecord& r) {
          const std::string& url = r.Primary_Download_URL;
@@ -269,15 +279,32 @@ const DerivedVariable kDerivedVariables[] = {
      }},
     {u"SizeB", [](const RunSnapshot&, const ProductRecord& r) { return Without(r.File_Size_Bytes, ".,"); }},
     // Contacts.
-    {u"Province", [](const RunSnapshot& s, const ProductRecord&) { return s.stateProvince.empty() ? std::string("-") : s.stateProvince; }},
-    {u"ContactLastName", [](const RunSnapshot& s, const ProductRecord&) { return s.contactLastName.empty() ? s.contactFirstName : s.contactLastName; }},
-    {u"ContactPhone", [](const RunSnapshot& s, const ProductRecord&) { return s.generalPhone.empty() ? std::string("-") : s.generalPhone; }},
-    {u"GeneralPhone", [](const RunSnapshot& s, const ProductRecord&) { return s.generalPhone.empty() ? std::string("-") : s.generalPhone; }},
-    {u"ASPMemberYN", [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.ASP_Member ? "Y" : "N"); }},
-    {u"ASPMemberYesNo", [](const RunSnapshot&, const ProductRecord& r) { return std::string(YesNo(r.ASP_Member)); }},
-    {u"TPAMemberYesNo", [](const RunSnapshot&, const ProductRecord& r) { return std::string(YesNo(r.TPA_Member)); }},
-    {u"ASPMemberWinSite", [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.ASP_Member ? "1" : "0"); }},
-    {u"TPAMemberWinSite", [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.TPA_Member ? "1" : "0"); }},
+    {u"Province",
+     [](const RunSnapshot& s, const ProductRecord&) {
+         return s.stateProvince.empty() ? std::string("-") : s.stateProvince;
+     }},
+    {u"ContactLastName",
+     [](const RunSnapshot& s, const ProductRecord&) {
+         return s.contactLastName.empty() ? s.contactFirstName : s.contactLastName;
+     }},
+    {u"ContactPhone",
+     [](const RunSnapshot& s, const ProductRecord&) {
+         return s.generalPhone.empty() ? std::string("-") : s.generalPhone;
+     }},
+    {u"GeneralPhone",
+     [](const RunSnapshot& s, const ProductRecord&) {
+         return s.generalPhone.empty() ? std::string("-") : s.generalPhone;
+     }},
+    {u"ASPMemberYN",
+     [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.ASP_Member ? "Y" : "N"); }},
+    {u"ASPMemberYesNo",
+     [](const RunSnapshot&, const ProductRecord& r) { return std::string(YesNo(r.ASP_Member)); }},
+    {u"TPAMemberYesNo",
+     [](const RunSnapshot&, const ProductRecord& r) { return std::string(YesNo(r.TPA_Member)); }},
+    {u"ASPMemberWinSite",
+     [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.ASP_Member ? "1" : "0"); }},
+    {u"TPAMemberWinSite",
+     [](const RunSnapshot&, const ProductRecord& r) { return std::string(r.TPA_Member ? "1" : "0"); }},
     // Links: the order page of the first reseller with an ID.
     {u"OrderURLAff",
      [](const RunSnapshot& s, const ProductRecord&) {
@@ -289,20 +316,36 @@ const DerivedVariable kDerivedVariables[] = {
      }},
     {u"PADURLSpecial", [](const RunSnapshot& s, const ProductRecord&) { return ShiftChars(s.padUrl); }},
     {u"CutPADURL", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.padUrl); }},
-    {u"CutDownload1", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.primaryDownloadUrl); }},
+    {u"CutDownload1",
+     [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.primaryDownloadUrl); }},
     {u"CutInfoURL", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.infoUrl); }},
-    {u"CutCompanyWebSite", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.companyUrl); }},
+    {u"CutCompanyWebSite",
+     [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.companyUrl); }},
     {u"CutShotURL", [](const RunSnapshot& s, const ProductRecord&) { return CutScheme(s.screenshotUrl); }},
     // Resellers.
-    {u"IsRegNowSoftSeek", [](const RunSnapshot& s, const ProductRecord&) { return std::string(s.regNowId.empty() ? "0" : "1"); }},
-    {u"RegNowOrRegSoftID", [](const RunSnapshot& s, const ProductRecord&) { return !s.regNowId.empty() ? s.regNowId : s.regSoftId; }},
+    {u"IsRegNowSoftSeek",
+     [](const RunSnapshot& s, const ProductRecord&) { return std::string(s.regNowId.empty() ? "0" : "1"); }},
+    {u"RegNowOrRegSoftID",
+     [](const RunSnapshot& s, const ProductRecord&) {
+         return !s.regNowId.empty() ? s.regNowId : s.regSoftId;
+     }},
 };
 
 // Variables that are always empty.
-constexpr std::u16string_view kEmptyVariables[] = {
-    u"IsNew", u"IsUpdate", u"UpdateBool", u"ReceivedAwards", u"WebAtPrice", u"ProgramCategories",
-    u"Add-Update-StuffAll", u"Add-Update-ABCdatos", u"Add-Update-Slaughter", u"Add-Update-GrassHeap",
-    u"Add-Update-Rad", u"ChkIncludesVB", u"ChkIncludesDX", u"ChkIncludesJAVA"};
+constexpr std::u16string_view kEmptyVariables[] = {u"IsNew",
+                                                   u"IsUpdate",
+                                                   u"UpdateBool",
+                                                   u"ReceivedAwards",
+                                                   u"WebAtPrice",
+                                                   u"ProgramCategories",
+                                                   u"Add-Update-StuffAll",
+                                                   u"Add-Update-ABCdatos",
+                                                   u"Add-Update-Slaughter",
+                                                   u"Add-Update-GrassHeap",
+                                                   u"Add-Update-Rad",
+                                                   u"ChkIncludesVB",
+                                                   u"ChkIncludesDX",
+                                                   u"ChkIncludesJAVA"};
 
 void TodayVariables(VariableTable& f, std::chrono::year_month_day today) {
     const unsigned d = static_cast<unsigned>(today.day());
@@ -404,8 +447,8 @@ void ChkVariables(VariableTable& f, const VariableContext& ctx, const ProductRec
     const std::string& lang = s.allLanguages;
     auto osHas = [&os](std::string_view p) { return ContainsNoCase(os, p); };
     const std::pair<std::u16string_view, std::string_view> languages[] = {
-        {u"ChkEnglish", "English"},   {u"ChkGerman", "German"},   {u"ChkFrench", "French"},
-        {u"ChkSpanish", "Spanish"},   {u"ChkItalian", "Italian"}, {u"ChkJapanese", "Japan"},
+        {u"ChkEnglish", "English"},    {u"ChkGerman", "German"},      {u"ChkFrench", "French"},
+        {u"ChkSpanish", "Spanish"},    {u"ChkItalian", "Italian"},    {u"ChkJapanese", "Japan"},
         {u"ChkChineseS", "Chinese S"}, {u"ChkChineseT", "Chinese T"}, {u"ChkRussian", "Russian"}};
     // The language list writes the Chinese entries as one word
     // ("ChineseSimplified"): the blank is optional.
@@ -416,15 +459,29 @@ void ChkVariables(VariableTable& f, const VariableContext& ctx, const ProductRec
         return joined != word && ContainsNoCase(lang, joined);
     };
     for (const auto& [var, word] : languages) Put(f, var, On(langHas(word)));
-    const std::pair<std::u16string_view, std::string_view> systems[] = {
-        {u"ChkW95", "95"},         {u"ChkW98", "98"},          {u"ChkWME", "ME"},
-        {u"ChkWXP", "XP"},         {u"ChkW2000", "2000"},      {u"ChkW2003", "2003"},
-        {u"ChkWCE", "CE"},         {u"ChkW31", "3.1x"},        {u"ChkWNT3x", "3.x"},
-        {u"ChkWNT4x", "4.x"},      {u"ChkPocket", "Pocket PC"}, {u"ChkSymbian", "Symbian"},
-        {u"ChkUnix", "Unix"},      {u"ChkLinux", "Linux"},     {u"ChkMSDOS", "S-DOS"},
-        {u"ChkBEOS", "BEOS"},      {u"ChkMac86k", "Mac 68k"},  {u"ChkMacPPC", "Mac PPC"},
-        {u"ChkMacOSX", "Mac OS X"}, {u"ChkMacOther", "Mac Other"}, {u"ChkOS2", "OS/2"},
-        {u"ChkOS2Warp", "OS/2 Warp"}, {u"ChkOS2Warp4", "OS/2 Warp 4"}};
+    const std::pair<std::u16string_view, std::string_view> systems[] = {{u"ChkW95", "95"},
+                                                                        {u"ChkW98", "98"},
+                                                                        {u"ChkWME", "ME"},
+                                                                        {u"ChkWXP", "XP"},
+                                                                        {u"ChkW2000", "2000"},
+                                                                        {u"ChkW2003", "2003"},
+                                                                        {u"ChkWCE", "CE"},
+                                                                        {u"ChkW31", "3.1x"},
+                                                                        {u"ChkWNT3x", "3.x"},
+                                                                        {u"ChkWNT4x", "4.x"},
+                                                                        {u"ChkPocket", "Pocket PC"},
+                                                                        {u"ChkSymbian", "Symbian"},
+                                                                        {u"ChkUnix", "Unix"},
+                                                                        {u"ChkLinux", "Linux"},
+                                                                        {u"ChkMSDOS", "S-DOS"},
+                                                                        {u"ChkBEOS", "BEOS"},
+                                                                        {u"ChkMac86k", "Mac 68k"},
+                                                                        {u"ChkMacPPC", "Mac PPC"},
+                                                                        {u"ChkMacOSX", "Mac OS X"},
+                                                                        {u"ChkMacOther", "Mac Other"},
+                                                                        {u"ChkOS2", "OS/2"},
+                                                                        {u"ChkOS2Warp", "OS/2 Warp"},
+                                                                        {u"ChkOS2Warp4", "OS/2 Warp 4"}};
     for (const auto& [var, word] : systems) Put(f, var, On(osHas(word)));
     Put(f, u"ChkW9x", On(osHas("95") || osHas("98")));
     Put(f, u"ChkWNT", On(osHas("3.x") || osHas("4.x")));
@@ -438,8 +495,7 @@ void ChkVariables(VariableTable& f, const VariableContext& ctx, const ProductRec
         anyPalm = anyPalm || osHas(word);
     }
     Put(f, u"ChkPalmOSAny", On(anyPalm));
-    Put(f, u"ChkMacAny",
-        On(osHas("Mac 68k") || osHas("Mac PPC") || osHas("Mac OS X") || osHas("Mac Other")));
+    Put(f, u"ChkMacAny", On(osHas("Mac 68k") || osHas("Mac PPC") || osHas("Mac OS X") || osHas("Mac Other")));
     Put(f, u"ChkASPMember", On(r.ASP_Member));
     Put(f, u"ChkTPAMember", On(r.TPA_Member));
     Put(f, u"ChkRegNow", On(!s.regNowId.empty()));
@@ -459,8 +515,7 @@ void ChkVariables(VariableTable& f, const VariableContext& ctx, const ProductRec
     Put(f, u"TimeLimitWinSite",
         On(countSet && r.Expire_Count != " " &&
            (r.Expire_Based_On == "Days" || r.Expire_Based_On == "Uses")));
-    Put(f, u"FunctionLimitWinSite",
-        On(!r.Expire_Other_Info.empty() && r.Expire_Other_Info != " "));
+    Put(f, u"FunctionLimitWinSite", On(!r.Expire_Other_Info.empty() && r.Expire_Other_Info != " "));
 }
 
 void ProductStage(VariableContext& ctx, const ProductRecord& r, const RunInputs& in) {
@@ -538,10 +593,28 @@ U KeywordsWithBlanks(std::u16string_view keywords) {
 // --- Dynamic variables --------------------------------------------------------------
 
 enum class Kind {
-    OsSelect, TypeSelect, InstallSelect, ReleaseSelect, CountrySelect, StateSelect, MonthSelect,
-    BetaSelect, LanguageSelect, AffiliateSelect, SizeSelect, ExpireSelect, ExpireBaseSelect,
-    TextArea, Validate1, Validate2, AffiliateID, AffiliateCompanyID, Captcha, RequestLogin,
-    RequestEmail, Custom
+    OsSelect,
+    TypeSelect,
+    InstallSelect,
+    ReleaseSelect,
+    CountrySelect,
+    StateSelect,
+    MonthSelect,
+    BetaSelect,
+    LanguageSelect,
+    AffiliateSelect,
+    SizeSelect,
+    ExpireSelect,
+    ExpireBaseSelect,
+    TextArea,
+    Validate1,
+    Validate2,
+    AffiliateID,
+    AffiliateCompanyID,
+    Captcha,
+    RequestLogin,
+    RequestEmail,
+    Custom
 };
 
 struct KindEntry {
@@ -552,17 +625,26 @@ struct KindEntry {
 const std::unordered_map<U, KindEntry>& Kinds() {
     static const auto* table = [] {
         auto* t = new std::unordered_map<U, KindEntry>{
-            {u"OSSupportSelect", {Kind::OsSelect}},       {u"ProgramTypeSelect", {Kind::TypeSelect}},
+            {u"OSSupportSelect", {Kind::OsSelect}},
+            {u"ProgramTypeSelect", {Kind::TypeSelect}},
             {u"InstallSupportSelect", {Kind::InstallSelect}},
             {u"ReleaseStatusSelect", {Kind::ReleaseSelect}},
-            {u"CountrySelect", {Kind::CountrySelect}},    {u"StateSelect", {Kind::StateSelect}},
-            {u"MonthSelect", {Kind::MonthSelect}},        {u"BetaSelect", {Kind::BetaSelect}},
-            {u"LanguageSelect", {Kind::LanguageSelect}},  {u"AffiliateSelect", {Kind::AffiliateSelect}},
-            {u"SizeSelect", {Kind::SizeSelect}},          {u"ExpireSelect", {Kind::ExpireSelect}},
-            {u"ExpireBaseSelect", {Kind::ExpireBaseSelect}}, {u"TextArea", {Kind::TextArea}},
-            {u"Validate1", {Kind::Validate1}},            {u"Validate2", {Kind::Validate2}},
-            {u"AffiliateID", {Kind::AffiliateID}},        {u"AffiliateCompanyID", {Kind::AffiliateCompanyID}},
-            {u"Captcha", {Kind::Captcha}},                {u"RequestLogin", {Kind::RequestLogin}},
+            {u"CountrySelect", {Kind::CountrySelect}},
+            {u"StateSelect", {Kind::StateSelect}},
+            {u"MonthSelect", {Kind::MonthSelect}},
+            {u"BetaSelect", {Kind::BetaSelect}},
+            {u"LanguageSelect", {Kind::LanguageSelect}},
+            {u"AffiliateSelect", {Kind::AffiliateSelect}},
+            {u"SizeSelect", {Kind::SizeSelect}},
+            {u"ExpireSelect", {Kind::ExpireSelect}},
+            {u"ExpireBaseSelect", {Kind::ExpireBaseSelect}},
+            {u"TextArea", {Kind::TextArea}},
+            {u"Validate1", {Kind::Validate1}},
+            {u"Validate2", {Kind::Validate2}},
+            {u"AffiliateID", {Kind::AffiliateID}},
+            {u"AffiliateCompanyID", {Kind::AffiliateCompanyID}},
+            {u"Captcha", {Kind::Captcha}},
+            {u"RequestLogin", {Kind::RequestLogin}},
             {u"RequestEmail", {Kind::RequestEmail}},
         };
         for (int n = 1; n <= VariableContext::kCustomSlots; ++n) {
@@ -575,8 +657,7 @@ const std::unordered_map<U, KindEntry>& Kinds() {
 }
 
 // A best-label map: the chosen value, or the failure.
-U ChooseFromMap(VariableContext& ctx, std::u16string_view token, std::string_view ext,
-                const Lines& tokens) {
+U ChooseFromMap(VariableContext& ctx, std::u16string_view token, std::string_view ext, const Lines& tokens) {
     const auto pairs = MapPairs(ctx.Member(ext));
     const MapChoice choice = BestLabelChoice(pairs, tokens);
     if (!choice.Chose()) {
@@ -659,8 +740,7 @@ U ExpireSelect(VariableContext& ctx, std::u16string_view token) {
 
 U ExpireBaseSelect(VariableContext& ctx) {
     std::string key = ctx.expireBasedOn;
-    if (!ctx.expireCount.empty() && ctx.expireCount != "0" && !ctx.expireDayChosen.empty())
-        key = "Date";
+    if (!ctx.expireCount.empty() && ctx.expireCount != "0" && !ctx.expireDayChosen.empty()) key = "Date";
     return W(ExpireBaseValue(ctx.Member("exb"), key));
 }
 
@@ -775,8 +855,8 @@ std::vector<std::string> OsMultiValues(VariableContext& ctx, bool& failed) {
 }
 
 template <typename Text, typename Convert>
-void ExpandMulti(std::vector<Text>& names, std::vector<Text>& values, VariableContext& ctx,
-                 Convert convert, const Text& marker) {
+void ExpandMulti(std::vector<Text>& names, std::vector<Text>& values, VariableContext& ctx, Convert convert,
+                 const Text& marker) {
     if (names.size() != values.size()) return;
     bool loaded = false, failed = false;
     std::vector<std::string> copies;
@@ -841,8 +921,7 @@ void SetSiteAccount(VariableContext& ctx, const SiteAccount& account) {
     Put(t, u"SitePassword-Limit12", First(account.password, 12));
 }
 
-void StartSite(VariableContext& ctx, const SiteTable& sites, int siteIndex,
-               const AccountStore* accounts) {
+void StartSite(VariableContext& ctx, const SiteTable& sites, int siteIndex, const AccountStore* accounts) {
     ctx.sites = &sites;
     ctx.siteIndex = siteIndex;
     ctx.site.clear();
@@ -974,12 +1053,13 @@ std::u16string SubstituteBytes(std::string_view text, VariableContext& ctx) {
 
 void ExpandOSSupportSelectM(std::vector<std::u16string>& names, std::vector<std::u16string>& values,
                             VariableContext& ctx) {
-    ExpandMulti(names, values, ctx, [](const std::string& v) { return ToWide(v); }, U(kOsSelectM));
+    ExpandMulti(
+        names, values, ctx, [](const std::string& v) { return ToWide(v); }, U(kOsSelectM));
 }
 
 void ExpandOSSupportSelectM(Lines& names, Lines& values, VariableContext& ctx) {
-    ExpandMulti(names, values, ctx, [](const std::string& v) { return v; },
-                std::string("|OSSupportSelectM|"));
+    ExpandMulti(
+        names, values, ctx, [](const std::string& v) { return v; }, std::string("|OSSupportSelectM|"));
 }
 
 std::optional<std::u16string> ReferrerFor(int page, VariableContext& ctx) {

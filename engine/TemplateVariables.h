@@ -22,13 +22,13 @@ class AccountStore;
 
 // What a run knows besides the product when it starts.
 struct RunInputs {
-    std::chrono::year_month_day today{};     // the run's date
-    AccountDefaults accounts;                // the product's common login,
-                                             // e-mail login and password
-    std::string userName;                    // database server account name
-    Lines localIPs;                          // the machine's local addresses
-    std::filesystem::path dataFolder;        // for states.dat
-    int keywordLimit = 12;                   // FirstItems limit (11 items)
+    std::chrono::year_month_day today{}; // the run's date
+    AccountDefaults accounts; // the product's common login,
+        // e-mail login and password
+    std::string userName; // database server account name
+    Lines localIPs; // the machine's local addresses
+    std::filesystem::path dataFolder; // for states.dat
+    int keywordLimit = 12; // FirstItems limit (11 items)
 };
 
 // --- Stages -------------------------------------------------------------------
@@ -42,8 +42,7 @@ void StartRun(VariableContext& ctx, ProductRecord& record, const RunInputs& inpu
 // failure flag cleared, the site account (accounts may be null: every site
 // then gets the common login and password), the category values, then
 // PreparePage.
-void StartSite(VariableContext& ctx, const SiteTable& sites, int siteIndex,
-               const AccountStore* accounts);
+void StartSite(VariableContext& ctx, const SiteTable& sites, int siteIndex, const AccountStore* accounts);
 // Per page: category and subcategory from the .cat and .ca0 lists, the
 // description language (.lan), descriptions and keyword forms, then the
 // site-specific rules.
@@ -71,8 +70,8 @@ std::u16string VariableValue(std::u16string_view token, VariableContext& ctx);
 // case) is replaced in place by one field of the same name per matching
 // (label, token) pair of the .os map, valued with the label's value. The
 // lists must have equal length.
-void ExpandOSSupportSelectM(std::vector<std::u16string>& names,
-                            std::vector<std::u16string>& values, VariableContext& ctx);
+void ExpandOSSupportSelectM(std::vector<std::u16string>& names, std::vector<std::u16string>& values,
+                            VariableContext& ctx);
 void ExpandOSSupportSelectM(Lines& names, Lines& values, VariableContext& ctx);
 // The referrer for a request of page `page` from the .ref map (the last
 // pair labelled with that number, substituted); nullopt for none.

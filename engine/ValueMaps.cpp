@@ -140,10 +140,9 @@ constexpr Rename kPalmTokens[] = {{"Palm OS 1.0", "PalmOS10"}, {"Palm OS 2.0", "
                                   {"Palm OS 3.1", "PalmOS31"}, {"Palm OS 3.2", "PalmOS32"},
                                   {"Palm OS 4.0", "PalmOS40"}, {"Palm OS 5", "PalmOS5"}};
 constexpr std::string_view kMacs[] = {"Mac 68k", "Mac PPC", "Mac OS X", "Mac Other"};
-constexpr Rename kOs2Tokens[] = {{"OS/2", "OS/2"}, {"OS/2 Warp", "OS/2Warp"},
-                                 {"OS/2 Warp 4", "OS/2Warp4"}};
-constexpr Rename kMacTokens[] = {{"Mac 68k", "Mac68k"}, {"Mac PPC", "MacPPC"},
-                                 {"Mac OS X", "MacOSX"}, {"Mac Other", "MacOther"}};
+constexpr Rename kOs2Tokens[] = {{"OS/2", "OS/2"}, {"OS/2 Warp", "OS/2Warp"}, {"OS/2 Warp 4", "OS/2Warp4"}};
+constexpr Rename kMacTokens[] = {
+    {"Mac 68k", "Mac68k"}, {"Mac PPC", "MacPPC"}, {"Mac OS X", "MacOSX"}, {"Mac Other", "MacOther"}};
 
 void AddWhen(Lines& tokens, std::string_view list, std::string_view part, std::string_view token) {
     if (Has(list, part)) tokens.emplace_back(token);

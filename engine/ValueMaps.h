@@ -34,8 +34,7 @@ struct MapChoice {
 int LabelScore(std::string_view label, const Lines& tokens);
 // The best-label choice: the first pair with the greatest score (the first
 // pair when no label scores). bestScore, when given, receives that score.
-MapChoice BestLabelChoice(const std::vector<MapPair>& pairs, const Lines& tokens,
-                          int* bestScore = nullptr);
+MapChoice BestLabelChoice(const std::vector<MapPair>& pairs, const Lines& tokens, int* bestScore = nullptr);
 
 // .siz: labels are whole byte counts; the pair with the greatest threshold
 // not above bytes (a later equal threshold wins), else the first pair.

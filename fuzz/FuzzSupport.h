@@ -41,9 +41,7 @@ inline std::filesystem::path SourcePath(std::string_view relative) {
 }
 
 inline Lines DefaultOsList() { return LoadLines(SourcePath("data/defaults/resources/os.txt")); }
-inline Lines DefaultLanguageList() {
-    return LoadLines(SourcePath("data/defaults/resources/language.txt"));
-}
+inline Lines DefaultLanguageList() { return LoadLines(SourcePath("data/defaults/resources/language.txt")); }
 
 // A data folder with the default resource lists and states.dat, made once.
 inline const std::filesystem::path& SeededDataFolder() {

@@ -61,10 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What can be stored reads back as itself.
     const Lines saved = SavedLines(record);
     ProductRecord reread(os, languages);
-    ReadAll(reread, {ProductFiles::ProductDatLines(record, "07-03-2024"), ProductFiles::AwardsDatLines(record),
-                     ProductFiles::DescriptionDatLines(record), ProductFiles::CompanyFolderDatLines(record),
-                     ProductFiles::CategoryDatLines(record), ProductFiles::AffiliateDatLines(record),
-                     ProductFiles::RegKeyDatLines(record), ProductFiles::UrlsDatLines(record)});
+    ReadAll(reread,
+            {ProductFiles::ProductDatLines(record, "07-03-2024"), ProductFiles::AwardsDatLines(record),
+             ProductFiles::DescriptionDatLines(record), ProductFiles::CompanyFolderDatLines(record),
+             ProductFiles::CategoryDatLines(record), ProductFiles::AffiliateDatLines(record),
+             ProductFiles::RegKeyDatLines(record), ProductFiles::UrlsDatLines(record)});
     if (SavedLines(reread) != saved) fuzz::Broken("a stored product does not read back as itself");
     return 0;
 }

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)page->SendsPad();
         interp.BeginPage(*page);
         (void)interp.RunCommandsOnAnswer(page->commands, answer);
-        if (interp.names.size() > 100000 || interp.values.size() > 100000) fuzz::Broken("field lists ran away");
+        if (interp.names.size() > 100000 || interp.values.size() > 100000)
+            fuzz::Broken("field lists ran away");
         static const std::filesystem::path answerFile = fuzz::ScratchFolder() / "answer.htm";
         fuzz::WriteFile(answerFile, answer);
         (void)interp.CheckOutcome(answerFile, page->successText, page->failureText);

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SiteTable table(DataFolder(home), home / "temp");
     table.LoadSites();
     table.CheckSites();
-    for (int i = 0; i < table.Count(); ++i) (void)table.FindDBIndex(table.Sites()[static_cast<std::size_t>(i)].SiteName);
+    for (int i = 0; i < table.Count(); ++i)
+        (void)table.FindDBIndex(table.Sites()[static_cast<std::size_t>(i)].SiteName);
     return 0;
 }

@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.SetPackageKey("", "");
     if (table.Count() == 1) {
         table.LoadSitePackage(0);
-        for (const MemberKind& kind : MemberKinds())
-            (void)table.ReadMember(MemberFileName("Fz", kind.ext));
+        for (const MemberKind& kind : MemberKinds()) (void)table.ReadMember(MemberFileName("Fz", kind.ext));
         table.LoadSiteCategories(0);
     }
 

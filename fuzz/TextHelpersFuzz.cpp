@@ -44,8 +44,7 @@ void Helpers(std::string_view text) {
     (void)BytesToMB(text);
     try {
         (void)ParseDayMonYear(text);
-    } catch (const ConversionError&) {
-    }
+    } catch (const ConversionError&) {}
     (void)IsPlainFileName(text);
 }
 
@@ -69,7 +68,8 @@ void Conversions(std::string_view bytes) {
     char32_t lacking = 0;
     const auto stored = FromWideStrict(lenient, &lacking);
     const auto first = FirstUnconvertible(lenient);
-    if (stored.has_value() == first.has_value()) fuzz::Broken("FromWideStrict and FirstUnconvertible disagree");
+    if (stored.has_value() == first.has_value())
+        fuzz::Broken("FromWideStrict and FirstUnconvertible disagree");
     if (first) {
         if (lacking != *first) fuzz::Broken("FromWideStrict names another character");
         (void)UnconvertibleMessage(*first);

@@ -33,8 +33,8 @@ struct Run {
         (void)ApplyPadText(record, ReadPadFile(fuzz::SourcePath("data/demo/quillon-demo.xml")));
         ctx.config = &config;
         RunInputs in;
-        in.today = std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::month{3},
-                                               std::chrono::day{5}};
+        in.today =
+            std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::month{3}, std::chrono::day{5}};
         in.accounts = {"superuser", "", "commonpass"};
         in.userName = "ann";
         in.localIPs = {"0.0.0.0", "192.168.1.20"};
@@ -45,7 +45,7 @@ struct Run {
     EngineConfig config;
     SiteTable table;
     VariableContext ctx;
-    VariableContext fixed;   // as StartRun left it
+    VariableContext fixed; // as StartRun left it
 };
 
 } // namespace
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> parts;
     for (std::size_t from = 0;;) {
         const std::size_t at = input.find(fuzz::kPartSeparator, from);
-        parts.emplace_back(input.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        parts.emplace_back(
+            input.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
         if (at == std::string_view::npos) break;
         from = at + fuzz::kPartSeparator.size();
     }

@@ -4,7 +4,8 @@
 
 namespace quillon {
 
-std::vector<ErrorReportList::Row> ErrorReportList::Build(const StagePage& mainPage, const StagePage& finalPage,
+std::vector<ErrorReportList::Row> ErrorReportList::Build(const StagePage& mainPage,
+                                                         const StagePage& finalPage,
                                                          const std::vector<Row>& siteErrors,
                                                          const Lines& httpErrors) {
     // Each site's latest word, in the order the sites first appear.
@@ -12,7 +13,8 @@ std::vector<ErrorReportList::Row> ErrorReportList::Build(const StagePage& mainPa
     for (const StagePage* page : {&mainPage, &finalPage})
         for (auto row = page->log.rbegin(); row != page->log.rend(); ++row) {
             if (row->result.empty() || row->result == " ") continue;
-            auto it = std::find_if(latest.begin(), latest.end(), [&](const Row& l) { return l.first == row->site; });
+            auto it = std::find_if(latest.begin(), latest.end(),
+                                   [&](const Row& l) { return l.first == row->site; });
             if (it == latest.end())
                 latest.emplace_back(row->site, row->result);
             else

@@ -15,7 +15,7 @@ namespace quillon {
 
 class ErrorReportList {
 public:
-    using Row = std::pair<std::string, std::string>;   // site, error
+    using Row = std::pair<std::string, std::string>; // site, error
 
     // siteErrors: (site, error text) as the runs kept them; httpErrors:
     // site, reason, site, reason, ...; the sites and their words come from

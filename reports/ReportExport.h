@@ -21,10 +21,10 @@ struct ReportSiteInfo {
 };
 
 struct ReportExportInput {
-    std::string productName;      // the Program Name field
-    std::string productVersion;   // the Program Version field
-    std::function<ReportSiteInfo(const std::string& site)> siteInfo;   // none: no address, no category
-    std::tm created{};            // local time the report is made
+    std::string productName; // the Program Name field
+    std::string productVersion; // the Program Version field
+    std::function<ReportSiteInfo(const std::string& site)> siteInfo; // none: no address, no category
+    std::tm created{}; // local time the report is made
 };
 
 // The title of the save dialog and its file type.
@@ -33,7 +33,8 @@ inline constexpr std::string_view kReportFileType = "Quillon HTML Report (*.html
 
 // The proposed file name: product name "_" version "_" "dd-mmm-yyyy" ".html"
 // (characters that cannot stand in a file name become "_").
-std::string ReportFileName(std::string_view productName, std::string_view productVersion, const std::tm& date);
+std::string ReportFileName(std::string_view productName, std::string_view productVersion,
+                           const std::tm& date);
 
 // Text escaped for HTML content and attribute values (& < > " ').
 std::string HtmlEscape(std::string_view utf8);

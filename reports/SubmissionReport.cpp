@@ -11,11 +11,21 @@ namespace {
 
 // The steps of which only the last row counts, in the order they are reduced.
 constexpr std::string_view kReduceKeys[] = {
-    "looking for",      "creating new",        "submitting program in",
-    "updating program", "PAD file",            "entering login",
-    "loading login",    "submitting new",      "E-mail",
-    "loading search",   "logout",              "Loading login",
-    "Deleting old version", "Loading account page", "Loading submission page",
+    "looking for",
+    "creating new",
+    "submitting program in",
+    "updating program",
+    "PAD file",
+    "entering login",
+    "loading login",
+    "submitting new",
+    "E-mail",
+    "loading search",
+    "logout",
+    "Loading login",
+    "Deleting old version",
+    "Loading account page",
+    "Loading submission page",
 };
 
 std::string Masked(const std::string& password) {
@@ -46,15 +56,18 @@ std::string HistoryPart(const DetailRow& row, const SiteAccount& account) {
         return pick("New program information was submitted. ", "Failed to submit program information. ");
     if (ContainsNoCase(a, "entering login"))
         return pick("Logged to author account successfully with login: ",
-                    "Failed to login to author account with login: ") + credentials;
+                    "Failed to login to author account with login: ") +
+               credentials;
     if (ContainsNoCase(a, "looking for")) {
         if (ok) return "Older version was found on site. ";
-        if (row.result == "Error" || row.result == "Timeout") return "Error has occured during search process. ";
+        if (row.result == "Error" || row.result == "Timeout")
+            return "Error has occured during search process. ";
         return "Older version was not found on site. ";
     }
     if (ContainsNoCase(a, "creating new"))
         return pick("New author account was created with login: ",
-                    "Failed to create new author account with login: ") + credentials;
+                    "Failed to create new author account with login: ") +
+               credentials;
     if (ContainsNoCase(a, "submitting program in"))
         return pick("Program information was submitted. ", "Failed to submit program information. ");
     if (ContainsNoCase(a, "updating pro"))
@@ -85,7 +98,9 @@ std::string SubmissionReport::FormatPercentage(std::int64_t part, std::int64_t w
     return std::to_string(q) + "%";
 }
 
-std::string ReportSummary::SubmissionTime() const { return SubmissionReport::FormatSeconds(submissionSeconds); }
+std::string ReportSummary::SubmissionTime() const {
+    return SubmissionReport::FormatSeconds(submissionSeconds);
+}
 
 std::string ReportSummary::Percentage() const {
     return SubmissionReport::FormatPercentage(successful + skipped, sitesSubmitted);
@@ -100,7 +115,8 @@ std::vector<std::pair<std::string, std::string>> ReportSummary::Rows() const {
         {"Percentage:", Percentage()},
         {"Total E-Mails Sent:", std::to_string(emailsSent)},
         {"Total HTTP Requests:", std::to_string(httpRequests)},
-        {"Total HTTP Bytes Received/Sent:", std::to_string(bytesReceived) + " / " + std::to_string(bytesSent)},
+        {"Total HTTP Bytes Received/Sent:",
+         std::to_string(bytesReceived) + " / " + std::to_string(bytesSent)},
         {"Total FTP Bytes Received/Sent:", "0 / 0"},
         {"Total FTP Requests:", "0"},
     };
@@ -118,7 +134,7 @@ const std::vector<ReportEntry>& SubmissionReport::Entries(List list) const {
 std::vector<DetailRow> SubmissionReport::ReduceRows(const std::vector<DetailRow>& rows) {
     std::vector<bool> kept(rows.size(), true);
     for (std::string_view key : kReduceKeys) {
-        bool later = false;   // a kept row after this one matches the key
+        bool later = false; // a kept row after this one matches the key
         for (size_t i = rows.size(); i-- > 0;) {
             if (!kept[i] || !ContainsNoCase(rows[i].action, key)) continue;
             if (later) kept[i] = false;
@@ -140,12 +156,14 @@ std::string SubmissionReport::HistoryText(const std::vector<DetailRow>& rows, co
 namespace {
 
 // Each site's latest final word in the Log lists (main page, then final).
-std::vector<std::pair<std::string, std::string>> FinalWords(const StagePage& mainPage, const StagePage& finalPage) {
+std::vector<std::pair<std::string, std::string>> FinalWords(const StagePage& mainPage,
+                                                            const StagePage& finalPage) {
     std::vector<std::pair<std::string, std::string>> words;
     for (const StagePage* page : {&mainPage, &finalPage})
         for (auto row = page->log.rbegin(); row != page->log.rend(); ++row) {
             if (row->result.empty() || row->result == " ") continue;
-            auto it = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.first == row->site; });
+            auto it =
+                std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.first == row->site; });
             if (it == words.end())
                 words.emplace_back(row->site, row->result);
             else
@@ -157,8 +175,10 @@ std::vector<std::pair<std::string, std::string>> FinalWords(const StagePage& mai
 } // namespace
 
 SubmissionReport SubmissionReport::BuildFromPages(const StagePage& mainPage, const StagePage& finalPage,
-                                                  const RunStatistics& statistics, const AccountLookup& accounts) {
-    return Assemble(mainPage.details, finalPage.details, statistics, accounts, FinalWords(mainPage, finalPage));
+                                                  const RunStatistics& statistics,
+                                                  const AccountLookup& accounts) {
+    return Assemble(mainPage.details, finalPage.details, statistics, accounts,
+                    FinalWords(mainPage, finalPage));
 }
 
 SubmissionReport SubmissionReport::Build(const std::vector<DetailRow>& mainDetails,
@@ -173,10 +193,10 @@ std::string SubmissionReport::StatusText() const {
            std::to_string(summary_.sitesSubmitted) + " sites failed.";
 }
 
-SubmissionReport SubmissionReport::Assemble(const std::vector<DetailRow>& mainDetails,
-                                            const std::vector<DetailRow>& finalDetails,
-                                            const RunStatistics& statistics, const AccountLookup& accounts,
-                                            const std::vector<std::pair<std::string, std::string>>& finalWords) {
+SubmissionReport SubmissionReport::Assemble(
+    const std::vector<DetailRow>& mainDetails, const std::vector<DetailRow>& finalDetails,
+    const RunStatistics& statistics, const AccountLookup& accounts,
+    const std::vector<std::pair<std::string, std::string>>& finalWords) {
     // Oldest first: the lists keep the newest row at the top.
     std::vector<DetailRow> collected(mainDetails.rbegin(), mainDetails.rend());
     collected.insert(collected.end(), finalDetails.rbegin(), finalDetails.rend());

@@ -31,8 +31,8 @@ struct ReportEntry {
 // The summary figures.
 struct ReportSummary {
     std::int64_t sitesSubmitted = 0;
-    std::int64_t successful = 0;        // the Successful list's count
-    std::int64_t skipped = 0;           // the Skipped list's count
+    std::int64_t successful = 0; // the Successful list's count
+    std::int64_t skipped = 0; // the Skipped list's count
     std::int64_t failed = 0;
     std::int64_t submissionSeconds = 0;
     std::int64_t emailsSent = 0;
@@ -40,7 +40,7 @@ struct ReportSummary {
     std::int64_t bytesReceived = 0;
     std::int64_t bytesSent = 0;
 
-    std::string SubmissionTime() const;   // "hh:mm:ss"
+    std::string SubmissionTime() const; // "hh:mm:ss"
     // Sites not failed (successful and skipped) of the sites submitted: "75%".
     std::string Percentage() const;
     // The label/value pairs of the report page, in display order.
@@ -49,7 +49,11 @@ struct ReportSummary {
 
 class SubmissionReport {
 public:
-    enum class List { Successful, Failed, Skipped };
+    enum class List {
+        Successful,
+        Failed,
+        Skipped
+    };
 
     static constexpr std::string_view kSkippedByUser = "Site was skipped on user request.";
     static constexpr std::string_view kLatestFound = "Latest version was found.";
@@ -58,7 +62,8 @@ public:
         "Congratulations! Submission is completed succesfully.";
     // A site whose account still waits to be activated (or whose mailed
     // account data was never entered): nothing was submitted yet.
-    static constexpr std::string_view kAwaitingAccount = "Submission is pending: the account awaits activation.";
+    static constexpr std::string_view kAwaitingAccount =
+        "Submission is pending: the account awaits activation.";
 
     // The account of a site at the time the report is built (|SiteLogin|,
     // |SitePassword|).
@@ -70,14 +75,14 @@ public:
     // newest, then the final submit's; each site in the order of its first
     // row. statistics gives the summary's counts and the submission seconds.
     static SubmissionReport Build(const std::vector<DetailRow>& mainDetails,
-                                  const std::vector<DetailRow>& finalDetails,
-                                  const RunStatistics& statistics,
+                                  const std::vector<DetailRow>& finalDetails, const RunStatistics& statistics,
                                   const AccountLookup& accounts = {});
     // The same from both run pages: their Log lists give each site's final
     // word, so that a site whose last word is Pending goes to Skipped
     // (kAwaitingAccount) rather than Successful.
     static SubmissionReport BuildFromPages(const StagePage& mainPage, const StagePage& finalPage,
-                                           const RunStatistics& statistics, const AccountLookup& accounts = {});
+                                           const RunStatistics& statistics,
+                                           const AccountLookup& accounts = {});
 
     // The status bar text that goes with the report: kCompletedStatus when
     // no site failed, otherwise how many did.
@@ -104,8 +109,8 @@ public:
 
     // Builds the lists; finalWords: each site's final word, when known.
     static SubmissionReport Assemble(const std::vector<DetailRow>& mainDetails,
-                                     const std::vector<DetailRow>& finalDetails, const RunStatistics& statistics,
-                                     const AccountLookup& accounts,
+                                     const std::vector<DetailRow>& finalDetails,
+                                     const RunStatistics& statistics, const AccountLookup& accounts,
                                      const std::vector<std::pair<std::string, std::string>>& finalWords);
 
 private:

@@ -26,7 +26,7 @@ int ColumnsEditor::Lowest() const {
 
 int ColumnsEditor::MoveTo(int from, int to) {
     if (from < 0 || from >= Count()) return -1;
-    if (from < Lowest()) return from;   // the pinned "Site Name"
+    if (from < Lowest()) return from; // the pinned "Site Name"
     to = std::clamp(to, Lowest(), Count() - 1);
     Entry moved = entries_[static_cast<std::size_t>(from)];
     entries_.erase(entries_.begin() + from);

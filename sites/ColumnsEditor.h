@@ -39,7 +39,7 @@ public:
     std::vector<ColumnsR> Result() const;
 
 private:
-    int Lowest() const;   // the highest position an entry may reach
+    int Lowest() const; // the highest position an entry may reach
     int MoveTo(int from, int to);
 
     std::vector<ColumnsR> original_;

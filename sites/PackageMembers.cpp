@@ -11,14 +11,15 @@ namespace {
 constexpr std::array<std::string_view, 30> kPageNames = {
     "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15",
     "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30"};
-constexpr std::array<std::string_view, 10> kHighPageNames = {
-    "150", "151", "152", "153", "154", "155", "156", "157", "158", "159"};
+constexpr std::array<std::string_view, 10> kHighPageNames = {"150", "151", "152", "153", "154",
+                                                             "155", "156", "157", "158", "159"};
 
 std::vector<MemberKind> BuildKinds() {
     using S = SitesR;
     std::vector<MemberKind> kinds;
     kinds.push_back({"sub", nullptr, 0, false});
-    for (int i = 0; i < 30; ++i) kinds.push_back({kPageNames[static_cast<std::size_t>(i)], nullptr, i + 1, false});
+    for (int i = 0; i < 30; ++i)
+        kinds.push_back({kPageNames[static_cast<std::size_t>(i)], nullptr, i + 1, false});
     kinds.push_back({"98", nullptr, 98, false});
     kinds.push_back({"99", nullptr, 99, false});
     for (int i = 0; i < 10; ++i)
@@ -102,13 +103,15 @@ bool IsPlainMemberExt(std::string_view ext) {
 }
 
 std::string* MemberText(SitesR& site, const MemberKind& kind) {
-    if (kind.page >= 0 && kind.page < SitesR::kPageCount) return &site.Pages[static_cast<std::size_t>(kind.page)];
+    if (kind.page >= 0 && kind.page < SitesR::kPageCount)
+        return &site.Pages[static_cast<std::size_t>(kind.page)];
     if (kind.text) return &(site.*kind.text);
     return nullptr;
 }
 
 const std::string* MemberText(const SitesR& site, const MemberKind& kind) {
-    if (kind.page >= 0 && kind.page < SitesR::kPageCount) return &site.Pages[static_cast<std::size_t>(kind.page)];
+    if (kind.page >= 0 && kind.page < SitesR::kPageCount)
+        return &site.Pages[static_cast<std::size_t>(kind.page)];
     if (kind.text) return &(site.*kind.text);
     return nullptr;
 }

@@ -19,10 +19,10 @@ namespace quillon {
 // record's member text, page (>= 0) names a script page; .prb has neither
 // (only its presence counts).
 struct MemberKind {
-    std::string_view ext;                 // without the dot, lower case ("sub", "1", "cat")
+    std::string_view ext; // without the dot, lower case ("sub", "1", "cat")
     std::string SitesR::*text = nullptr;
     int page = -1;
-    bool plain = false;                   // stored as plain text (category lists, .cod)
+    bool plain = false; // stored as plain text (category lists, .cod)
 };
 
 // Every kind in the order the loader takes them: .sub, pages 1 to 30, 98,

@@ -7,10 +7,10 @@ namespace quillon {
 namespace {
 
 constexpr std::string_view kDefaultCaptions[] = {
-    "Site Name",     "Category",       "Site Language", "Accepts",        "Submitted",
-    "Version Submitted", "Program Listed", "Version Listed", "No. Downloads", "Login",
-    "Password",      "Affiliate",      "RegNow Aff.",   "RegSoft Aff.",   "ShareIt! Aff.",
-    "PAD Submission", "eSellerate Aff.", "Comments",    "Home URL",       "OS Supported",
+    "Site Name",         "Category",        "Site Language",  "Accepts",       "Submitted",
+    "Version Submitted", "Program Listed",  "Version Listed", "No. Downloads", "Login",
+    "Password",          "Affiliate",       "RegNow Aff.",    "RegSoft Aff.",  "ShareIt! Aff.",
+    "PAD Submission",    "eSellerate Aff.", "Comments",       "Home URL",      "OS Supported",
 };
 
 struct CaptionRule {

@@ -13,8 +13,8 @@ namespace quillon {
 
 struct ColumnsR {
     std::string Caption;
-    std::string Visible = "Y";   // "Y" shown, "N" hidden
-    std::string Size = "100";    // width in pixels as decimal text
+    std::string Visible = "Y"; // "Y" shown, "N" hidden
+    std::string Size = "100"; // width in pixels as decimal text
 
     bool IsVisible() const { return Visible == "Y"; }
     // Size as a number; 100 when it is empty or not a positive number.

@@ -78,8 +78,8 @@ std::string FormatDateTimeNumber(double number) {
 std::string DateTimeText(double number) {
     const DateTimeParts p = SplitDateTimeNumber(number);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year,
-                  p.hour, p.minute, p.second);
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
+                  p.minute, p.second);
     return buffer;
 }
 

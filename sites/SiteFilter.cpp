@@ -109,9 +109,7 @@ void SiteFilter::LoadFilter(const std::filesystem::path& file, double now) {
     filter = ParseFilter(LoadLines(file), now);
 }
 
-void SiteFilter::SaveFilter(const std::filesystem::path& file) const {
-    SaveLines(file, FilterLines(filter));
-}
+void SiteFilter::SaveFilter(const std::filesystem::path& file) const { SaveLines(file, FilterLines(filter)); }
 
 bool UseFilter(const SitesR& s, const FilterR& f, const FilterFacts& facts) {
     if (!f.ShowFreeware && ContainsNoCase(s.Accepts, "free")) return false;
@@ -123,8 +121,7 @@ bool UseFilter(const SitesR& s, const FilterR& f, const FilterFacts& facts) {
 
     // Nothing submitted is not "the latest version submitted", also when no
     // product (no version) is open.
-    if (!f.ShowLatestSubmitted && !s.VersionSubmitted.empty() &&
-        s.VersionSubmitted == facts.productVersion)
+    if (!f.ShowLatestSubmitted && !s.VersionSubmitted.empty() && s.VersionSubmitted == facts.productVersion)
         return false;
 
     if (HasNote(s.VersionListed)) {
@@ -140,14 +137,10 @@ bool UseFilter(const SitesR& s, const FilterR& f, const FilterFacts& facts) {
     }
 
     if (!f.ShowAffiliate && HasNote(s.Affiliate) && ContainsNoCase(s.Affiliate, "req")) return false;
-    if (!f.ShowRegNowAff && HasNote(s.RegNowAff) && ContainsNoCase(s.RegNowAff, "supported"))
-        return false;
-    if (!f.ShowShareItAff && HasNote(s.ShareItAff) && ContainsNoCase(s.ShareItAff, "supported"))
-        return false;
-    if (!f.ShowRegSoftAff && HasNote(s.RegSoftAff) && ContainsNoCase(s.RegSoftAff, "supported"))
-        return false;
-    if (!f.ShowEsellerateAff && HasNote(s.EsellerateAff) &&
-        ContainsNoCase(s.EsellerateAff, "supported"))
+    if (!f.ShowRegNowAff && HasNote(s.RegNowAff) && ContainsNoCase(s.RegNowAff, "supported")) return false;
+    if (!f.ShowShareItAff && HasNote(s.ShareItAff) && ContainsNoCase(s.ShareItAff, "supported")) return false;
+    if (!f.ShowRegSoftAff && HasNote(s.RegSoftAff) && ContainsNoCase(s.RegSoftAff, "supported")) return false;
+    if (!f.ShowEsellerateAff && HasNote(s.EsellerateAff) && ContainsNoCase(s.EsellerateAff, "supported"))
         return false;
 
     if (!f.ShowReqAuth || !f.ShowNotReqAuth) {

@@ -14,7 +14,7 @@
 namespace quillon {
 
 struct FilterR {
-    std::string Languages = "ALL";   // "ALL" or each chosen language followed by ", "
+    std::string Languages = "ALL"; // "ALL" or each chosen language followed by ", "
     bool ShowShareware = false;
     bool ShowFreeware = false;
     bool ShowGames = false;
@@ -32,7 +32,7 @@ struct FilterR {
     bool ShowReqAuth = false;
     bool ShowNotReqAuth = false;
     bool NotSubmittedAfter = false;
-    double NotSubmittedAfterDate = 0;   // date-time number
+    double NotSubmittedAfterDate = 0; // date-time number
     bool ShowAffiliate = false;
 
     bool operator==(const FilterR&) const = default;

@@ -25,13 +25,15 @@ SiteInfo SiteInfo::Of(const SitesR& s, bool hasAccountRow) {
 
 bool IsWebAddress(std::string_view url) {
     std::string_view rest;
-    if (url.size() > 7 && SameTextNoCase(url.substr(0, 7), "http://")) rest = url.substr(7);
-    else if (url.size() > 8 && SameTextNoCase(url.substr(0, 8), "https://")) rest = url.substr(8);
-    else return false;
+    if (url.size() > 7 && SameTextNoCase(url.substr(0, 7), "http://"))
+        rest = url.substr(7);
+    else if (url.size() > 8 && SameTextNoCase(url.substr(0, 8), "https://"))
+        rest = url.substr(8);
+    else
+        return false;
     // A host must follow, and nothing in the address may be a control
     // character or a blank.
-    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#')
-        return false;
+    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return false;
     for (char c : url) {
         const auto b = static_cast<unsigned char>(c);
         if (b <= 0x20 || b == 0x7F) return false;

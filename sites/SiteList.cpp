@@ -8,8 +8,7 @@
 
 namespace quillon {
 
-SiteList::SiteList(DataFolder folder, SiteTable& table)
-    : folder_(std::move(folder)), table_(table) {
+SiteList::SiteList(DataFolder folder, SiteTable& table) : folder_(std::move(folder)), table_(table) {
     rows.SetColumns(columns.VisibleCaptions());
 }
 
@@ -126,9 +125,7 @@ int SiteList::CheckSitesComplexity() {
     return before - table_.Count();
 }
 
-SiteCounters SiteList::Counters() const {
-    return rows.Counters(table_, Context().product.version);
-}
+SiteCounters SiteList::Counters() const { return rows.Counters(table_, Context().product.version); }
 
 void SiteList::Connect(StartupHooks& startup, ProductHooks& product) {
     startup.loadColumns = [this] { LoadColumns(); };

@@ -56,12 +56,10 @@ int SiteListRows::ColumnWith(ColumnContent content) const {
     return -1;
 }
 
-std::string SiteListRows::CellText(ColumnContent content, const SitesR& s,
-                                   const SiteListContext& context) {
+std::string SiteListRows::CellText(ColumnContent content, const SitesR& s, const SiteListContext& context) {
     switch (content) {
     case ColumnContent::SiteName: return s.SiteName;
-    case ColumnContent::Category:
-        return s.HasCategories ? s.Category : std::string(SiteTable::kNotAvailable);
+    case ColumnContent::Category: return s.HasCategories ? s.Category : std::string(SiteTable::kNotAvailable);
     case ColumnContent::Accepts: return s.Accepts;
     case ColumnContent::Language: return s.Language;
     case ColumnContent::Submitted: return SubmittedCell(s, context);
@@ -89,8 +87,7 @@ std::string SiteListRows::CellText(ColumnContent content, const SitesR& s,
     return {};
 }
 
-void SiteListRows::FillAccountCells(SiteRow& row, const SitesR& site,
-                                    const SiteListContext& context) const {
+void SiteListRows::FillAccountCells(SiteRow& row, const SitesR& site, const SiteListContext& context) const {
     const int loginColumn = ColumnWith(ColumnContent::Login);
     const int passwordColumn = ColumnWith(ColumnContent::Password);
     if (loginColumn < 0 && passwordColumn < 0) return;
@@ -145,8 +142,7 @@ void SiteListRows::RefreshSites(SiteTable& table, const FilterR& filter, const L
         row.name = s.SiteName;
         row.tableIndex = index;
         row.cells.resize(captions_.size());
-        for (std::size_t c = 0; c < captions_.size(); ++c)
-            row.cells[c] = CellText(contents_[c], s, context);
+        for (std::size_t c = 0; c < captions_.size(); ++c) row.cells[c] = CellText(contents_[c], s, context);
         FillAccountCells(row, s, context);
         if (context.autoSelectFailed && s.MustBeChecked == "YES") row.checked = true;
         rows_.push_back(std::move(row));
@@ -158,8 +154,8 @@ void SiteListRows::RefreshSites(SiteTable& table, const FilterR& filter, const L
 void SiteListRows::ProcessIcons(const SiteTable& table, const SiteListContext& context) {
     for (auto& row : rows_) {
         if (row.tableIndex < 0 || row.tableIndex >= table.Count()) continue;
-        row.state = SiteStateOf(table[row.tableIndex], context.product, context.referenceDate,
-                                context.ownVersion);
+        row.state =
+            SiteStateOf(table[row.tableIndex], context.product, context.referenceDate, context.ownVersion);
         if (row.state != SiteState::Ready) row.checked = false;
     }
     if (context.hideUnsuitable)
@@ -204,7 +200,8 @@ void SiteListRows::SortBy(const SiteTable& table, int column, bool descending) {
 void SiteListRows::Sort(const SiteTable& table) {
     if (captions_.empty()) return;
     const int column = SortColumn();
-    const SortKind kind = column == 0 ? SortKind::Text : SortKindOf(captions_[static_cast<std::size_t>(column)]);
+    const SortKind kind =
+        column == 0 ? SortKind::Text : SortKindOf(captions_[static_cast<std::size_t>(column)]);
     auto submitted = [&table](const SiteRow& row) -> const std::string& {
         if (row.tableIndex < 0 || row.tableIndex >= table.Count()) return kEmpty;
         return table[row.tableIndex].Submitted;

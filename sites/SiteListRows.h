@@ -23,7 +23,7 @@ class SiteTable;
 
 struct SiteRow {
     std::string name;
-    std::vector<std::string> cells;   // one per column; cells[0] is the name
+    std::vector<std::string> cells; // one per column; cells[0] is the name
     bool checked = false;
     int tableIndex = -1;
     SiteState state = SiteState::Ready;
@@ -43,19 +43,19 @@ struct SiteListContext {
     // The account row's values of a site (names compared without regard to
     // case); none when it has no row.
     std::function<std::optional<SiteAccountValues>(std::string_view siteName)> accountValues;
-    bool autoSelectFailed = false;   // "Auto-select failed sites during resubmission"
-    bool hideUnsuitable = false;     // "Auto-hide all unsuitable sites"
-    double referenceDate = 0;        // date-time number
+    bool autoSelectFailed = false; // "Auto-select failed sites during resubmission"
+    bool hideUnsuitable = false; // "Auto-hide all unsuitable sites"
+    double referenceDate = 0; // date-time number
     std::string ownVersion = "1.853";
     // The Submitted cell's text of a date-time number; DateTimeText when empty.
     std::function<std::string(double)> formatDateTime;
 };
 
 struct SiteCounters {
-    int total = 0;         // "Total Sites:"
-    int showing = 0;       // "Showing Sites:"
-    int submittedTo = 0;   // "Submitted to:"
-    int listedAt = 0;      // "Listed at:"
+    int total = 0; // "Total Sites:"
+    int showing = 0; // "Showing Sites:"
+    int submittedTo = 0; // "Submitted to:"
+    int listedAt = 0; // "Listed at:"
     bool operator==(const SiteCounters&) const = default;
 };
 
@@ -120,8 +120,7 @@ public:
     const std::vector<int>& AffiliateSites() const { return affiliateSites_; }
 
     // The text a column of that content shows for a site.
-    static std::string CellText(ColumnContent content, const SitesR& site,
-                                const SiteListContext& context);
+    static std::string CellText(ColumnContent content, const SitesR& site, const SiteListContext& context);
 
 private:
     void FillAccountCells(SiteRow& row, const SitesR& site, const SiteListContext& context) const;

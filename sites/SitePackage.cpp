@@ -58,7 +58,8 @@ bool ReadEntry(zip_t* za, zip_uint64_t index, zip_uint64_t size, std::string& by
         got += static_cast<zip_uint64_t>(n);
     }
     if (got != size) {
-        why = got > size ? "its data is larger than its header says" : "its data is shorter than its header says";
+        why = got > size ? "its data is larger than its header says"
+                         : "its data is shorter than its header says";
         return false;
     }
     bytes.resize(static_cast<std::size_t>(size));
@@ -129,7 +130,7 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
         zip_uint64_t size;
     };
     std::vector<Candidate> candidates;
-    std::map<std::string, int> seen;   // kind -> entries of that kind
+    std::map<std::string, int> seen; // kind -> entries of that kind
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -153,8 +154,8 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
         if (copies > 1) {
             // Said once per kind.
             if (copies > 0) {
-                out.refused.push_back("member " + Quoted(MemberFileName(siteName, c.ext)) + " refused: it appears " +
-                                      std::to_string(copies) + " times");
+                out.refused.push_back("member " + Quoted(MemberFileName(siteName, c.ext)) +
+                                      " refused: it appears " + std::to_string(copies) + " times");
                 seen[c.ext] = -copies;
             }
             continue;
@@ -184,8 +185,8 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
     return true;
 }
 
-bool SitePackage::Write(const std::filesystem::path& package,
-                        const std::vector<PackageMember>& members, std::string* error) {
+bool SitePackage::Write(const std::filesystem::path& package, const std::vector<PackageMember>& members,
+                        std::string* error) {
     auto fail = [&](const std::string& text) {
         if (error) *error = text;
         return false;

@@ -22,15 +22,15 @@
 namespace quillon {
 
 struct PackageMember {
-    std::string name;    // as stored in the archive
-    std::string ext;     // lower case, without the dot
-    std::string bytes;   // stored bytes (enciphered where the kind is)
+    std::string name; // as stored in the archive
+    std::string ext; // lower case, without the dot
+    std::string bytes; // stored bytes (enciphered where the kind is)
 };
 
 // What reading a package refused, in words.
 struct PackageReport {
-    std::string unreadable;              // why the whole package was refused
-    std::vector<std::string> refused;    // one sentence per refused member
+    std::string unreadable; // why the whole package was refused
+    std::vector<std::string> refused; // one sentence per refused member
     bool Clean() const { return unreadable.empty() && refused.empty(); }
     // Every refusal, joined by "; ".
     std::string Text() const;
@@ -57,8 +57,8 @@ public:
     // Writes an archive holding the given members under their names
     // (deflated), replacing the file atomically. False with *error set when
     // the archive cannot be written.
-    static bool Write(const std::filesystem::path& package,
-                      const std::vector<PackageMember>& members, std::string* error = nullptr);
+    static bool Write(const std::filesystem::path& package, const std::vector<PackageMember>& members,
+                      std::string* error = nullptr);
 };
 
 } // namespace quillon

@@ -11,7 +11,7 @@ class ProductRecord;
 struct SiteProduct {
     std::string version;
     std::string type;
-    std::string systems;               // chosen systems in PAD form, joined with ","
+    std::string systems; // chosen systems in PAD form, joined with ","
     std::string padSpecificCategory;
     std::string linksPage;
     std::string regNowId;

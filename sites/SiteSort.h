@@ -8,14 +8,14 @@
 namespace quillon {
 
 enum class SortKind {
-    Text,             // ascending
-    Submitted,        // by the site's Submitted number, later first
-    TextDescending,   // higher first (version columns)
-    Number,           // DigitsToInt of the cell, empty = -1, ascending
-    Listed,           // ascending, "NO" after every other value, empty cells after that
-    EmptyLast,        // ascending, empty cells last
+    Text, // ascending
+    Submitted, // by the site's Submitted number, later first
+    TextDescending, // higher first (version columns)
+    Number, // DigitsToInt of the cell, empty = -1, ascending
+    Listed, // ascending, "NO" after every other value, empty cells after that
+    EmptyLast, // ascending, empty cells last
     NotAvailableLast, // ascending, "n/a" last
-    DashLast,         // ascending, "-" last (affiliate columns)
+    DashLast, // ascending, "-" last (affiliate columns)
 };
 
 SortKind SortKindOf(std::string_view caption);

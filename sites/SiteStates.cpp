@@ -11,9 +11,21 @@ bool HasNote(std::string_view value) { return !value.empty() && value != "-"; }
 
 // The product's systems that a site taking "Windows" accepts.
 constexpr std::string_view kWindowsParts[] = {
-    "95", "98", "3.x", "4.x", "WinME", "2000", "XP", "2003",
+    "95",
+    "98",
+    "3.x",
+    "4.x",
+    "WinME",
+    "2000",
+    "XP",
+    "2003",
     // Systems of the resource list newer than the ones above.
-    "Vista", "Windows 7", "Windows 8", "Windows 10", "Windows 11", "Windows Server",
+    "Vista",
+    "Windows 7",
+    "Windows 8",
+    "Windows 10",
+    "Windows 11",
+    "Windows Server",
 };
 
 // Site OsSupport part, product systems part.
@@ -22,8 +34,8 @@ struct SystemRule {
     std::string_view product;
 };
 constexpr SystemRule kSystemRules[] = {
-    {"Palm", "Palm"},   {"MS-DOS", "MS-DOS"}, {"WinCE", "CE"},  {"Pocket", "Pocket"},
-    {"BEOS", "BEOS"},   {"Mac", "Mac"},       {"os/2", "OS/2"},
+    {"Palm", "Palm"}, {"MS-DOS", "MS-DOS"}, {"WinCE", "CE"},  {"Pocket", "Pocket"},
+    {"BEOS", "BEOS"}, {"Mac", "Mac"},       {"os/2", "OS/2"},
 };
 
 std::string Trimmed(std::string_view text) { return TrimTrailing(TrimLeading(text)); }
@@ -37,10 +49,8 @@ std::string_view LegendText(SiteState state) {
     case SiteState::AffiliateMissing: return "The site demands affiliate program";
     case SiteState::WrongSystem: return "The site does not accepts programs for the chosen OS";
     case SiteState::BackLinkMissing: return "The site demands to place a back link";
-    case SiteState::NewerProgramNeeded:
-        return "Updated version of Quillon is required to use this site";
-    case SiteState::UpdateTooEarly:
-        return "At least 10 days must pass before update can be submitted";
+    case SiteState::NewerProgramNeeded: return "Updated version of Quillon is required to use this site";
+    case SiteState::UpdateTooEarly: return "At least 10 days must pass before update can be submitted";
     case SiteState::ResubmissionTooEarly:
         return "At least 25 days must pass before same version can be resubmitted";
     }
@@ -81,8 +91,7 @@ bool WrongType(const SitesR& site, const SiteProduct& product) {
     if (ContainsNoCase(site.Accepts, "Free") && !ContainsNoCase(type, "Free") &&
         !ContainsNoCase(type, "Adwar") && !ContainsNoCase(type, "Public"))
         return true;
-    if (ContainsNoCase(site.Accepts, "game") &&
-        !ContainsNoCase(product.padSpecificCategory, "game"))
+    if (ContainsNoCase(site.Accepts, "game") && !ContainsNoCase(product.padSpecificCategory, "game"))
         return true;
     if (ContainsNoCase(site.Accepts, "shareware only") &&
         (ContainsNoCase(type, "free") || ContainsNoCase(type, "adware")))

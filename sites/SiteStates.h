@@ -20,9 +20,14 @@ enum class SiteState {
 };
 
 constexpr SiteState kAllSiteStates[] = {
-    SiteState::Ready,          SiteState::WrongType,          SiteState::AffiliateMissing,
-    SiteState::WrongSystem,    SiteState::BackLinkMissing,    SiteState::NewerProgramNeeded,
-    SiteState::UpdateTooEarly, SiteState::ResubmissionTooEarly,
+    SiteState::Ready,
+    SiteState::WrongType,
+    SiteState::AffiliateMissing,
+    SiteState::WrongSystem,
+    SiteState::BackLinkMissing,
+    SiteState::NewerProgramNeeded,
+    SiteState::UpdateTooEarly,
+    SiteState::ResubmissionTooEarly,
 };
 
 // The legend text of a state.
@@ -48,7 +53,11 @@ SiteState SiteStateOf(const SitesR& site, const SiteProduct& product, double ref
                       std::string_view ownVersion);
 
 // Row colours.
-enum class RowColour { Ready, NeedsCategory, Unable };
+enum class RowColour {
+    Ready,
+    NeedsCategory,
+    Unable
+};
 struct Rgb {
     int red;
     int green;

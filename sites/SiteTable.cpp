@@ -23,34 +23,62 @@ constexpr std::string_view kSiteClose = "</SITE>";
 // One line of an index record; the first matching test takes the line.
 void ApplyIndexLine(SitesR& r, const std::string& line, bool& disabled) {
     auto has = [&](std::string_view tag) { return ContainsNoCase(line, tag); };
-    if (has("<SITENAME")) r.SiteName = TagContent(line);
-    else if (has("<SITECOMMENTS")) r.Comments = TagContent(line);
-    else if (has("<ACCEPTS") || has("<ACEEPTS")) r.Accepts = ShortText(TagContent(line));
-    else if (has("<PASSWORD")) r.AccountKind = TagContent(line);
-    else if (has("<AFFILIATE")) r.Affiliate = ShortText(TagContent(line));
-    else if (has("<REGNOWAF")) r.RegNowAff = ShortText(TagContent(line));
-    else if (has("<SHAREIT")) r.ShareItAff = ShortText(TagContent(line));
-    else if (has("<REGSOFTAF")) r.RegSoftAff = ShortText(TagContent(line));
-    else if (has("<EsellerateAf")) r.EsellerateAff = ShortText(TagContent(line));
-    else if (has("<LinkRequired")) r.LinkRequired = ShortText(TagContent(line));
-    else if (has("<PADSupport")) r.PadSupport = TagContent(line);
-    else if (has("<OSSupport")) r.OsSupport = TagContent(line);
-    else if (has("<URL")) r.Url = TagContent(line);
-    else if (has("<CREATE_URL")) r.CreateUrl = TagContent(line);
-    else if (has("<MINIMUM_VERSION")) r.MinimumVersion = TagContent(line);
-    else if (has("<CAPTCHA>")) { if (TagContent(line) == "YES") r.Captcha = true; }
-    else if (has("<CAPTCHA_REFRESH")) r.CaptchaRefresh = TagContent(line);
-    else if (has("<CAPTCHA_SUBMIT")) r.CaptchaSubmit = TagContent(line);
-    else if (has("<CAPTCHA_IMG")) r.CaptchaImage = TagContent(line);
-    else if (has("<OS_Cat>")) { if (TagContent(line) == "YES") r.OsCategories = true; }
-    else if (has("<STATS>")) { if (TagContent(line) == "YES") r.Stats = true; }
-    else if (has("<LANGUAGE")) r.Language = TagContent(line);
-    else if (has("<VALIDATE")) r.Validate = ShortText(TagContent(line));
-    else if (has("<STATS_SUM")) r.StatsSum = TagContent(line);
-    else if (has("<Votes")) r.Votes = TagContent(line);
-    else if (has("<CATEGORIES")) r.HasCategories = TagContent(line) == "YES";
-    else if (has("<DISABLED")) { if (TagContent(line) == "YES") disabled = true; }
-    else if (has("<UNIQUE")) r.Unique = TagContent(line) == "YES";
+    if (has("<SITENAME"))
+        r.SiteName = TagContent(line);
+    else if (has("<SITECOMMENTS"))
+        r.Comments = TagContent(line);
+    else if (has("<ACCEPTS") || has("<ACEEPTS"))
+        r.Accepts = ShortText(TagContent(line));
+    else if (has("<PASSWORD"))
+        r.AccountKind = TagContent(line);
+    else if (has("<AFFILIATE"))
+        r.Affiliate = ShortText(TagContent(line));
+    else if (has("<REGNOWAF"))
+        r.RegNowAff = ShortText(TagContent(line));
+    else if (has("<SHAREIT"))
+        r.ShareItAff = ShortText(TagContent(line));
+    else if (has("<REGSOFTAF"))
+        r.RegSoftAff = ShortText(TagContent(line));
+    else if (has("<EsellerateAf"))
+        r.EsellerateAff = ShortText(TagContent(line));
+    else if (has("<LinkRequired"))
+        r.LinkRequired = ShortText(TagContent(line));
+    else if (has("<PADSupport"))
+        r.PadSupport = TagContent(line);
+    else if (has("<OSSupport"))
+        r.OsSupport = TagContent(line);
+    else if (has("<URL"))
+        r.Url = TagContent(line);
+    else if (has("<CREATE_URL"))
+        r.CreateUrl = TagContent(line);
+    else if (has("<MINIMUM_VERSION"))
+        r.MinimumVersion = TagContent(line);
+    else if (has("<CAPTCHA>")) {
+        if (TagContent(line) == "YES") r.Captcha = true;
+    } else if (has("<CAPTCHA_REFRESH"))
+        r.CaptchaRefresh = TagContent(line);
+    else if (has("<CAPTCHA_SUBMIT"))
+        r.CaptchaSubmit = TagContent(line);
+    else if (has("<CAPTCHA_IMG"))
+        r.CaptchaImage = TagContent(line);
+    else if (has("<OS_Cat>")) {
+        if (TagContent(line) == "YES") r.OsCategories = true;
+    } else if (has("<STATS>")) {
+        if (TagContent(line) == "YES") r.Stats = true;
+    } else if (has("<LANGUAGE"))
+        r.Language = TagContent(line);
+    else if (has("<VALIDATE"))
+        r.Validate = ShortText(TagContent(line));
+    else if (has("<STATS_SUM"))
+        r.StatsSum = TagContent(line);
+    else if (has("<Votes"))
+        r.Votes = TagContent(line);
+    else if (has("<CATEGORIES"))
+        r.HasCategories = TagContent(line) == "YES";
+    else if (has("<DISABLED")) {
+        if (TagContent(line) == "YES") disabled = true;
+    } else if (has("<UNIQUE"))
+        r.Unique = TagContent(line) == "YES";
     else if (has("<STATS_INFO")) {
         for (int n = 1; n <= 5; ++n)
             if (line.find(static_cast<char>('0' + n)) != std::string::npos)
@@ -93,8 +121,7 @@ void ApplyMembers(SitesR& site, const std::vector<PackageMember>& members, bool 
 } // namespace
 
 SiteTable::SiteTable(DataFolder folder, std::filesystem::path tempFolder)
-    : folder_(std::move(folder)), tempFolder_(std::move(tempFolder)),
-      key_(EffectivePackageKey({}, {})) {}
+    : folder_(std::move(folder)), tempFolder_(std::move(tempFolder)), key_(EffectivePackageKey({}, {})) {}
 
 void SiteTable::SetPackageKey(std::string_view packageKey, std::string_view defaultKey) {
     key_ = EffectivePackageKey(packageKey, defaultKey);
@@ -119,7 +146,7 @@ std::vector<SitesR> SiteTable::ParseIndex(const Lines& lines, std::vector<SiteRe
         if (lines[i] != kSiteOpen) continue;
         std::size_t end = i + 1;
         while (end < n && lines[end] != kSiteClose) ++end;
-        if (end == n) break;   // the file ends inside a record
+        if (end == n) break; // the file ends inside a record
         SitesR record;
         bool disabled = false;
         std::string tooLong;
@@ -132,7 +159,8 @@ std::vector<SitesR> SiteTable::ParseIndex(const Lines& lines, std::vector<SiteRe
         }
         i = end;
         if (disabled) continue;
-        const std::string name = record.SiteName.empty() ? "(no name)" : record.SiteName.substr(0, kSiteNameLimit);
+        const std::string name =
+            record.SiteName.empty() ? "(no name)" : record.SiteName.substr(0, kSiteNameLimit);
         if (!tooLong.empty()) {
             refuse(name, "the record's line " + tooLong + " is longer than " +
                              std::to_string(kIndexValueLimit) + " characters");
@@ -153,9 +181,9 @@ std::vector<SitesR> SiteTable::ParseIndex(const Lines& lines, std::vector<SiteRe
                 refuse(record.SiteName, {});
             }
             if (refused)
-                (*refused)[it->second.first].reason =
-                    std::to_string(it->second.second) + " further record" + (it->second.second == 1 ? "" : "s") +
-                    " of this site name dropped; the first is kept";
+                (*refused)[it->second.first].reason = std::to_string(it->second.second) + " further record" +
+                                                      (it->second.second == 1 ? "" : "s") +
+                                                      " of this site name dropped; the first is kept";
             continue;
         }
         names.insert(std::move(key));
@@ -173,9 +201,9 @@ void SiteTable::LoadSites() {
     const std::uintmax_t size = std::filesystem::file_size(index, ec);
     if (!ec && size > kIndexFileLimit) {
         sites_.clear();
-        refusals_.push_back({std::string(kIndexFile), "the site index is " + std::to_string(size) +
-                                                          " bytes, more than the limit of " +
-                                                          std::to_string(kIndexFileLimit) + "; it was not read"});
+        refusals_.push_back({std::string(kIndexFile),
+                             "the site index is " + std::to_string(size) + " bytes, more than the limit of " +
+                                 std::to_string(kIndexFileLimit) + "; it was not read"});
     } else {
         sites_ = ParseIndex(LoadLines(index), &refusals_);
     }
@@ -331,9 +359,7 @@ std::filesystem::path SiteTable::PackagePath(std::string_view siteName) const {
     return folder_.Path(relative);
 }
 
-void SiteTable::UnpackSite(std::string_view siteName) {
-    UnpackSiteFile(siteName, {});
-}
+void SiteTable::UnpackSite(std::string_view siteName) { UnpackSiteFile(siteName, {}); }
 
 void SiteTable::UnpackSiteFile(std::string_view siteName, std::string_view memberFile) {
     if (tempFolder_.empty() || !IsPlainFileName(siteName)) return;
@@ -359,7 +385,8 @@ void SiteTable::LoadTheSite(int index) {
     if (index < 0 || index >= Count() || tempFolder_.empty()) return;
     SitesR& site = sites_[static_cast<std::size_t>(index)];
     for (const MemberKind& kind : MemberKinds()) {
-        const std::filesystem::path file = ResolveNoCase(tempFolder_, MemberFileName(site.SiteName, kind.ext));
+        const std::filesystem::path file =
+            ResolveNoCase(tempFolder_, MemberFileName(site.SiteName, kind.ext));
         std::error_code ec;
         const bool present = std::filesystem::is_regular_file(file, ec);
         if (kind.ext == "prb") {
@@ -424,15 +451,13 @@ Lines SiteTable::ReadMember(std::string_view memberFile, std::string_view key) c
     // The category lists are plain text that site makers edit by hand; the
     // other members keep an LF inside a line as a character.
     std::string siteName, ext;
-    const bool categoryList = SplitMemberFileName(memberFile, siteName, ext) &&
-                              (SameTextNoCase(ext, "cat") || SameTextNoCase(ext, "ca0") ||
-                               SameTextNoCase(ext, "caa"));
+    const bool categoryList =
+        SplitMemberFileName(memberFile, siteName, ext) &&
+        (SameTextNoCase(ext, "cat") || SameTextNoCase(ext, "ca0") || SameTextNoCase(ext, "caa"));
     return SplitLines(ReadMemberText(memberFile, key), categoryList ? LineEnds::CrLfOrLf : LineEnds::CrLf);
 }
 
-Lines SiteTable::ReadMember(std::string_view memberFile) const {
-    return ReadMember(memberFile, key_);
-}
+Lines SiteTable::ReadMember(std::string_view memberFile) const { return ReadMember(memberFile, key_); }
 
 // --- Start-up -------------------------------------------------------------------
 

@@ -19,16 +19,16 @@ namespace quillon {
 struct SitesR {
     static constexpr std::size_t kShortText = 255;
     static constexpr std::size_t kMustBeCheckedMax = 7;
-    static constexpr int kPageCount = 201;   // pages 0 to 200
+    static constexpr int kPageCount = 201; // pages 0 to 200
 
     // --- From the site index, the product file and runs (declared order) ---
     std::string SiteName;
-    std::string Validate;                    // "VALIDATE" when new accounts are validated
+    std::string Validate; // "VALIDATE" when new accounts are validated
     bool Unique = false;
-    std::string Category = "-";              // chosen category name, "-" for none
+    std::string Category = "-"; // chosen category name, "-" for none
     bool HasCategories = false;
     std::string Accepts = "All";
-    std::string Submitted = "0";             // date-time number as decimal text
+    std::string Submitted = "0"; // date-time number as decimal text
     std::string MinimumVersion = "1.0";
     std::string Listed;
     std::string VersionSubmitted;
@@ -44,15 +44,15 @@ struct SitesR {
     std::string CaptchaImage;
     std::array<std::string, 6> SavedValues{};
     std::string Cookie;
-    std::string AccountKind = "n/a";         // "n/a", "LOGINPASSWORD", "MAILPASSWORD", "PASSWORD"
+    std::string AccountKind = "n/a"; // "n/a", "LOGINPASSWORD", "MAILPASSWORD", "PASSWORD"
     std::string PadSupport;
     std::string Comments;
     bool OsCategories = false;
-    std::string OsSupport;                   // "Windows" when the index gives none
+    std::string OsSupport; // "Windows" when the index gives none
     bool Captcha = false;
     bool Skipped = false;
     std::string Downloads;
-    std::string MustBeChecked;               // "YES" after a failed submission
+    std::string MustBeChecked; // "YES" after a failed submission
     std::string SiteRating;
     std::string UserRating;
     std::string Url;
@@ -74,12 +74,12 @@ struct SitesR {
     std::string Zam;
     std::string Sss;
     std::string Aff;
-    std::string StatsSum;                    // from the index (<STATS_SUM)
-    std::string Cod;                         // plain text
+    std::string StatsSum; // from the index (<STATS_SUM)
+    std::string Cod; // plain text
     std::string Ref;
-    std::string Cat;                         // plain text
-    std::string Ca0;                         // plain text
-    std::string Caa;                         // plain text
+    std::string Cat; // plain text
+    std::string Ca0; // plain text
+    std::string Caa; // plain text
     std::string Exb;
     std::string Are;
     std::string Scr;
@@ -91,7 +91,7 @@ struct SitesR {
     std::string Sta;
     std::string Err;
     std::string Lng;
-    bool HasPrb = false;                     // the package holds a .prb member
+    bool HasPrb = false; // the package holds a .prb member
     std::string Exp;
     std::string Val;
     std::string Siz;

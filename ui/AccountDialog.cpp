@@ -13,8 +13,8 @@
 
 namespace quillon {
 
-AccountDialog::AccountDialog(const QString& siteName, const QString& loginLabel,
-                             const QString& login, const QString& password, QWidget* parent)
+AccountDialog::AccountDialog(const QString& siteName, const QString& loginLabel, const QString& login,
+                             const QString& password, QWidget* parent)
     : QDialog(parent) {
     setObjectName("accountDialog");
     setWindowTitle(siteName);

@@ -26,7 +26,15 @@ namespace quillon {
 
 namespace {
 
-enum Column { kSite, kLogin, kPassword, kLoginIs, kRequested, kUnique, kColumns };
+enum Column {
+    kSite,
+    kLogin,
+    kPassword,
+    kLoginIs,
+    kRequested,
+    kUnique,
+    kColumns
+};
 
 QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(FromCodePage(text), parent);
@@ -67,12 +75,10 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setHeaderLabels({FromCodePage(AccountPanel::kColumnSiteName),
-                            FromCodePage(AccountPanel::kColumnLogin),
-                            FromCodePage(AccountPanel::kColumnPassword),
-                            FromCodePage(AccountPanel::kColumnLoginIs),
-                            FromCodePage(AccountPanel::kColumnRequested),
-                            FromCodePage(AccountPanel::kColumnUnique)});
+    list_->setHeaderLabels(
+        {FromCodePage(AccountPanel::kColumnSiteName), FromCodePage(AccountPanel::kColumnLogin),
+         FromCodePage(AccountPanel::kColumnPassword), FromCodePage(AccountPanel::kColumnLoginIs),
+         FromCodePage(AccountPanel::kColumnRequested), FromCodePage(AccountPanel::kColumnUnique)});
     list_->header()->setSectionResizeMode(kSite, QHeaderView::Stretch);
     list_->header()->setSectionResizeMode(kLogin, QHeaderView::Stretch);
     list_->header()->setStretchLastSection(false);
@@ -144,9 +150,8 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
             if (rule && HasErrorHint(edit)) SetErrorHint(edit, ExamineTextOnly(*rule, ToCodePage(text)));
         });
         if (rule)
-            connect(edit, &QLineEdit::editingFinished, this, [edit, rule] {
-                SetErrorHint(edit, ExamineTextOnly(*rule, ToCodePage(edit->text())));
-            });
+            connect(edit, &QLineEdit::editingFinished, this,
+                    [edit, rule] { SetErrorHint(edit, ExamineTextOnly(*rule, ToCodePage(edit->text()))); });
     };
     defaultField(defaultLogin_, &AccountDefaults::login, FieldRule::DefaultLogin);
     defaultField(defaultEMail_, &AccountDefaults::emailLogin, std::nullopt);
@@ -207,8 +212,7 @@ AccountsTab::~AccountsTab() = default;
 
 void AccountsTab::FillRow(int row) {
     const auto& rows = app_.accounts.Rows();
-    if (row < 0 || row >= static_cast<int>(rows.size()) || row >= list_->topLevelItemCount())
-        return;
+    if (row < 0 || row >= static_cast<int>(rows.size()) || row >= list_->topLevelItemCount()) return;
     const AccountRow& r = rows[static_cast<size_t>(row)];
     QTreeWidgetItem* item = list_->topLevelItem(row);
     const bool wasFilling = filling_;
@@ -260,7 +264,8 @@ void AccountsTab::ShowPanel() {
 void AccountsTab::ShowDefaults() {
     const auto& defaults = app_.accounts.Defaults();
     // Another product (or the same one again): no hint from before.
-    for (QWidget* field : {static_cast<QWidget*>(defaultLogin_), static_cast<QWidget*>(defaultPassword_->Edit())})
+    for (QWidget* field :
+         {static_cast<QWidget*>(defaultLogin_), static_cast<QWidget*>(defaultPassword_->Edit())})
         SetErrorHint(field, {});
     defaultLogin_->setText(FromCodePage(defaults.login));
     defaultEMail_->setText(FromCodePage(defaults.emailLogin));

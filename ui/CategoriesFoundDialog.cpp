@@ -79,8 +79,9 @@ void CategoriesFoundDialog::showEvent(QShowEvent* event) {
     list_->setFocus();
 }
 
-KeywordSearch::Decision CategoriesFoundDialog::Ask(
-    const std::string& site, const std::vector<KeywordSearch::Candidate>& candidates, bool& confirm) {
+KeywordSearch::Decision CategoriesFoundDialog::Ask(const std::string& site,
+                                                   const std::vector<KeywordSearch::Candidate>& candidates,
+                                                   bool& confirm) {
     site_->setText(tr(kSiteLabel) + FromCodePage(site));
     list_->clear();
     for (std::size_t i = 0; i < candidates.size(); ++i) {

@@ -51,7 +51,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum Code { kClosed = QDialog::Rejected, kConfirmed = QDialog::Accepted, kSkipped = 2 };
+    enum Code {
+        kClosed = QDialog::Rejected,
+        kConfirmed = QDialog::Accepted,
+        kSkipped = 2
+    };
 
     QLabel* site_;
     QTreeWidget* list_;

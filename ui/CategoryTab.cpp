@@ -29,7 +29,10 @@ namespace quillon {
 
 namespace {
 
-enum Column { kSiteColumn, kCategoryColumn };
+enum Column {
+    kSiteColumn,
+    kCategoryColumn
+};
 
 // The drop-down list placed over a category cell.
 class CategoryDelegate : public QStyledItemDelegate {
@@ -99,8 +102,7 @@ CategoryTab::CategoryTab(Application& app, QWidget* parent)
     auto* delegate = new CategoryDelegate(this);
     table_->setItemDelegateForColumn(kCategoryColumn, delegate);
     // The drop-down list is hidden when the grid scrolls.
-    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, delegate,
-            &CategoryDelegate::CloseOpen);
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, delegate, &CategoryDelegate::CloseOpen);
 
     padSpecific_ = new QComboBox(this);
     padSpecific_->setObjectName("padSpecificCategory");
@@ -235,7 +237,8 @@ void CategoryTab::OpenKeywordSearch() {
     RefreshAfterSearch(searchWindow_->Choices());
     const std::filesystem::path folder = app_.ProductFolder();
     if (!folder.empty())
-        MessageBoxes::Guard(this, [&] { app_.sites.SaveSites(ResolveNoCase(folder, SiteTable::kStateFile)); });
+        MessageBoxes::Guard(this,
+                            [&] { app_.sites.SaveSites(ResolveNoCase(folder, SiteTable::kStateFile)); });
 }
 
 } // namespace quillon

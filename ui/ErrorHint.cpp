@@ -27,8 +27,6 @@ void SetErrorHint(QWidget* field, const std::string& error) {
 
 bool HasErrorHint(const QWidget* field) { return !ErrorHintText(field).isEmpty(); }
 
-QString ErrorHintText(const QWidget* field) {
-    return field->property(kErrorProperty).toString();
-}
+QString ErrorHintText(const QWidget* field) { return field->property(kErrorProperty).toString(); }
 
 } // namespace quillon

@@ -56,8 +56,6 @@ void ErrorReportPage::Show(const std::vector<std::pair<std::string, std::string>
     list_->addTopLevelItems(items);
 }
 
-void ErrorReportPage::Clear() {
-    list_->clear();
-}
+void ErrorReportPage::Clear() { list_->clear(); }
 
 } // namespace quillon

@@ -20,7 +20,10 @@ namespace quillon {
 
 namespace {
 
-enum Column { kKeywordColumn, kWeightColumn };
+enum Column {
+    kKeywordColumn,
+    kWeightColumn
+};
 
 // Keywords are compared with the category names in the code page: a
 // character the code page lacks cannot be typed.

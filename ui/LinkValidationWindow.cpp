@@ -36,8 +36,10 @@ LinkValidationWindow::LinkValidationWindow(std::vector<LinkCheckRow> rows, HttpC
         result->setFrameShape(QFrame::Panel);
         result->setFrameShadow(QFrame::Sunken);
         result->setAutoFillBackground(true);
-        result->setStyleSheet(QString("background-color: %1;")
-                                  .arg(QString::fromLatin1(LinkValidation::ResultColour(LinkCheckRow::Result::NotChecked).data())));
+        result->setStyleSheet(
+            QString("background-color: %1;")
+                .arg(QString::fromLatin1(
+                    LinkValidation::ResultColour(LinkCheckRow::Result::NotChecked).data())));
         grid->addWidget(marker, r, 0);
         grid->addWidget(label, r, 1);
         grid->addWidget(result, r, 2);
@@ -68,7 +70,8 @@ void LinkValidationWindow::showEvent(QShowEvent* event) {
     auto alive = alive_;
     auto post = [self, alive](auto fn) {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, alive, fn] {
+            QCoreApplication::instance(),
+            [self, alive, fn] {
                 if (*alive && self) fn(*self);
             },
             Qt::QueuedConnection);
@@ -97,8 +100,8 @@ void LinkValidationWindow::ShowResult(size_t row, LinkCheckRow::Result result) {
     if (row >= results_.size()) return;
     QLabel* box = results_[row];
     box->setText(FromCodePage(std::string(LinkValidation::ResultText(result))));
-    box->setStyleSheet(
-        QString("background-color: %1;").arg(QString::fromLatin1(LinkValidation::ResultColour(result).data())));
+    box->setStyleSheet(QString("background-color: %1;")
+                           .arg(QString::fromLatin1(LinkValidation::ResultColour(result).data())));
 }
 
 void LinkValidationWindow::Finished(const LinkValidationResult& result) {

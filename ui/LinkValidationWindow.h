@@ -34,7 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;   // Esc and the close box do nothing
+    void reject() override; // Esc and the close box do nothing
 
 private:
     void Mark(size_t row);

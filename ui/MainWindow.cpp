@@ -34,7 +34,6 @@ namespace quillon {
 
 namespace {
 
-
 // Makes every page set between top and widget show the page that holds
 // widget.
 void RevealInTabs(QWidget* widget, QWidget* top) {
@@ -104,13 +103,11 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     // The editor's messages go through the same boxes as every other.
     editor->information = [this](const QString& text) { MessageBoxes::Information(this, text); };
     editor->question = [this](const QString& text) { return MessageBoxes::Question(this, text); };
-    connect(editor, &ProductEditor::proceedToNextTab, this,
-            [this] { tabs_->setCurrentIndex(kAccountsTab); });
+    connect(editor, &ProductEditor::proceedToNextTab, this, [this] { tabs_->setCurrentIndex(kAccountsTab); });
 
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::TabChanged);
     connect(productTab_, &ProductTab::statusChanged, this, &MainWindow::SetStatus);
-    connect(productTab_, &ProductTab::editRequested, this,
-            [this] { tabs_->setCurrentIndex(kInfoTab); });
+    connect(productTab_, &ProductTab::editRequested, this, [this] { tabs_->setCurrentIndex(kInfoTab); });
     connect(productTab_, &ProductTab::productCreated, this, [this] {
         productAlreadyOpen_ = true;
         tabs_->setCurrentIndex(kInfoTab);
@@ -144,14 +141,12 @@ void MainWindow::BuildMenus() {
     quickTips_->setObjectName("quickTipsAction");
     quickTips_->setCheckable(true);
     quickTips_->setChecked(app_.core.Prefs().Quick_Tips);
-    connect(quickTips_, &QAction::toggled, this,
-            [this](bool on) { ToggleTip(&Settings::Quick_Tips, on); });
+    connect(quickTips_, &QAction::toggled, this, [this](bool on) { ToggleTip(&Settings::Quick_Tips, on); });
     popupTips_ = help->addAction(tr("Popup tips"));
     popupTips_->setObjectName("popupTipsAction");
     popupTips_->setCheckable(true);
     popupTips_->setChecked(app_.core.Prefs().Popup_Tips);
-    connect(popupTips_, &QAction::toggled, this,
-            [this](bool on) { ToggleTip(&Settings::Popup_Tips, on); });
+    connect(popupTips_, &QAction::toggled, this, [this](bool on) { ToggleTip(&Settings::Popup_Tips, on); });
     help->addSeparator();
     QAction* about = help->addAction(tr("&About Quillon"), this, &MainWindow::ShowAbout);
     about->setObjectName("aboutAction");
@@ -174,8 +169,7 @@ void MainWindow::ShowAbout() {
         this, tr("%1\n\nKeeps your product catalogue and submits your programs to download "
                  "sites.\n\nData folder: %2")
                   .arg(FromCodePage(AppCore::kAppTitle),
-                       QDir::toNativeSeparators(
-                           QString::fromStdString(app_.core.Folder().Root().string()))));
+                       QDir::toNativeSeparators(QString::fromStdString(app_.core.Folder().Root().string()))));
 }
 
 QString MainWindow::StatusText() const { return status_->text(); }
@@ -206,14 +200,12 @@ bool MainWindow::RunStartup(LoadingWindow& window) {
 void MainWindow::FirstActivation() {
     switch (app_.core.Activate()) {
     case AppCore::FirstActivation::AskFirstRun:
-        if (MessageBoxes::Question(this, FromCodePage(AppCore::kFirstRunQuestion)))
-            ShowPreferences();
+        if (MessageBoxes::Question(this, FromCodePage(AppCore::kFirstRunQuestion))) ShowPreferences();
         break;
     case AppCore::FirstActivation::UpdateOnStart:
         // The site database update is not part of this version.
         break;
-    case AppCore::FirstActivation::Nothing:
-        break;
+    case AppCore::FirstActivation::Nothing: break;
     }
 }
 
@@ -250,9 +242,9 @@ bool MainWindow::OpenSelectedProduct() {
 }
 
 bool MainWindow::LeaveTab(int from) {
-    static constexpr MainTab kTabs[] = {MainTab::Product, MainTab::ProductInformation,
+    static constexpr MainTab kTabs[] = {MainTab::Product,  MainTab::ProductInformation,
                                         MainTab::Accounts, MainTab::Category,
-                                        MainTab::Sites, MainTab::Submit};
+                                        MainTab::Sites,    MainTab::Submit};
     TabLeaveSituation situation;
     situation.from = kTabs[from];
     using Page = SubmissionWizard::Page;
@@ -278,9 +270,7 @@ bool MainWindow::LeaveTab(int from) {
 
 void MainWindow::EnterTab(int index, int from) {
     switch (index) {
-    case kProductTab:
-        productTab_->ShowTab();
-        break;
+    case kProductTab: productTab_->ShowTab(); break;
     case kInfoTab:
         // Coming from the Product tab (Edit, New): the first pages.
         if (from == kProductTab) {
@@ -288,20 +278,13 @@ void MainWindow::EnterTab(int index, int from) {
             EditorOf(infoPage_)->ShowEnglishDescription();
         }
         break;
-    case kAccountsTab:
-        accountsTab_->ShowTab();
-        break;
-    case kCategoryTab:
-        categoryTab_->ShowTab();
-        break;
-    case kSubmitTab:
-        submitTab_->Entered();
-        break;
+    case kAccountsTab: accountsTab_->ShowTab(); break;
+    case kCategoryTab: categoryTab_->ShowTab(); break;
+    case kSubmitTab: submitTab_->Entered(); break;
     case kSitesTab:
         if (auto* sites = qobject_cast<SitesTab*>(tabs_->widget(kSitesTab))) sites->Entered();
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateCaption();
 }
@@ -344,13 +327,13 @@ QStringList MainWindow::SaveTabShots(const QString& folder) {
         QString clean = name;
         clean.remove(QLatin1Char('&'));
         clean = clean.toLower().replace(QRegularExpression("[^a-z0-9]+"), "-");
-        const QString file =
-            QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(number++, 2, 10, QLatin1Char('0')).arg(clean));
+        const QString file = QDir(folder).filePath(
+            QStringLiteral("%1-%2.png").arg(number++, 2, 10, QLatin1Char('0')).arg(clean));
         if (grab().save(file)) files << file;
     };
     for (int i = 0; i < tabs_->count(); ++i) {
         tabs_->setCurrentIndex(i);
-        if (tabs_->currentIndex() != i) continue;   // refused
+        if (tabs_->currentIndex() != i) continue; // refused
         const QString tabName = tabs_->tabText(i);
         // A tab with pages of its own (the product editor's) gives one
         // picture per page.

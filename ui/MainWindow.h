@@ -25,7 +25,14 @@ class UiDispatcher;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    enum Tab { kProductTab = 0, kInfoTab, kAccountsTab, kCategoryTab, kSitesTab, kSubmitTab };
+    enum Tab {
+        kProductTab = 0,
+        kInfoTab,
+        kAccountsTab,
+        kCategoryTab,
+        kSitesTab,
+        kSubmitTab
+    };
 
     explicit MainWindow(Application& app, QWidget* parent = nullptr);
     ~MainWindow() override;

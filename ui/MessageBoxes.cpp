@@ -25,12 +25,8 @@ bool MessageBoxes::Show(QWidget* parent, Kind kind, const QString& text) {
     if (const auto& handler = CurrentHandler()) return handler(kind, text);
     const QString title = FromCodePage(AppCore::kAppTitle);
     switch (kind) {
-    case Kind::Information:
-        QMessageBox::information(parent, title, text, QMessageBox::Ok);
-        return true;
-    case Kind::Error:
-        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
-        return true;
+    case Kind::Information: QMessageBox::information(parent, title, text, QMessageBox::Ok); return true;
+    case Kind::Error: QMessageBox::critical(parent, title, text, QMessageBox::Ok); return true;
     case Kind::Question:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
@@ -45,17 +41,13 @@ void MessageBoxes::Information(QWidget* parent, const QString& text) {
     Show(parent, Kind::Information, text);
 }
 
-void MessageBoxes::Error(QWidget* parent, const QString& text) {
-    Show(parent, Kind::Error, text);
-}
+void MessageBoxes::Error(QWidget* parent, const QString& text) { Show(parent, Kind::Error, text); }
 
 bool MessageBoxes::Question(QWidget* parent, const QString& text) {
     return Show(parent, Kind::Question, text);
 }
 
-bool MessageBoxes::Confirm(QWidget* parent, const QString& text) {
-    return Show(parent, Kind::Confirm, text);
-}
+bool MessageBoxes::Confirm(QWidget* parent, const QString& text) { return Show(parent, Kind::Confirm, text); }
 
 bool MessageBoxes::Guard(QWidget* parent, const std::function<void()>& action) {
     try {

@@ -12,7 +12,12 @@ namespace quillon {
 
 class MessageBoxes {
 public:
-    enum class Kind { Information, Error, Question, Confirm };
+    enum class Kind {
+        Information,
+        Error,
+        Question,
+        Confirm
+    };
     // Gives the answer: true for Yes / OK.
     using Handler = std::function<bool(Kind kind, const QString& text)>;
 

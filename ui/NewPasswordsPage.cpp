@@ -21,7 +21,7 @@ namespace {
 
 QString LoginCaption(const NewPasswordRow& row) {
     return FromCodePage(std::string(row.loginIs == AccountRow::kLoginIsEMail ? AccountPanel::kEMailLabel
-                                                                              : AccountPanel::kLoginLabel));
+                                                                             : AccountPanel::kLoginLabel));
 }
 
 } // namespace
@@ -29,10 +29,11 @@ QString LoginCaption(const NewPasswordRow& row) {
 NewPasswordsPage::NewPasswordsPage(QWidget* parent) : QWidget(parent) {
     setObjectName("newPasswordsPage");
     auto* layout = new QVBoxLayout(this);
-    auto* hint = new QLabel(tr("These sites have created author accounts for your product and sent their logins "
-                               "or passwords to you by e-mail. Enter them below, then click \"Proceed\" to "
-                               "finish the submission at these sites."),
-                            this);
+    auto* hint =
+        new QLabel(tr("These sites have created author accounts for your product and sent their logins "
+                      "or passwords to you by e-mail. Enter them below, then click \"Proceed\" to "
+                      "finish the submission at these sites."),
+                   this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
@@ -53,9 +54,10 @@ NewPasswordsPage::NewPasswordsPage(QWidget* parent) : QWidget(parent) {
     list_->setObjectName("newPasswordsList");
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
-    list_->setHeaderLabels({FromCodePage(AccountPanel::kColumnSiteName), FromCodePage(AccountPanel::kColumnLogin),
-                            FromCodePage(AccountPanel::kColumnPassword), FromCodePage(AccountPanel::kColumnLoginIs),
-                            tr("Validate")});
+    list_->setHeaderLabels({FromCodePage(AccountPanel::kColumnSiteName),
+                            FromCodePage(AccountPanel::kColumnLogin),
+                            FromCodePage(AccountPanel::kColumnPassword),
+                            FromCodePage(AccountPanel::kColumnLoginIs), tr("Validate")});
     list_->header()->setStretchLastSection(true);
     middle->addWidget(list_, 2);
 

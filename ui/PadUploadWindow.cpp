@@ -177,8 +177,7 @@ void PadUploadWindow::done(int result) {
 void PadUploadWindow::ChooseLocation() {
     const QString current = location_->text();
     const QString folder = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
-    const QString file = chooseFile(Q(PadUpload::kChooserTitle), folder,
-                                    QtFilter(PadUpload::kChooserFilter));
+    const QString file = chooseFile(Q(PadUpload::kChooserTitle), folder, QtFilter(PadUpload::kChooserFilter));
     if (!file.isEmpty()) location_->setText(file);
 }
 

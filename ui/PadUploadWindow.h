@@ -47,8 +47,7 @@ public:
 
     // The PAD file chooser; replaceable so that tests give the answer. The
     // filter is in Qt's form.
-    std::function<QString(const QString& title, const QString& folder, const QString& filter)>
-        chooseFile;
+    std::function<QString(const QString& title, const QString& folder, const QString& filter)> chooseFile;
 
     QLineEdit* LocationEdit() const { return location_; }
     QLineEdit* RemoteDirEdit() const { return remoteDir_; }

@@ -19,9 +19,8 @@ PasswordField::PasswordField(QWidget* parent) : QWidget(parent) {
     layout->addWidget(edit_, 1);
     layout->addWidget(show_);
     setFocusProxy(edit_);
-    connect(show_, &QToolButton::toggled, this, [this](bool on) {
-        edit_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    connect(show_, &QToolButton::toggled, this,
+            [this](bool on) { edit_->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     connect(edit_, &QLineEdit::textEdited, this, &PasswordField::textEdited);
 }
 

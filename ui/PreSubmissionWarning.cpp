@@ -20,9 +20,10 @@ PreSubmissionWarning::PreSubmissionWarning(const CategoryWarning& w, QWidget* pa
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(40, 40));
     top->addWidget(icon, 0, Qt::AlignTop);
-    auto* text = new QLabel(tr("Some of the sites you have selected have no category chosen. They will not be "
-                               "submitted to unless you return to the \"Sites\" tab and choose their categories."),
-                            this);
+    auto* text =
+        new QLabel(tr("Some of the sites you have selected have no category chosen. They will not be "
+                      "submitted to unless you return to the \"Sites\" tab and choose their categories."),
+                   this);
     text->setWordWrap(true);
     top->addWidget(text, 1);
     layout->addLayout(top);

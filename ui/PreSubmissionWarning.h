@@ -23,7 +23,7 @@ public:
     QPushButton* StopButton() const { return stop_; }
 
 protected:
-    void reject() override;   // Esc and the close box: proceed
+    void reject() override; // Esc and the close box: proceed
 
 private:
     QPushButton* proceed_;

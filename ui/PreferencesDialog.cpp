@@ -33,8 +33,7 @@ namespace {
 constexpr int kTestTimeoutSeconds = 10;
 constexpr const char* kTestFile = "test.txt";
 
-QComboBox* TypeChoice(const QString& name, std::span<const std::string_view> types,
-                      QWidget* parent) {
+QComboBox* TypeChoice(const QString& name, std::span<const std::string_view> types, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     for (std::string_view type : types) box->addItem(FromCodePage(type));
@@ -75,8 +74,7 @@ QFormLayout* MakeForm(QGroupBox* group) {
 
 } // namespace
 
-PreferencesDialog::PreferencesDialog(Application& app, QWidget* parent)
-    : QDialog(parent), app_(app) {
+PreferencesDialog::PreferencesDialog(Application& app, QWidget* parent) : QDialog(parent), app_(app) {
     setObjectName("preferencesDialog");
     setWindowTitle(tr("Preferences"));
 
@@ -274,16 +272,13 @@ QWidget* PreferencesDialog::BuildGeneralPage() {
     box->addLayout(expireRow);
 
     hideUnsuitable_ = AddCheck("hideUnsuitable", tr("Auto-hide all unsuitable sites"));
-    updateOnStart_ = AddCheck("updateOnStart",
-                              tr("Update the site database every time the program starts"));
-    showUpdateReport_ =
-        AddCheck("showUpdateReport", tr("Show a detailed database updating report"));
+    updateOnStart_ = AddCheck("updateOnStart", tr("Update the site database every time the program starts"));
+    showUpdateReport_ = AddCheck("showUpdateReport", tr("Show a detailed database updating report"));
     validateLinks_ = AddCheck("validateLinks", tr("Validate links before submission"));
     autocheck_ = AddCheck("autocheck", tr("Auto-select failed sites during resubmission"));
     playSound_ = AddCheck("playSound", tr("Play the sound on submission is completion"));
     for (QCheckBox* check :
-         {hideUnsuitable_, updateOnStart_, showUpdateReport_, validateLinks_, autocheck_,
-          playSound_})
+         {hideUnsuitable_, updateOnStart_, showUpdateReport_, validateLinks_, autocheck_, playSound_})
         box->addWidget(check);
 
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
@@ -332,8 +327,7 @@ void PreferencesDialog::Fill() {
 
     // toggled() is not sent when a box keeps its state.
     for (auto [check, user, password] :
-         {std::tuple{smtpAuth_, smtpUser_, smtpPassword_},
-          std::tuple{proxyAuth_, proxyUser_, proxyPassword_},
+         {std::tuple{smtpAuth_, smtpUser_, smtpPassword_}, std::tuple{proxyAuth_, proxyUser_, proxyPassword_},
           std::tuple{ftpAuth_, ftpUser_, ftpPassword_}}) {
         user->setEnabled(check->isChecked());
         password->setEnabled(check->isChecked());
@@ -381,7 +375,7 @@ bool PreferencesDialog::Store() {
     s.Play_Sound = playSound_->isChecked();
 
     if (!MessageBoxes::Guard(this, [this] { app_.core.SaveINI(); })) {
-        s = before;   // what is in memory stays what the file holds
+        s = before; // what is in memory stays what the file holds
         return false;
     }
     app_.SettingsChanged();
@@ -415,14 +409,12 @@ ConnectionTestResult PreferencesDialog::TestSettings() {
         http_ = std::make_unique<HttpClient>(config);
     }
     const HttpProxyConfig proxy = ProxyConfigFromFields(
-        ChosenType(proxyType_), ToCodePage(proxyServer_->text()),
-        ToCodePage(proxyPort_->text()), proxyAuth_->isChecked(),
-        ToCodePage(proxyUser_->text()), ToCodePage(proxyPassword_->text()));
+        ChosenType(proxyType_), ToCodePage(proxyServer_->text()), ToCodePage(proxyPort_->text()),
+        proxyAuth_->isChecked(), ToCodePage(proxyUser_->text()), ToCodePage(proxyPassword_->text()));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     const ConnectionTestResult result = RunConnectionTest(
-        *http_, proxy, app_.core.Prefs().Connection_Test_URL, app_.core.Path(kTestFile),
-        kTestTimeoutSeconds,
+        *http_, proxy, app_.core.Prefs().Connection_Test_URL, app_.core.Path(kTestFile), kTestTimeoutSeconds,
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     setEnabled(true);
     QApplication::restoreOverrideCursor();

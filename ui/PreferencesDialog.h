@@ -23,7 +23,12 @@ class HttpClient;
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    enum Page { kSmtpPage = 0, kProxyPage, kFtpPage, kGeneralPage };
+    enum Page {
+        kSmtpPage = 0,
+        kProxyPage,
+        kFtpPage,
+        kGeneralPage
+    };
 
     explicit PreferencesDialog(Application& app, QWidget* parent = nullptr);
     ~PreferencesDialog() override;

@@ -97,7 +97,12 @@ QString QtFilter(std::string_view filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-enum class Kind { Text, Choice, Count, Description };
+enum class Kind {
+    Text,
+    Choice,
+    Count,
+    Description
+};
 
 Kind KindOf(FieldRule rule) {
     switch (rule) {
@@ -109,20 +114,16 @@ Kind KindOf(FieldRule rule) {
     case FieldRule::ReleaseYear:
     case FieldRule::Currency:
     case FieldRule::ExpiryUnit:
-    case FieldRule::PadSpecificCategory:
-        return Kind::Choice;
+    case FieldRule::PadSpecificCategory: return Kind::Choice;
     case FieldRule::OperatingSystems:
-    case FieldRule::Languages:
-        return Kind::Count;
+    case FieldRule::Languages: return Kind::Count;
     case FieldRule::Keywords:
     case FieldRule::Desc45:
     case FieldRule::Desc80:
     case FieldRule::Desc250:
     case FieldRule::Desc450:
-    case FieldRule::Desc2000:
-        return Kind::Description;
-    default:
-        return Kind::Text;
+    case FieldRule::Desc2000: return Kind::Description;
+    default: return Kind::Text;
     }
 }
 
@@ -147,7 +148,7 @@ void SetFormBuddies(QWidget* root) {
             QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
             auto* l = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
             if (!l || l->buddy() || !field) continue;
-            QWidget* buddy = field->widget() ? field->widget()
+            QWidget* buddy = field->widget()   ? field->widget()
                              : field->layout() ? FirstWidget(field->layout())
                                                : nullptr;
             if (buddy) l->setBuddy(buddy);
@@ -172,8 +173,8 @@ public:
         QString key;
         FieldRule rule;
         QPointer<QWidget> widget;
-        QString language;           // description fields
-        QPointer<QLabel> counter;   // description fields
+        QString language; // description fields
+        QPointer<QLabel> counter; // description fields
     };
 
     // The widgets of one description language.
@@ -206,8 +207,8 @@ public:
     QIcon plainIcon;
 
     std::map<QString, Field> fields;
-    std::vector<QString> order;   // field keys in page order
-    std::map<QString, QPointer<QWidget>> pageWidgets;   // page key -> tab page
+    std::vector<QString> order; // field keys in page order
+    std::map<QString, QPointer<QWidget>> pageWidgets; // page key -> tab page
     std::vector<LanguagePage> languages;
 
     // Simple mappings of widgets to record members.
@@ -217,7 +218,7 @@ public:
     struct ComboField {
         QComboBox* combo;
         std::string ProductRecord::*member;
-        bool placeholder;   // the list's first entry stands for "unset"
+        bool placeholder; // the list's first entry stands for "unset"
     };
     std::vector<ComboField> comboFields;
     std::vector<std::pair<ProductEditorRateBox*, std::string ProductRecord::*>> rateFields;
@@ -282,11 +283,9 @@ public:
                      bool placeholder);
     QPlainTextEdit* Block(const QString& tag, Lines ProductRecord::*member);
     QCheckBox* Flag(const QString& tag, const QString& label, bool ProductRecord::*member);
-    void Check(QWidget* widget, FieldRule rule, const QString& language = {},
-               QLabel* counter = nullptr);
+    void Check(QWidget* widget, FieldRule rule, const QString& language = {}, QLabel* counter = nullptr);
     QLabel* Counter(const QString& key);
-    QHBoxLayout* WithChooser(QLineEdit* edit, const QString& buttonText,
-                             const std::function<void()>& choose);
+    QHBoxLayout* WithChooser(QLineEdit* edit, const QString& buttonText, const std::function<void()>& choose);
 
     // --- behaviour ------------------------------------------------------------
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -332,8 +331,8 @@ public:
 
 // --- building -----------------------------------------------------------------
 
-QWidget* ProductEditor::Impl::MakePage(const QString& key, const QString& title,
-                                       QWidget* content, bool scroll) {
+QWidget* ProductEditor::Impl::MakePage(const QString& key, const QString& title, QWidget* content,
+                                       bool scroll) {
     auto* page = new QWidget;
     page->setObjectName(key);
     auto* v = new QVBoxLayout(page);
@@ -404,8 +403,7 @@ QPlainTextEdit* ProductEditor::Impl::Block(const QString& tag, Lines ProductReco
     return e;
 }
 
-QCheckBox* ProductEditor::Impl::Flag(const QString& tag, const QString& label,
-                                     bool ProductRecord::*member) {
+QCheckBox* ProductEditor::Impl::Flag(const QString& tag, const QString& label, bool ProductRecord::*member) {
     auto* c = new QCheckBox(label);
     c->setObjectName(tag);
     flagFields.emplace_back(c, member);
@@ -413,14 +411,12 @@ QCheckBox* ProductEditor::Impl::Flag(const QString& tag, const QString& label,
     return c;
 }
 
-void ProductEditor::Impl::Check(QWidget* widget, FieldRule rule, const QString& language,
-                                QLabel* counter) {
+void ProductEditor::Impl::Check(QWidget* widget, FieldRule rule, const QString& language, QLabel* counter) {
     const QString key = widget->objectName();
     fields[key] = Field{key, rule, widget, language, counter};
     order.push_back(key);
     widget->installEventFilter(this);
-    if (auto* box = qobject_cast<ProductEditorRateBox*>(widget))
-        box->Edit()->installEventFilter(this);
+    if (auto* box = qobject_cast<ProductEditorRateBox*>(widget)) box->Edit()->installEventFilter(this);
 }
 
 QLabel* ProductEditor::Impl::Counter(const QString& key) {
@@ -462,8 +458,8 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     auto* type = Combo("Program_Type", &ProductRecord::Program_Type, ProgramTypeList(), false);
     Check(type, FieldRule::ProgramType);
     form->addRow(ProductEditor::tr("&Type:"), type);
-    auto* status = Combo("Program_Release_Status", &ProductRecord::Program_Release_Status,
-                         ReleaseStatusList(), false);
+    auto* status =
+        Combo("Program_Release_Status", &ProductRecord::Program_Release_Status, ReleaseStatusList(), false);
     Check(status, FieldRule::ReleaseStatus);
     form->addRow(ProductEditor::tr("Release &Status:"), status);
     auto* install = Combo("Program_Install_Support", &ProductRecord::Program_Install_Support,
@@ -490,8 +486,8 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     auto* other = new QHBoxLayout;
     priceOther = Short(Line("Program_Cost_Other", &ProductRecord::Program_Cost_Other));
     Check(priceOther, FieldRule::PriceOther);
-    currency = Combo("Program_Cost_Other_Code", &ProductRecord::Program_Cost_Other_Code,
-                     CurrencyList(), false);
+    currency =
+        Combo("Program_Cost_Other_Code", &ProductRecord::Program_Cost_Other_Code, CurrencyList(), false);
     Check(currency, FieldRule::Currency);
     other->addWidget(priceOther, 1);
     auto* curLabel = new QLabel(ProductEditor::tr("&Currency:"));
@@ -528,9 +524,9 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     v->addLayout(form2);
     fileSize = Short(Line("File_Size_Bytes", &ProductRecord::File_Size_Bytes));
     Check(fileSize, FieldRule::FileSize);
-    form2->addRow(ProductEditor::tr("File Size in &Bytes:"),
-                  WithChooser(fileSize, ProductEditor::tr("Let Quillon &calculate"),
-                              [this] { ChooseFileSize(); }));
+    form2->addRow(
+        ProductEditor::tr("File Size in &Bytes:"),
+        WithChooser(fileSize, ProductEditor::tr("Let Quillon &calculate"), [this] { ChooseFileSize(); }));
 
     auto* lists = new QHBoxLayout;
     auto* osBox = new QGroupBox(ProductEditor::tr("Supported Operating Systems"));
@@ -682,8 +678,7 @@ void ProductEditor::Impl::AddLanguagePage(const QString& language) {
     form->addRow(ProductEditor::tr("45&0 Char. Description:"), withCounter(d450.first, d450.second));
     auto d2000 = multi("Char_Desc_2000", FieldRule::Desc2000);
     lp.d2000 = d2000.first;
-    form->addRow(ProductEditor::tr("2&000 Char. Description:"),
-                 withCounter(d2000.first, d2000.second));
+    form->addRow(ProductEditor::tr("2&000 Char. Description:"), withCounter(d2000.first, d2000.second));
 
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);
@@ -694,8 +689,8 @@ void ProductEditor::Impl::AddLanguagePage(const QString& language) {
     pageWidgets[area->objectName()] = area;
     langTabs->addTab(area, language);
     languages.push_back(lp);
-    for (const char* tag : {"Char_Desc_45", "Char_Desc_80", "Char_Desc_250", "Char_Desc_450",
-                            "Char_Desc_2000"})
+    for (const char* tag :
+         {"Char_Desc_45", "Char_Desc_80", "Char_Desc_250", "Char_Desc_450", "Char_Desc_2000"})
         UpdateCounter(fields[prefix + QLatin1String(tag)]);
 }
 
@@ -766,10 +761,8 @@ QWidget* ProductEditor::Impl::BuildCompany() {
                   Line("Author_Last_Name", &ProductRecord::Author_Last_Name));
     right->addRow(ProductEditor::tr("&Author E-Mail:"),
                   mail("Author_Email", &ProductRecord::Author_Email, FieldRule::AuthorEmail));
-    right->addRow(ProductEditor::tr("General &Phone:"),
-                  Line("General_Phone", &ProductRecord::General_Phone));
-    right->addRow(ProductEditor::tr("Support Phone:"),
-                  Line("Support_Phone", &ProductRecord::Support_Phone));
+    right->addRow(ProductEditor::tr("General &Phone:"), Line("General_Phone", &ProductRecord::General_Phone));
+    right->addRow(ProductEditor::tr("Support Phone:"), Line("Support_Phone", &ProductRecord::Support_Phone));
     right->addRow(ProductEditor::tr("Sales Phone:"), Line("Sales_Phone", &ProductRecord::Sales_Phone));
     right->addRow(ProductEditor::tr("Fa&x Phone:"), Line("Fax_Phone", &ProductRecord::Fax_Phone));
     auto* asp = new QHBoxLayout;
@@ -802,18 +795,18 @@ QWidget* ProductEditor::Impl::BuildUrls() {
          QT_TR_NOOP("Application &Info URL:")},
         {"Application_Order_URL", &ProductRecord::Application_Order_URL, FieldRule::OrderUrl,
          QT_TR_NOOP("&Order Page URL:")},
-        {"Application_Screenshot_URL", &ProductRecord::Application_Screenshot_URL,
-         FieldRule::ScreenshotUrl, QT_TR_NOOP("&Screenshot URL:")},
+        {"Application_Screenshot_URL", &ProductRecord::Application_Screenshot_URL, FieldRule::ScreenshotUrl,
+         QT_TR_NOOP("&Screenshot URL:")},
         {"Application_Small_Screenshot_URL", &ProductRecord::Application_Small_Screenshot_URL,
          FieldRule::SmallScreenshotUrl, QT_TR_NOOP("Screenshot(100x100) URL:")},
         {"Application_Icon_URL", &ProductRecord::Application_Icon_URL, FieldRule::IconUrl,
          QT_TR_NOOP("Program Ico&n URL:")},
         {"Application_XML_File_URL", &ProductRecord::Application_XML_File_URL, FieldRule::PadUrl,
          QT_TR_NOOP("&PAD XML file URL:")},
-        {"Primary_Download_URL", &ProductRecord::Primary_Download_URL,
-         FieldRule::PrimaryDownloadUrl, QT_TR_NOOP("Primary &Download URL:")},
-        {"Secondary_Download_URL", &ProductRecord::Secondary_Download_URL,
-         FieldRule::SecondaryDownloadUrl, QT_TR_NOOP("S&econdary Download URL:")},
+        {"Primary_Download_URL", &ProductRecord::Primary_Download_URL, FieldRule::PrimaryDownloadUrl,
+         QT_TR_NOOP("Primary &Download URL:")},
+        {"Secondary_Download_URL", &ProductRecord::Secondary_Download_URL, FieldRule::SecondaryDownloadUrl,
+         QT_TR_NOOP("S&econdary Download URL:")},
         {"Additional_Download_URL_1", &ProductRecord::Additional_Download_URL_1,
          FieldRule::AdditionalDownloadUrl1, QT_TR_NOOP("Additional Download URL&1:")},
         {"Additional_Download_URL_2", &ProductRecord::Additional_Download_URL_2,
@@ -833,8 +826,7 @@ QWidget* ProductEditor::Impl::BuildUrls() {
     uploadIcon = Line("Upload_Icon_Location", &ProductRecord::Upload_Icon_Location);
     uploadShot = Line("Upload_Screenshot_Location", &ProductRecord::Upload_Screenshot_Location);
     const QString browse = ProductEditor::tr("Browse...");
-    ff->addRow(ProductEditor::tr("Upload &file location:"),
-               WithChooser(uploadFile, browse, [this] {
+    ff->addRow(ProductEditor::tr("Upload &file location:"), WithChooser(uploadFile, browse, [this] {
                    ChooseLocalFile(uploadFile, kChooseUploadFile, &Settings::EXE_Dir);
                }));
     ff->addRow(ProductEditor::tr("P&AD file location:"), WithChooser(uploadPad, browse, [this] {
@@ -843,8 +835,7 @@ QWidget* ProductEditor::Impl::BuildUrls() {
     ff->addRow(ProductEditor::tr("Upload i&con location:"), WithChooser(uploadIcon, browse, [this] {
                    ChooseLocalFile(uploadIcon, kChooseIconFile, &Settings::Icon_Dir);
                }));
-    ff->addRow(ProductEditor::tr("Upload scree&nshot location:"),
-               WithChooser(uploadShot, browse, [this] {
+    ff->addRow(ProductEditor::tr("Upload scree&nshot location:"), WithChooser(uploadShot, browse, [this] {
                    ChooseLocalFile(uploadShot, kChooseScreenshotFile, &Settings::Shot_Dir);
                }));
     v->addWidget(files);
@@ -867,9 +858,7 @@ QWidget* ProductEditor::Impl::BuildAffiliates() {
         QObject::connect(box->Edit(), &QLineEdit::textEdited, q, [this, box] {
             if (AcceptCodePage(box->Edit())) Changed(box, true);
         });
-        QObject::connect(box, &ProductEditorRateBox::Stepped, q, [this, box] {
-            Changed(box, false);
-        });
+        QObject::connect(box, &ProductEditorRateBox::Stepped, q, [this, box] { Changed(box, false); });
         return box;
     };
     auto id = [&](const char* tag, std::string ProductRecord::*member, FieldRule rule) {
@@ -914,16 +903,15 @@ QWidget* ProductEditor::Impl::BuildAffiliates() {
     auto* shareIt = group(QStringLiteral("ShareIt!"), 1, 0);
     shareItId = id("ShareItAff", &ProductRecord::ShareItAff, FieldRule::ShareItProductId);
     shareIt->addRow(productId, shareItId);
-    shareItCompany = id("ShareItCompanyAff", &ProductRecord::ShareItCompanyAff,
-                        FieldRule::ShareItCompanyId);
+    shareItCompany = id("ShareItCompanyAff", &ProductRecord::ShareItCompanyAff, FieldRule::ShareItCompanyId);
     shareIt->addRow(companyId, shareItCompany);
     shareIt->addRow(maxRate, rate("ShareItCommission", &ProductRecord::ShareItCommission));
     shareItSupport = support("ShareItSupport", ProductEditor::tr("ShareIt! Affiliate Support"));
     shareIt->addRow(shareItSupport);
 
     auto* eSell = group(QStringLiteral("eSellerate"), 1, 1);
-    eSellerateCompany = id("ESellerateCompanyAff", &ProductRecord::ESellerateCompanyAff,
-                           FieldRule::ESellerateCompanyId);
+    eSellerateCompany =
+        id("ESellerateCompanyAff", &ProductRecord::ESellerateCompanyAff, FieldRule::ESellerateCompanyId);
     eSell->addRow(companyId, eSellerateCompany);
     eSellerateId = id("ESellerateAff", &ProductRecord::ESellerateAff, FieldRule::ESellerateProductId);
     eSell->addRow(productId, eSellerateId);
@@ -944,8 +932,8 @@ QWidget* ProductEditor::Impl::BuildAffiliates() {
     affiliateSites->header()->setStretchLastSection(true);
     affiliateSites->header()->setDefaultSectionSize(
         affiliateSites->fontMetrics().horizontalAdvance(QStringLiteral("eSellerate")) + 40);
-    affiliateSites->setColumnWidth(0, affiliateSites->fontMetrics().horizontalAdvance(
-                                          QStringLiteral("A long site name")) + 40);
+    affiliateSites->setColumnWidth(
+        0, affiliateSites->fontMetrics().horizontalAdvance(QStringLiteral("A long site name")) + 40);
     affiliateSites->setMinimumHeight(150);
     v->addWidget(affiliateSites, 1);
     return w;
@@ -976,9 +964,9 @@ QWidget* ProductEditor::Impl::BuildRegistration() {
     codeSingle = radio("CodeTypeSingle", kCodeTypeSingleText);
     v->addWidget(codeSingle);
     auto* f1 = form();
-    f1->addRow(ProductEditor::tr("Registration code:"),
-               typed(Line("Single_Registration_Code", &ProductRecord::Single_Registration_Code),
-                     &codeSingle));
+    f1->addRow(
+        ProductEditor::tr("Registration code:"),
+        typed(Line("Single_Registration_Code", &ProductRecord::Single_Registration_Code), &codeSingle));
     v->addLayout(f1);
 
     codePersonal = radio("CodeTypePersonal", kCodeTypePersonalText);
@@ -1040,8 +1028,7 @@ QWidget* ProductEditor::Impl::BuildBackLink() {
     backLinkCodes->setSelectionMode(QAbstractItemView::ExtendedSelection);
     l2->setBuddy(backLinkCodes);
     v->addWidget(backLinkCodes, 2);
-    QObject::connect(backLinkSites, &QListWidget::currentRowChanged, q,
-                     [this] { ShowBackLinkCodes(); });
+    QObject::connect(backLinkSites, &QListWidget::currentRowChanged, q, [this] { ShowBackLinkCodes(); });
     return w;
 }
 
@@ -1051,7 +1038,8 @@ void ProductEditor::Impl::Build() {
     pages = new QTabWidget;
     pages->setObjectName("EditorPages");
     v->addWidget(pages, 1);
-    padWarningsTitle = new QLabel(ProductEditor::tr("PAD 4.0 warnings (the fields download sites may refuse):"));
+    padWarningsTitle =
+        new QLabel(ProductEditor::tr("PAD 4.0 warnings (the fields download sites may refuse):"));
     padWarningsTitle->setObjectName("PadWarningsTitle");
     padWarnings = new QListWidget;
     padWarnings->setObjectName("PadWarnings");
@@ -1109,8 +1097,7 @@ bool ProductEditor::Impl::eventFilter(QObject* watched, QEvent* event) {
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return QObject::eventFilter(watched, event);
         auto* w = qobject_cast<QWidget*>(watched);
-        if (auto* box = qobject_cast<ProductEditorRateBox*>(w ? w->parentWidget() : nullptr))
-            w = box;
+        if (auto* box = qobject_cast<ProductEditorRateBox*>(w ? w->parentWidget() : nullptr)) w = box;
         if (w) Left(w);
         if (w && !loading) q->RefreshPadWarnings();
     }
@@ -1175,8 +1162,8 @@ void ProductEditor::Impl::RestoreText(QWidget* widget, const QString& text) {
 // The field's caption as the page shows it ("Program Name"), the English
 // descriptions marked as such; the field's tag when it has no caption.
 QString ProductEditor::Impl::LabelOf(QWidget* widget) const {
-    QWidget* field = qobject_cast<ProductEditorRateBox*>(widget->parentWidget()) ? widget->parentWidget()
-                                                                                 : widget;
+    QWidget* field =
+        qobject_cast<ProductEditorRateBox*>(widget->parentWidget()) ? widget->parentWidget() : widget;
     QString text;
     for (QLabel* label : q->findChildren<QLabel*>())
         if (label->buddy() == field) text = label->text();
@@ -1211,8 +1198,8 @@ void ProductEditor::Impl::Changed(QWidget* widget, bool typed) {
     if (widget == version) app.record.versionChanged = true;
     auto it = fields.find(widget->objectName());
     if (it == fields.end()) {
-        if (rateFields.end() != std::find_if(rateFields.begin(), rateFields.end(),
-                                             [&](auto& p) { return p.first == widget; }))
+        if (rateFields.end() !=
+            std::find_if(rateFields.begin(), rateFields.end(), [&](auto& p) { return p.first == widget; }))
             MarkAffiliateSites();
         return;
     }
@@ -1222,15 +1209,13 @@ void ProductEditor::Impl::Changed(QWidget* widget, bool typed) {
         // A stored over-long short description was shown whole; once the
         // user has shortened it the input limit holds again.
         if (auto* e = qobject_cast<QLineEdit*>(widget);
-            e && e->maxLength() > DescriptionLimit(f.rule) &&
-            e->text().size() <= DescriptionLimit(f.rule))
+            e && e->maxLength() > DescriptionLimit(f.rule) && e->text().size() <= DescriptionLimit(f.rule))
             e->setMaxLength(DescriptionLimit(f.rule));
     }
     const std::string key = CP(f.key);
     bool examine = flashing.HasHint(key);
     // The long descriptions are flagged as soon as they run over their limit.
-    if ((f.rule == FieldRule::Desc250 || f.rule == FieldRule::Desc450 ||
-         f.rule == FieldRule::Desc2000) &&
+    if ((f.rule == FieldRule::Desc250 || f.rule == FieldRule::Desc450 || f.rule == FieldRule::Desc2000) &&
         RemainingLength(f.rule, WideOf(f)) < 0)
         examine = true;
     if (examine) {
@@ -1263,9 +1248,7 @@ QString ProductEditor::Impl::TextOf(const Field& f) const {
     return {};
 }
 
-std::u16string ProductEditor::Impl::WideOf(const Field& f) const {
-    return TextOf(f).toStdU16String();
-}
+std::u16string ProductEditor::Impl::WideOf(const Field& f) const { return TextOf(f).toStdU16String(); }
 
 std::string ProductEditor::Impl::Examine(const QString& key) {
     auto it = fields.find(key);
@@ -1299,9 +1282,7 @@ std::string ProductEditor::Impl::Examine(const QString& key) {
         error = ExamineChosenCount(f.rule, chosen);
         break;
     }
-    case Kind::Description:
-        error = ExamineDescription(f.rule, WideOf(f));
-        break;
+    case Kind::Description: error = ExamineDescription(f.rule, WideOf(f)); break;
     }
     flashing.ApplyResult(CP(key), error, PagesOf(f.widget));
     UpdateLook(key);
@@ -1402,8 +1383,8 @@ void ProductEditor::Impl::UpdateCounter(const Field& f) {
 
 void ProductEditor::Impl::DeriveSupport() {
     const AffiliateSupport s = DeriveAffiliateSupport(
-        CP(regNowId->text()), CP(regSoftId->text()), CP(shareItId->text()),
-        CP(shareItCompany->text()), CP(eSellerateCompany->text()), CP(eSellerateId->text()));
+        CP(regNowId->text()), CP(regSoftId->text()), CP(shareItId->text()), CP(shareItCompany->text()),
+        CP(eSellerateCompany->text()), CP(eSellerateId->text()));
     regNowSupport->setChecked(s.regNow);
     regSoftSupport->setChecked(s.regSoft);
     shareItSupport->setChecked(s.shareIt);
@@ -1416,8 +1397,8 @@ void ProductEditor::Impl::FillAffiliateSites() {
     for (const SitesR& s : app.sites.Sites()) {
         if (!IsAffiliateSite(s.Affiliate)) continue;
         auto* item = new QTreeWidgetItem(affiliateSites);
-        const std::string cells[] = {s.SiteName, s.RegNowAff, s.RegSoftAff, s.ShareItAff,
-                                     s.EsellerateAff, s.Affiliate};
+        const std::string cells[] = {s.SiteName,   s.RegNowAff,     s.RegSoftAff,
+                                     s.ShareItAff, s.EsellerateAff, s.Affiliate};
         for (int c = 0; c < 6; ++c) item->setText(c, Q(cells[c]));
     }
     MarkAffiliateSites();
@@ -1448,8 +1429,7 @@ void ProductEditor::Impl::MarkAffiliateSites() {
 // --- back link ---------------------------------------------------------------------
 
 void ProductEditor::Impl::FillBackLinkSites() {
-    const QString current = backLinkSites->currentItem() ? backLinkSites->currentItem()->text()
-                                                         : QString();
+    const QString current = backLinkSites->currentItem() ? backLinkSites->currentItem()->text() : QString();
     QSignalBlocker block(backLinkSites);
     backLinkSites->clear();
     backLinkSites->addItem(Q(std::string(kAllSitesEntry)));
@@ -1486,8 +1466,8 @@ void ProductEditor::Impl::ChooseFileSize() {
 
 void ProductEditor::Impl::ChooseLocalFile(QLineEdit* edit, const FileChooser& chooser,
                                           std::string Settings::*dir) {
-    const QString file = q->chooseFile(Q(std::string(chooser.title)),
-                                       Q(app.core.Prefs().*dir), QtFilter(chooser.filter));
+    const QString file =
+        q->chooseFile(Q(std::string(chooser.title)), Q(app.core.Prefs().*dir), QtFilter(chooser.filter));
     if (file.isEmpty()) return;
     QString refusal;
     if (!ToCodePageChecked(file, LabelOf(edit), &refusal)) {
@@ -1506,9 +1486,7 @@ void ProductEditor::Impl::ChooseLocalFile(QLineEdit* edit, const FileChooser& ch
     }
 }
 
-void ProductEditor::Impl::CodeTypeTyped(QRadioButton* type) {
-    type->setChecked(true);
-}
+void ProductEditor::Impl::CodeTypeTyped(QRadioButton* type) { type->setChecked(true); }
 
 // --- languages -------------------------------------------------------------------------
 
@@ -1612,8 +1590,8 @@ void ProductEditor::Impl::DeleteLanguage() {
 }
 
 void ProductEditor::Impl::AddNewLanguage() {
-    const QString name = q->askLanguage(Q(std::string(Catalogue::kLanguageDialogTitle)),
-                                        ToQList(DescriptionLanguageNames()));
+    const QString name =
+        q->askLanguage(Q(std::string(Catalogue::kLanguageDialogTitle)), ToQList(DescriptionLanguageNames()));
     if (name.isEmpty()) return;
     QString refusal;
     const auto language = ToCodePageChecked(name, ProductEditor::tr("Language"), &refusal);
@@ -1688,9 +1666,7 @@ ProductEditor::ProductEditor(Application& app, QWidget* parent)
     LoadFromRecord();
 }
 
-ProductEditor::~ProductEditor() {
-    d->app.catalogue.removeFlashMarks = nullptr;
-}
+ProductEditor::~ProductEditor() { d->app.catalogue.removeFlashMarks = nullptr; }
 
 QTabWidget* ProductEditor::Pages() const { return d->pages; }
 
@@ -1774,7 +1750,7 @@ bool ProductEditor::SaveIfChanged() { return d->Save(true); }
 
 bool ProductEditor::CanLeave() {
     StoreToRecord();
-    if (d->app.files.currentProduct.empty()) return true;   // nothing open
+    if (d->app.files.currentProduct.empty()) return true; // nothing open
     return d->Save(false);
 }
 
@@ -1802,8 +1778,7 @@ void ProductEditor::RefreshPadWarnings() {
         lines << QString::fromStdString(PadValidator::FindingLine(f));
     m.padWarnings->clear();
     m.padWarnings->addItems(lines);
-    for (int i = 0; i < m.padWarnings->count(); ++i)
-        m.padWarnings->item(i)->setIcon(m.blinkIcon);
+    for (int i = 0; i < m.padWarnings->count(); ++i) m.padWarnings->item(i)->setIcon(m.blinkIcon);
     m.padWarningsTitle->setVisible(!lines.isEmpty());
     m.padWarnings->setVisible(!lines.isEmpty());
 }

@@ -64,13 +64,12 @@ public:
     // Message boxes. Replaceable so that tests answer them; by default
     // they are modal QMessageBox boxes on this widget.
     std::function<void(const QString& text)> information;
-    std::function<bool(const QString& question)> question;      // true = Yes
+    std::function<bool(const QString& question)> question; // true = Yes
     // The add-language dialog: gives the chosen name, empty when cancelled.
     std::function<QString(const QString& title, const QStringList& names)> askLanguage;
     // An open-file chooser: gives the chosen path, empty when cancelled.
     // The filter is in Qt's form ("Name (*.ext);;...").
-    std::function<QString(const QString& title, const QString& folder, const QString& filter)>
-        chooseFile;
+    std::function<QString(const QString& title, const QString& folder, const QString& filter)> chooseFile;
 
 signals:
     // Any edit of a field (the record's changed flag is set).

@@ -31,7 +31,7 @@ void ProductEditorRateBox::stepBy(int steps) {
 }
 
 QValidator::State ProductEditorRateBox::validate(QString&, int&) const {
-    return QValidator::Acceptable;   // the field's check judges the text
+    return QValidator::Acceptable; // the field's check judges the text
 }
 
 QAbstractSpinBox::StepEnabled ProductEditorRateBox::stepEnabled() const {

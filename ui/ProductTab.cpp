@@ -94,8 +94,7 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
         {tr("Product Name"), tr("Version"), tr("Last Saved"), tr("Version Submitted")});
     products_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     products_->header()->setStretchLastSection(false);
-    for (int c = 1; c < 4; ++c)
-        products_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (int c = 1; c < 4; ++c) products_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     auto* newProduct = AddButton(tr("New"), "newProduct", tr("New Product"));
     auto* importPad = AddButton(FromCodePage(PadImport::kImportPadAction), "importPad",
                                 FromCodePage(PadImport::kImportPadHint));
@@ -105,8 +104,8 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
     auto* editProduct = AddButton(tr("Edit"), "editProduct", tr("Edit the selected product"));
     auto* createPad = AddButton(FromCodePage(PadGenerator::kCreatePadAction), "createPad",
                                 FromCodePage(PadGenerator::kCreatePadHint));
-    auto* uploadPad = AddButton(FromCodePage(PadUpload::kActionName), "uploadPad",
-                                FromCodePage(PadUpload::kActionHint));
+    auto* uploadPad =
+        AddButton(FromCodePage(PadUpload::kActionName), "uploadPad", FromCodePage(PadUpload::kActionHint));
     auto* stats = AddButton(tr("Stats"), "stats", tr(kLater));
     auto* retrieve = AddButton(tr("Retrieve"), "retrieve", tr(kLater));
     for (auto* later : {stats, retrieve}) later->setEnabled(false);
@@ -216,8 +215,8 @@ void ProductTab::NewCompany() {
     dialog.setTrimTrailingBlanks(true);
     if (dialog.exec() != QDialog::Accepted) return;
     QString refusal;
-    const auto name = ToCodePageChecked(dialog.Value(0), FromCodePage(Catalogue::kCompanyDialogLabel).remove(':'),
-                                        &refusal);
+    const auto name = ToCodePageChecked(dialog.Value(0),
+                                        FromCodePage(Catalogue::kCompanyDialogLabel).remove(':'), &refusal);
     if (!name) {
         MessageBoxes::Information(this, refusal);
         return;
@@ -242,15 +241,14 @@ void ProductTab::NewProduct() {
         MessageBoxes::Information(this, FromCodePage(Catalogue::kCompanyFirst));
         return;
     }
-    PromptDialog dialog(FromCodePage(Catalogue::kProductDialogTitle),
-                        {FromCodePage(Catalogue::kProductNameLabel),
-                         FromCodePage(Catalogue::kProductVersionLabel)},
-                        this);
+    PromptDialog dialog(
+        FromCodePage(Catalogue::kProductDialogTitle),
+        {FromCodePage(Catalogue::kProductNameLabel), FromCodePage(Catalogue::kProductVersionLabel)}, this);
     dialog.setObjectName("productDialog");
     if (dialog.exec() != QDialog::Accepted) return;
     QString refusal;
-    const auto name = ToCodePageChecked(dialog.Value(0), FromCodePage(Catalogue::kProductNameLabel).remove(':'),
-                                        &refusal);
+    const auto name =
+        ToCodePageChecked(dialog.Value(0), FromCodePage(Catalogue::kProductNameLabel).remove(':'), &refusal);
     const auto version =
         name ? ToCodePageChecked(dialog.Value(1), FromCodePage(Catalogue::kProductVersionLabel).remove(':'),
                                  &refusal)
@@ -272,9 +270,7 @@ void ProductTab::DeleteProduct() {
     if (outcome.done) ShowProducts();
 }
 
-ProductEditor* ProductTab::Editor() const {
-    return window()->findChild<ProductEditor*>();
-}
+ProductEditor* ProductTab::Editor() const { return window()->findChild<ProductEditor*>(); }
 
 void ProductTab::ImportCompany() {
     const QString file = chooseOpenFile(FromCodePage(PadImport::kDialogTitle), companyImportFolder_,
@@ -302,8 +298,8 @@ void ProductTab::ImportCompany() {
 
 void ProductTab::ImportPad() {
     auto& prefs = app_.core.Prefs();
-    const QString file = chooseOpenFile(FromCodePage(PadImport::kDialogTitle),
-                                        FromCodePage(prefs.XML_Dir), QtFilter(PadImport::kDialogFilter));
+    const QString file = chooseOpenFile(FromCodePage(PadImport::kDialogTitle), FromCodePage(prefs.XML_Dir),
+                                        QtFilter(PadImport::kDialogFilter));
     if (file.isEmpty()) return;
     prefs.XML_Dir = ToCodePage(QString::fromStdString(PadImport::XmlDirOf(PathOf(file))));
     MessageBoxes::Guard(this, [&] { app_.core.SaveINI(); });
@@ -311,16 +307,15 @@ void ProductTab::ImportPad() {
     PadImport import(app_.files, app_.record, app_.catalogue);
     import.importAccounts = [this](const std::filesystem::path& submission) {
         return app_.accounts.ImportSubmissionFile(submission);
-    };
-    PadImportOutcome outcome;
-    const bool ok =
-        MessageBoxes::Guard(this, [&] { outcome = import.ImportPad(PathOf(file), AskYesNo(this)); });
-    FinishPadImport(outcome, ok);
-}
+};
+PadImportOutcome outcome;
+const bool ok = MessageBoxes::Guard(this, [&] { outcome = import.ImportPad(PathOf(file), AskYesNo(this)); });
+FinishPadImport(outcome, ok);
+} // namespace quillon
 
 void ProductTab::ImportPadFromAddress() {
-    const QString url = askAddress(tr("Import PAD from Address"), tr("Address of the PAD file (XML_URL):"))
-                            .trimmed();
+    const QString url =
+        askAddress(tr("Import PAD from Address"), tr("Address of the PAD file (XML_URL):")).trimmed();
     if (url.isEmpty() || url.compare(QStringLiteral("https://"), Qt::CaseInsensitive) == 0) return;
     if (!PadDownload::IsAddress(url.toStdString())) {
         MessageBoxes::Error(this, tr("A PAD file's address begins with http:// or https://."));

@@ -51,10 +51,8 @@ public:
 
     // The file choosers (open, save); replaceable so that tests give the
     // answer. The filter is in Qt's form; empty means cancelled.
-    std::function<QString(const QString& title, const QString& folder, const QString& filter)>
-        chooseOpenFile;
-    std::function<QString(const QString& title, const QString& path, const QString& filter)>
-        chooseSaveFile;
+    std::function<QString(const QString& title, const QString& folder, const QString& filter)> chooseOpenFile;
+    std::function<QString(const QString& title, const QString& path, const QString& filter)> chooseSaveFile;
     // The address input of Import PAD from an address; empty means cancelled.
     std::function<QString(const QString& title, const QString& label)> askAddress;
 

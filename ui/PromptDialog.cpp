@@ -47,9 +47,7 @@ void PromptDialog::setTrimTrailingBlanks(bool trim) {
     UpdateOk();
 }
 
-QLineEdit* PromptDialog::Field(int index) const {
-    return fields_.at(static_cast<size_t>(index));
-}
+QLineEdit* PromptDialog::Field(int index) const { return fields_.at(static_cast<size_t>(index)); }
 
 QString PromptDialog::Value(int index) const {
     const QString text = Field(index)->text();

@@ -9,12 +9,9 @@ QString FromCodePage(std::string_view text) {
     return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
-std::string ToCodePage(const QString& text) {
-    return FromWide(ToWideText(text));
-}
+std::string ToCodePage(const QString& text) { return FromWide(ToWideText(text)); }
 
-std::optional<std::string> ToCodePageChecked(const QString& text, const QString& what,
-                                             QString* refusal) {
+std::optional<std::string> ToCodePageChecked(const QString& text, const QString& what, QString* refusal) {
     char32_t lacking = 0;
     auto bytes = FromWideStrict(ToWideText(text), &lacking);
     if (!bytes && refusal)
@@ -27,9 +24,7 @@ QString FromWideText(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::u16string ToWideText(const QString& text) {
-    return text.toStdU16String();
-}
+std::u16string ToWideText(const QString& text) { return text.toStdU16String(); }
 
 QStringList FromCodePageLines(const std::vector<std::string>& lines) {
     QStringList list;

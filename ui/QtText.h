@@ -19,8 +19,7 @@ std::string ToCodePage(const QString& text);
 // QString -> code page bytes, refusing: nullopt when a character is not in
 // the code page; *refusal then reads 'what: "Ж" (U+0416) cannot be stored
 // in the code page ... (the Code_Page setting in Prefs.ini).'
-std::optional<std::string> ToCodePageChecked(const QString& text, const QString& what,
-                                             QString* refusal);
+std::optional<std::string> ToCodePageChecked(const QString& text, const QString& what, QString* refusal);
 // UTF-16 texts (descriptions, keywords).
 QString FromWideText(const std::u16string& text);
 std::u16string ToWideText(const QString& text);

@@ -91,8 +91,10 @@ RunPage::RunPage(const QString& objectName, bool plain, QWidget* parent) : QWidg
     currentSite_ = value("currentSite", FromCodePage(SubmissionWizard::kIdleSite));
     action_ = value("currentAction", FromCodePage(SubmissionWizard::kIdleAction));
     int row = 0;
-    for (auto [caption, label] : {std::pair{tr("Left to submit:"), left_}, {tr("Total Processed:"), processed_},
-                                  {tr("Sucessful:"), successful_}, {tr("Current Site:"), currentSite_},
+    for (auto [caption, label] : {std::pair{tr("Left to submit:"), left_},
+                                  {tr("Total Processed:"), processed_},
+                                  {tr("Sucessful:"), successful_},
+                                  {tr("Current Site:"), currentSite_},
                                   {tr("Action:"), action_}}) {
         counters->addWidget(new QLabel(caption, this), row, 0);
         counters->addWidget(label, row++, 1);

@@ -8,8 +8,7 @@
 
 namespace quillon {
 
-SiteListModel::SiteListModel(SiteList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list) {}
+SiteListModel::SiteListModel(SiteList& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {}
 
 void SiteListModel::Reload() {
     beginResetModel();
@@ -31,8 +30,7 @@ QVariant SiteListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         const QString text = FromCodePage(list_.rows.Cell(index.row(), index.column()));
         // Stored passwords never show in the list; the placeholders do.
-        if (list_.rows.ContentOf(index.column()) == ColumnContent::Password && text != "-" &&
-            text != "n/a")
+        if (list_.rows.ContentOf(index.column()) == ColumnContent::Password && text != "-" && text != "n/a")
             return PasswordField::Masked(text);
         return text;
     }
@@ -43,12 +41,11 @@ QVariant SiteListModel::data(const QModelIndex& index, int role) const {
         if (index.column() == 0) return SiteStateIcons::Icon(row.state);
         break;
     case Qt::ToolTipRole:
-        if (index.column() == 0) return QString::fromUtf8(LegendText(row.state).data(), int(LegendText(row.state).size()));
+        if (index.column() == 0)
+            return QString::fromUtf8(LegendText(row.state).data(), int(LegendText(row.state).size()));
         break;
-    case Qt::BackgroundRole:
-        return SiteStateIcons::RowColour(list_.rows.ColourOf(index.row()));
-    case Qt::ForegroundRole:
-        return QColor(Qt::black);
+    case Qt::BackgroundRole: return SiteStateIcons::RowColour(list_.rows.ColourOf(index.row()));
+    case Qt::ForegroundRole: return QColor(Qt::black);
     default: break;
     }
     return {};
@@ -88,9 +85,7 @@ std::string SiteListModel::RowName(int row) const { return list_.rows.Row(row).n
 
 int SiteListModel::RowTableIndex(int row) const { return list_.rows.Row(row).tableIndex; }
 
-bool SiteListModel::HasColumn(std::string_view caption) const {
-    return list_.rows.ColumnOf(caption) >= 0;
-}
+bool SiteListModel::HasColumn(std::string_view caption) const { return list_.rows.ColumnOf(caption) >= 0; }
 
 std::string SiteListModel::Cell(int row, std::string_view caption) const {
     const int column = list_.rows.ColumnOf(caption);

@@ -42,10 +42,9 @@ QCheckBox* ReadOnlyBox(const QString& caption, bool checked, QWidget* parent) {
 } // namespace
 
 SitePropertiesDialog::SitePropertiesDialog(const SiteTable& table, int index,
-                                           const std::string& padSpecificCategory,
-                                           const SiteInfo& info, const QString& login,
-                                           const QString& password, Searches& searches, Page page,
-                                           QWidget* parent)
+                                           const std::string& padSpecificCategory, const SiteInfo& info,
+                                           const QString& login, const QString& password, Searches& searches,
+                                           Page page, QWidget* parent)
     : QDialog(parent),
       category_(std::make_unique<SitePropertiesCategory>(table, index, padSpecificCategory)),
       searches_(searches) {
@@ -109,7 +108,8 @@ QWidget* SitePropertiesDialog::BuildCategoryPage(const std::string& padSpecific)
 
     padCategories_ = new QComboBox(page);
     for (const auto& item : category_->PadCategories()) padCategories_->addItem(FromCodePage(item));
-    if (searches_.padCategory < padCategories_->count()) padCategories_->setCurrentIndex(searches_.padCategory);
+    if (searches_.padCategory < padCategories_->count())
+        padCategories_->setCurrentIndex(searches_.padCategory);
     auto* findPad = new QPushButton(Qs(SitePropertiesCategory::kFind), page);
     findPad->setObjectName("findPadCategory");
     connect(findPad, &QPushButton::clicked, this, [this] {

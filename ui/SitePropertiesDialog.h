@@ -21,7 +21,10 @@ class SiteTable;
 class SitePropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    enum Page { kCategoryPage = 0, kInfoPage = 1 };
+    enum Page {
+        kCategoryPage = 0,
+        kInfoPage = 1
+    };
 
     // The searches' texts are kept from one opening to the next.
     struct Searches {

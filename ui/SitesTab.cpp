@@ -102,12 +102,10 @@ SitesTab::SitesTab(Application& app, QWidget* parent)
         action->setObjectName(name);
         return action;
     };
-    addEntry(tr("Select Category"), "selectCategoryAction", [this] {
-        OpenSiteProperties(FirstSelectedRow(), SitePropertiesDialog::kCategoryPage);
-    });
-    addEntry(tr("Site Info"), "siteInfoAction", [this] {
-        OpenSiteProperties(FirstSelectedRow(), SitePropertiesDialog::kInfoPage);
-    });
+    addEntry(tr("Select Category"), "selectCategoryAction",
+             [this] { OpenSiteProperties(FirstSelectedRow(), SitePropertiesDialog::kCategoryPage); });
+    addEntry(tr("Site Info"), "siteInfoAction",
+             [this] { OpenSiteProperties(FirstSelectedRow(), SitePropertiesDialog::kInfoPage); });
     addEntry(tr("Open site in web browser"), "openInBrowserAction", [this] { OpenSelectedInBrowser(); });
     popup_->addSeparator();
     addEntry(tr("Blacklist selected site"), "blacklistSiteAction", [this] { BlacklistSelected(); });
@@ -146,9 +144,11 @@ SitesTab::SitesTab(Application& app, QWidget* parent)
     refusals_->setObjectName("siteRefusals");
     refusals_->setWordWrap(true);
     refusals_->setTextFormat(Qt::RichText);
-    refusals_->setStyleSheet("QLabel { background-color: #fff4ce; border: 1px solid #e0c060; padding: 4px; }");
+    refusals_->setStyleSheet(
+        "QLabel { background-color: #fff4ce; border: 1px solid #e0c060; padding: 4px; }");
     connect(refusals_, &QLabel::linkActivated, this, [this] {
-        MessageBoxes::Information(this, tr("The site database refused these sites:") + "\n\n" + RefusalsText());
+        MessageBoxes::Information(this,
+                                  tr("The site database refused these sites:") + "\n\n" + RefusalsText());
     });
 
     auto* layout = new QVBoxLayout(this);
@@ -160,9 +160,7 @@ SitesTab::SitesTab(Application& app, QWidget* parent)
     Reload();
 }
 
-SitesTab::~SitesTab() {
-    app_.siteList.changed = nullptr;
-}
+SitesTab::~SitesTab() { app_.siteList.changed = nullptr; }
 
 void SitesTab::Reload() {
     model_->Reload();
@@ -182,9 +180,7 @@ void SitesTab::ApplyWidths() {
     applyingWidths_ = false;
 }
 
-void SitesTab::UpdateCounters() {
-    counters_->setText(CountersText());
-}
+void SitesTab::UpdateCounters() { counters_->setText(CountersText()); }
 
 QString SitesTab::CountersText() const {
     const SiteCounters c = app_.siteList.Counters();
@@ -201,7 +197,8 @@ QString SitesTab::RefusalsText() const {
         lines << FromCodePage(r.site) + ": " + FromCodePage(r.reason);
     for (const SitesR& site : app_.sites.Sites())
         if (!site.PackageProblems.empty())
-            lines << FromCodePage(site.SiteName) + ": " + tr("read in part: ") + FromCodePage(site.PackageProblems);
+            lines << FromCodePage(site.SiteName) + ": " + tr("read in part: ") +
+                         FromCodePage(site.PackageProblems);
     return lines.join('\n');
 }
 
@@ -221,8 +218,9 @@ QString SitesTab::RefusalsNotice() const {
 void SitesTab::UpdateRefusals() {
     const QString notice = RefusalsNotice();
     refusals_->setVisible(!notice.isEmpty());
-    refusals_->setText(notice.isEmpty() ? QString()
-                                        : notice.toHtmlEscaped() + " <a href=\"why\">" + tr("Show why") + "</a>");
+    refusals_->setText(notice.isEmpty()
+                           ? QString()
+                           : notice.toHtmlEscaped() + " <a href=\"why\">" + tr("Show why") + "</a>");
     refusals_->setToolTip(RefusalsText());
 }
 
@@ -316,26 +314,28 @@ bool SitesTab::OpenSiteProperties(int row, SitePropertiesDialog::Page page) {
     if (site.HasCategories && site.Cat.empty()) {
         try {
             app_.sites.LoadSiteCategories(index);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     const SiteInfo info = SiteInfo::Of(site, app_.accounts.FindRow(site.SiteName) != nullptr);
     const QString login = FromCodePage(model_->Cell(row, SiteListCells::kLoginColumn));
     const QString password = FromCodePage(model_->Cell(row, SiteListCells::kPasswordColumn));
     // Without the columns the account values come from the account row.
     QString shownLogin = login, shownPassword = password;
-    if (!model_->HasColumn(SiteListCells::kLoginColumn) || !model_->HasColumn(SiteListCells::kPasswordColumn)) {
+    if (!model_->HasColumn(SiteListCells::kLoginColumn) ||
+        !model_->HasColumn(SiteListCells::kPasswordColumn)) {
         const AccountRow* account = app_.accounts.FindRowNoCase(site.SiteName);
         if (site.AccountKind.empty() || site.AccountKind == "n/a") {
             shownLogin = shownPassword = "n/a";
         } else {
-            shownLogin = site.AccountKind == "PASSWORD" ? QString("n/a")
-                         : account && !account->login.empty() ? FromCodePage(account->login) : QString("-");
-            shownPassword = account && !account->password.empty() ? FromCodePage(account->password) : QString("-");
+            shownLogin = site.AccountKind == "PASSWORD"       ? QString("n/a")
+                         : account && !account->login.empty() ? FromCodePage(account->login)
+                                                              : QString("-");
+            shownPassword =
+                account && !account->password.empty() ? FromCodePage(account->password) : QString("-");
         }
     }
-    SitePropertiesDialog dialog(app_.sites, index, app_.record.PAD_Specific_Category, info,
-                                shownLogin, shownPassword, searches_, page, this);
+    SitePropertiesDialog dialog(app_.sites, index, app_.record.PAD_Specific_Category, info, shownLogin,
+                                shownPassword, searches_, page, this);
     if (dialog.exec() != QDialog::Accepted) return false;
 
     dialog.Category().Apply(app_.sites, model_);
@@ -345,9 +345,8 @@ bool SitesTab::OpenSiteProperties(int row, SitePropertiesDialog::Page page) {
         if (dialog.LoginEdit()->isEnabled()) model_->SetCell(row, SiteListCells::kLoginColumn, newLogin);
         if (dialog.PasswordEdit()->isEnabled())
             model_->SetCell(row, SiteListCells::kPasswordColumn, newPassword);
-        app_.accounts.SetFromSiteProperties(site.SiteName,
-                                            dialog.LoginEdit()->isEnabled() ? newLogin : std::string(),
-                                            newPassword);
+        app_.accounts.SetFromSiteProperties(
+            site.SiteName, dialog.LoginEdit()->isEnabled() ? newLogin : std::string(), newPassword);
     }
     app_.record.changed = true;
     emit productChanged();

@@ -131,9 +131,7 @@ void SubmissionReportPage::Show(const SubmissionReport& report) {
     tabs_->setCurrentIndex(0);
 }
 
-void SubmissionReportPage::Clear() {
-    Show(SubmissionReport{});
-}
+void SubmissionReportPage::Clear() { Show(SubmissionReport{}); }
 
 ReportExportInput SubmissionReportPage::ExportInput() const {
     ReportExportInput input;
@@ -154,16 +152,17 @@ ReportExportInput SubmissionReportPage::ExportInput() const {
 }
 
 QString SubmissionReportPage::ProposedExportPath() const {
-    const std::string name = ReportFileName(app_.record.Program_Name, app_.record.Program_Version, LocalNow());
+    const std::string name =
+        ReportFileName(app_.record.Program_Name, app_.record.Program_Version, LocalNow());
     return QDir(ExportFolder()).filePath(Q(name));
 }
 
 bool SubmissionReportPage::Export() {
-    const QString file =
-        chooseSaveFile(Q(kReportExportTitle), ProposedExportPath(), Q(kReportFileType));
+    const QString file = chooseSaveFile(Q(kReportExportTitle), ProposedExportPath(), Q(kReportFileType));
     if (file.isEmpty()) return false;
     try {
-        ExportReportHtml(std::filesystem::path(QFile::encodeName(file).toStdString()), report_, ExportInput());
+        ExportReportHtml(std::filesystem::path(QFile::encodeName(file).toStdString()), report_,
+                         ExportInput());
     } catch (const std::exception& e) {
         MessageBoxes::Error(this, tr("The submission report could not be written.") + "\n\n" +
                                       QString::fromLocal8Bit(e.what()));

@@ -101,8 +101,9 @@ namespace {
 
 using Page = SubmissionWizard::Page;
 
-const char* const kStepCaptions[] = {"Step 1 (Main submit)",  "Step 2 (CAPTCHA)",      "Step 2 (New passwords)",
-                                     "Step 3 (Final submit)", "Step 3 (Error Report)", "Submission Report)"};
+const char* const kStepCaptions[] = {"Step 1 (Main submit)",   "Step 2 (CAPTCHA)",
+                                     "Step 2 (New passwords)", "Step 3 (Final submit)",
+                                     "Step 3 (Error Report)",  "Submission Report)"};
 
 int Index(Page page) { return static_cast<int>(page); }
 
@@ -131,8 +132,8 @@ SubmitTab::SubmitTab(Application& app, UiDispatcher& dispatcher, QWidget* parent
     finalRun_ = new RunPage("finalSubmitPage", false, pages_);
     errorReport_ = new ErrorReportPage(pages_);
     report_ = new SubmissionReportPage(app_, pages_);
-    for (QWidget* page : std::initializer_list<QWidget*>{mainRun_, captcha_, newPasswords_, finalRun_,
-                                                          errorReport_, report_})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{mainRun_, captcha_, newPasswords_, finalRun_, errorReport_, report_})
         pages_->addWidget(page);
     layout->addWidget(pages_, 1);
 
@@ -156,9 +157,8 @@ SubmitTab::SubmitTab(Application& app, UiDispatcher& dispatcher, QWidget* parent
             [this](const RunStatistics& statistics) { wizard_.AddTraffic(statistics); });
     connect(captcha_, &CaptchaPage::finished, this, &SubmitTab::CaptchaFinished);
     connect(newPasswords_, &NewPasswordsPage::proceedRequested, this, &SubmitTab::ProceedNewPasswords);
-    connect(newPasswords_, &NewPasswordsPage::saveRequested, this, [this] {
-        MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
-    });
+    connect(newPasswords_, &NewPasswordsPage::saveRequested, this,
+            [this] { MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); }); });
     connect(errorReport_, &ErrorReportPage::proceedRequested, this, &SubmitTab::ProceedErrorReport);
     connect(report_, &SubmissionReportPage::completeRequested, this, &SubmitTab::CompleteSubmission);
 
@@ -254,17 +254,17 @@ void SubmitTab::Entered() {
         MessageBoxes::Information(this, FromCodePage(result.message));
         return;
     }
-    if (!result.padGeneration.empty() && showPadGeneration) showPadGeneration(FromCodePage(result.padGeneration));
+    if (!result.padGeneration.empty() && showPadGeneration)
+        showPadGeneration(FromCodePage(result.padGeneration));
     // The main-submit page saves the product when it is shown.
-    if (wizard_.page == Page::MainSubmit)
-        MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
+    if (wizard_.page == Page::MainSubmit) MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
     if (wizard_.warningPending && result.warning) {
         wizard_.warningPending = false;
         if (!askWarning(*result.warning)) {
             wizard_.RefuseStart();
             ShowState();
             emit statusChanged({});
-            emit tabRequested(4);   // the Sites tab
+            emit tabRequested(4); // the Sites tab
             return;
         }
     }
@@ -307,16 +307,13 @@ bool SubmitTab::OpenStep(Page page) {
         wizard_.stage = SubmissionWizard::kMainSubmit;
         ShowState();
         return true;
-    case Page::NewPasswords:
-        ShowNewPasswordsPage();
-        return true;
+    case Page::NewPasswords: ShowNewPasswordsPage(); return true;
     case Page::FinalSubmit:
         wizard_.ShowFinalSubmit();
         if (!wizard_.resuming) SaveResumeRecords();
         ShowState();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -378,7 +375,7 @@ void SubmitTab::StartClicked() {
 void SubmitTab::SkipClicked() {
     if (!Running()) return;
     const bool wasPaused = run_->Paused();
-    run_->Skip();   // a paused run resumes
+    run_->Skip(); // a paused run resumes
     if (wasPaused) {
         wizard_.startCaption = SubmissionWizard::kPause;
         CurrentRunPage()->StartButton()->setText(FromCodePage(wizard_.startCaption));
@@ -429,11 +426,8 @@ void SubmitTab::AfterStep() {
                                                   wizard_.httpErrors),
                            {});
         break;
-    case Page::SubmissionReport:
-        ShowReportPage();
-        break;
-    default:
-        break;
+    case Page::SubmissionReport: ShowReportPage(); break;
+    default: break;
     }
 }
 
@@ -487,11 +481,9 @@ void SubmitTab::ShowReportPage() {
     RunStatistics statistics = wizard_.statistics;
     statistics[RunStatistics::SubmissionSeconds] = wizard_.seconds;
     const AccountDefaults defaults = app_.accounts.RunDefaults(app_.record.General_Email);
-    const SubmissionReport report =
-        SubmissionReport::BuildFromPages(wizard_.mainPage, wizard_.finalPage, statistics,
-                                [this, defaults](const std::string& site) {
-                                    return app_.accounts.LookUp(site, defaults);
-                                });
+    const SubmissionReport report = SubmissionReport::BuildFromPages(
+        wizard_.mainPage, wizard_.finalPage, statistics,
+        [this, defaults](const std::string& site) { return app_.accounts.LookUp(site, defaults); });
     emit statusChanged(FromCodePage(report.StatusText()));
     app_.record.Version_Submitted = app_.record.Program_Version;
     MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
@@ -517,11 +509,12 @@ void SubmitTab::CompleteSubmission() {
     MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
     ShowState();
     emit statusChanged({});
-    emit tabRequested(0);   // the Product tab
+    emit tabRequested(0); // the Product tab
 }
 
 void SubmitTab::SaveResumeRecords() {
-    MessageBoxes::Guard(this, [&] { ResumeFiles(OpenProductResumeFolder(app_)).SaveResumeInfo(wizard_.ResumeState()); });
+    MessageBoxes::Guard(
+        this, [&] { ResumeFiles(OpenProductResumeFolder(app_)).SaveResumeInfo(wizard_.ResumeState()); });
 }
 
 void SubmitTab::PlaySound() {

@@ -7,7 +7,8 @@ namespace quillon {
 UiDispatcher::UiDispatcher(QObject* parent) : QObject(parent) {}
 
 void UiDispatcher::Post(std::function<void()> fn) {
-    QMetaObject::invokeMethod(this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
 void UiDispatcher::Call(const std::function<void()>& fn) {
@@ -15,7 +16,8 @@ void UiDispatcher::Call(const std::function<void()>& fn) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(this, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace quillon

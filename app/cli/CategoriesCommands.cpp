@@ -105,7 +105,8 @@ int Show(const std::vector<std::string>& args, const GlobalOptions& options) {
     OpenProduct(session, parsed);
     CategoryGrid grid(session.application.sites);
     grid.Fill();
-    for (const auto& row : grid.Rows()) std::cout << ToUtf8(row.siteName) << '\t' << ToUtf8(row.category) << '\n';
+    for (const auto& row : grid.Rows())
+        std::cout << ToUtf8(row.siteName) << '\t' << ToUtf8(row.category) << '\n';
     return 0;
 }
 

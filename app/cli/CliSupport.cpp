@@ -148,7 +148,8 @@ Session::Session(const GlobalOptions& options)
     // saving the product writes its state at every site.
     application.RunStartup();
     catalogue.ShowProductTab();
-    if (const std::string missing = application.core.Folder().MissingMessage(); !missing.empty()) std::cerr << "quillon-cli: " << missing << "\n";
+    if (const std::string missing = application.core.Folder().MissingMessage(); !missing.empty())
+        std::cerr << "quillon-cli: " << missing << "\n";
 }
 
 void Session::SelectCompany(const std::string& utf8Name) {

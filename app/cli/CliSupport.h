@@ -29,7 +29,7 @@ public:
 };
 
 struct GlobalOptions {
-    std::string home;   // --home DIR; empty for the usual search
+    std::string home; // --home DIR; empty for the usual search
 };
 
 // Options and positional arguments of one command. Options take one value
@@ -45,12 +45,11 @@ struct ParsedArgs {
 };
 
 // allowed lists the option names (without "--") the command accepts.
-ParsedArgs ParseArgs(const std::vector<std::string>& args,
-                     const std::vector<std::string>& allowed);
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<std::string>& allowed);
 
 // Values on the command line: "\n" is a line break and "\\" a backslash.
 std::string Escape(std::string_view text);
-std::string Unescape(std::string_view text);   // UsageError on a bad escape
+std::string Unescape(std::string_view text); // UsageError on a bad escape
 
 // UTF-8 from the command line to the code page; UsageError when the text is
 // not UTF-8 or holds a character the code page lacks (the message names it).

@@ -39,7 +39,8 @@ int Add(const std::vector<std::string>& args, const GlobalOptions& options) {
     if (trimmed.empty() || RIS(trimmed).empty()) throw UsageError("the company name is empty");
     Session session(options);
     const Outcome outcome = session.catalogue.NewCompany(name);
-    if (!outcome.done) throw Refused(outcome.message.empty() ? "company not created" : ToUtf8(outcome.message));
+    if (!outcome.done)
+        throw Refused(outcome.message.empty() ? "company not created" : ToUtf8(outcome.message));
     return 0;
 }
 

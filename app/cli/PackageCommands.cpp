@@ -46,7 +46,8 @@ KeyAndCodePage ResolveKey(const ParsedArgs& parsed, const GlobalOptions& options
         result.codePage = "CP1252";
     } else {
         Session session(options);
-        result.key = EffectivePackageKey(session.app.Prefs().Package_Key, session.app.Prefs().Package_Default_Key);
+        result.key =
+            EffectivePackageKey(session.app.Prefs().Package_Key, session.app.Prefs().Package_Default_Key);
         result.codePage = session.app.Prefs().Code_Page;
     }
     if (!pages.empty()) result.codePage = pages[0];
@@ -105,7 +106,8 @@ int Build(const std::vector<std::string>& args, const GlobalOptions& options) {
         auto kind = FindMemberKind(ext);
         if (!kind || kind->ext.empty()) continue;
         for (const auto& m : members)
-            if (m.ext == kind->ext) throw Refused("two sources for the member " + std::string(kind->ext) + ": " + file.string());
+            if (m.ext == kind->ext)
+                throw Refused("two sources for the member " + std::string(kind->ext) + ": " + file.string());
         const std::string plain = MemberTextFrom(LoadFileAsString(file), file.string());
         PackageMember member;
         member.name = MemberFileName(siteName, kind->ext);
@@ -145,8 +147,11 @@ int Cat(const std::vector<std::string>& args, const GlobalOptions& options) {
     std::vector<PackageMember> members;
     if (!SitePackage::ReadMembers(file, siteName, members, kind->ext))
         throw Refused("not a readable package: " + file.string());
-    if (members.empty()) throw Refused("no member " + file.stem().string() + "." + std::string(kind->ext) + " in " + file.string());
-    const std::string text = kind->plain ? members.front().bytes : DecipherMember(members.front().bytes, key.key);
+    if (members.empty())
+        throw Refused("no member " + file.stem().string() + "." + std::string(kind->ext) + " in " +
+                      file.string());
+    const std::string text =
+        kind->plain ? members.front().bytes : DecipherMember(members.front().bytes, key.key);
     for (const std::string& line : SplitLines(text)) std::cout << ToUtf8(line) << "\n";
     return 0;
 }

@@ -73,32 +73,30 @@ int Import(std::vector<std::string> args, const GlobalOptions& options) {
     PadImport import(session.files, session.record, session.catalogue);
     import.importAccounts = [&session](const std::filesystem::path& submission) {
         return session.application.accounts.ImportSubmissionFile(submission);
-    };
-    bool asked = false;
-    const Ask ask = [&](const std::string&) {
-        asked = true;
-        return overwrite;
-    };
-    const PadImportOutcome outcome =
-        address ? import.ImportPadFromAddress(source, ask, SubmissionRun::HttpConfig(session.app.Prefs()))
-                : import.ImportPad(file, ask);
-    if (!outcome.refusedUtf8.empty()) throw Refused(outcome.refusedUtf8);
-    if (!outcome.message.empty() && !outcome.done) throw Refused(ToUtf8(outcome.message));
-    if (!outcome.done && asked)
-        throw Refused("a product \"" + ToUtf8(outcome.product) + "\" of \"" + ToUtf8(outcome.company) +
-                      "\" exists; not overwritten (use --overwrite)");
-    if (!outcome.done) throw Refused("nothing imported");
-    std::cout << "company: " << ToUtf8(outcome.company) << (outcome.companyCreated ? " (created)" : "")
-              << "\n"
-              << "product: " << ToUtf8(outcome.product) << " "
-              << ToUtf8(session.record.Program_Version)
-              << (outcome.productCreated ? " (created)" : " (updated)") << "\n";
-    for (const PadLoss& loss : outcome.lost) std::cout << "lost: " << PadImport::LossLine(loss) << "\n";
-    if (outcome.accountsImported) std::cout << "accounts: imported from submission.tmp\n";
-    // The accounts were merged, but the product could not be saved again.
-    if (!outcome.message.empty()) throw Refused(ToUtf8(outcome.message));
-    return 0;
-}
+};
+bool asked = false;
+const Ask ask = [&](const std::string&) {
+    asked = true;
+    return overwrite;
+};
+const PadImportOutcome outcome =
+    address ? import.ImportPadFromAddress(source, ask, SubmissionRun::HttpConfig(session.app.Prefs()))
+            : import.ImportPad(file, ask);
+if (!outcome.refusedUtf8.empty()) throw Refused(outcome.refusedUtf8);
+if (!outcome.message.empty() && !outcome.done) throw Refused(ToUtf8(outcome.message));
+if (!outcome.done && asked)
+    throw Refused("a product \"" + ToUtf8(outcome.product) + "\" of \"" + ToUtf8(outcome.company) +
+                  "\" exists; not overwritten (use --overwrite)");
+if (!outcome.done) throw Refused("nothing imported");
+std::cout << "company: " << ToUtf8(outcome.company) << (outcome.companyCreated ? " (created)" : "") << "\n"
+          << "product: " << ToUtf8(outcome.product) << " " << ToUtf8(session.record.Program_Version)
+          << (outcome.productCreated ? " (created)" : " (updated)") << "\n";
+for (const PadLoss& loss : outcome.lost) std::cout << "lost: " << PadImport::LossLine(loss) << "\n";
+if (outcome.accountsImported) std::cout << "accounts: imported from submission.tmp\n";
+// The accounts were merged, but the product could not be saved again.
+if (!outcome.message.empty()) throw Refused(ToUtf8(outcome.message));
+return 0;
+} // namespace
 
 int Company(const std::vector<std::string>& args, const GlobalOptions& options) {
     const ParsedArgs parsed = ParseArgs(args, {});
@@ -122,7 +120,8 @@ int Company(const std::vector<std::string>& args, const GlobalOptions& options) 
 int Export(const std::vector<std::string>& args, const GlobalOptions& options) {
     const ParsedArgs parsed = ParseArgs(args, {"company", "product", "out", "format"});
     if (parsed.help) {
-        std::cout << "Usage: quillon-cli pad export --company C --product P --out FILE [--format pad|appstream]\n";
+        std::cout
+            << "Usage: quillon-cli pad export --company C --product P --out FILE [--format pad|appstream]\n";
         return 0;
     }
     if (!parsed.positional.empty()) throw UsageError("pad export takes no positional arguments");
@@ -174,7 +173,7 @@ int Validate(const std::vector<std::string>& args, const GlobalOptions& options)
         if (!PadDownload::IsAddress(source) && !std::filesystem::is_regular_file(source, ec))
             throw UsageError("no such file: " + source);
     }
-    std::optional<Session> session;   // for the proxy settings, when an address is given
+    std::optional<Session> session; // for the proxy settings, when an address is given
     bool broken = false;
     for (const std::string& source : parsed.positional) {
         std::cout << source << "\n";
@@ -193,8 +192,8 @@ int Validate(const std::vector<std::string>& args, const GlobalOptions& options)
             std::error_code ec;
             const std::uintmax_t size = std::filesystem::file_size(source, ec);
             if (!ec && size > PadImport::kPadFileLimit) {
-                std::cout << "  the file is " << size << " bytes long, more than the " << PadImport::kPadFileLimit
-                          << " bytes a PAD file may have\n";
+                std::cout << "  the file is " << size << " bytes long, more than the "
+                          << PadImport::kPadFileLimit << " bytes a PAD file may have\n";
                 broken = true;
                 continue;
             }
@@ -208,7 +207,7 @@ int Validate(const std::vector<std::string>& args, const GlobalOptions& options)
     return broken ? 1 : 0;
 }
 
-} // namespace
+} // namespace quillon::cli
 
 int RunPadCommand(const std::vector<std::string>& args, const GlobalOptions& options) {
     if (args.empty()) throw UsageError("pad needs a subcommand (see pad --help)");

@@ -43,8 +43,8 @@ constexpr const char* kSetHelp =
 // A field named on the command line: a stored field or a description.
 struct FieldName {
     const ProductField* field = nullptr;
-    std::string language;                       // code page; descriptions only
-    std::string_view tag;                       // canonical description tag
+    std::string language; // code page; descriptions only
+    std::string_view tag; // canonical description tag
     std::u16string DescriptionSet::*member = nullptr;
 };
 
@@ -99,8 +99,8 @@ int List(const std::vector<std::string>& args, const GlobalOptions& options) {
     Session session(options);
     session.SelectCompany(company);
     for (const auto& row : session.catalogue.Products())
-        std::cout << ToUtf8(row.name) << "\t" << ToUtf8(row.version) << "\t"
-                  << ToUtf8(row.editDate) << "\t" << ToUtf8(row.versionSubmitted) << "\n";
+        std::cout << ToUtf8(row.name) << "\t" << ToUtf8(row.version) << "\t" << ToUtf8(row.editDate) << "\t"
+                  << ToUtf8(row.versionSubmitted) << "\n";
     return 0;
 }
 
@@ -147,29 +147,27 @@ int Get(const std::vector<std::string>& args, const GlobalOptions& options) {
         bool descriptionsDone = false;
         const auto productFields = ProductDatFields();
         for (const ProductField* field : AllProductFields()) {
-            const bool inProduct = field >= productFields.data() &&
-                                   field < productFields.data() + productFields.size();
+            const bool inProduct =
+                field >= productFields.data() && field < productFields.data() + productFields.size();
             if (!inProduct && !descriptionsDone) {
                 PrintDescriptions(record.English);
                 for (const auto& set : record.furtherLanguages) PrintDescriptions(set);
                 descriptionsDone = true;
             }
-            std::cout << FieldLine(std::string(field->tag), ToUtf8(FieldText(record, *field)))
-                      << "\n";
+            std::cout << FieldLine(std::string(field->tag), ToUtf8(FieldText(record, *field))) << "\n";
         }
         return 0;
     }
     std::vector<std::string> lines;
     for (const FieldName& name : names) {
         if (name.field) {
-            lines.push_back(FieldLine(std::string(name.field->tag),
-                                      ToUtf8(FieldText(record, *name.field))));
+            lines.push_back(FieldLine(std::string(name.field->tag), ToUtf8(FieldText(record, *name.field))));
             continue;
         }
         const DescriptionSet* set = record.FindLanguage(name.language);
         if (!set) throw UsageError("the product has no " + ToUtf8(name.language) + " description");
-        lines.push_back(FieldLine(ToUtf8(set->language) + "." + std::string(name.tag),
-                                  WideToUtf8(set->*name.member)));
+        lines.push_back(
+            FieldLine(ToUtf8(set->language) + "." + std::string(name.tag), WideToUtf8(set->*name.member)));
     }
     for (const auto& line : lines) std::cout << line << "\n";
     return 0;
@@ -183,24 +181,20 @@ void CheckOneLine(std::string_view value, const std::string& name) {
 void SetStoredField(ProductRecord& record, const ProductField& field, const std::string& utf8) {
     const std::string name(field.tag);
     switch (field.kind) {
-    case FieldKind::Derived:
-        throw UsageError(name + " is written from other fields and cannot be set");
+    case FieldKind::Derived: throw UsageError(name + " is written from other fields and cannot be set");
     case FieldKind::Block: {
         const std::string value = ToCodePage(utf8, name);
         if (value.find('\r') != std::string::npos) throw UsageError(name + " cannot hold a CR");
         ApplyStoredValue(record, field, value);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     const std::string value = ToCodePage(utf8, name);
     CheckOneLine(value, name);
     switch (field.kind) {
     case FieldKind::Text:
-    case FieldKind::FastCategory:
-        record.*field.text = value;
-        break;
+    case FieldKind::FastCategory: record.*field.text = value; break;
     case FieldKind::List:
     case FieldKind::ClassList: {
         const Lines& list = field.kind == FieldKind::List ? field.list() : record.padCategoryClassList;
@@ -226,11 +220,9 @@ void SetStoredField(ProductRecord& record, const ProductField& field, const std:
         (record.*field.choice).UnchooseAll();
         ApplyStoredValue(record, field, value);
         break;
-    default:
-        break;
+    default: break;
     }
-    if (field.text == &ProductRecord::Program_Version)
-        record.versionChanged = true;
+    if (field.text == &ProductRecord::Program_Version) record.versionChanged = true;
 }
 
 void SetDescription(Session& session, const FieldName& name, const std::string& utf8) {
@@ -245,8 +237,7 @@ void SetDescription(Session& session, const FieldName& name, const std::string& 
         set = session.record.FindLanguage(name.language);
     }
     const bool english = set == &session.record.English;
-    const bool oneLine = name.tag == "Keywords" || name.tag == "Char_Desc_45" ||
-                         name.tag == "Char_Desc_80";
+    const bool oneLine = name.tag == "Keywords" || name.tag == "Char_Desc_45" || name.tag == "Char_Desc_80";
     if (oneLine && value.find_first_of(u"\r\n<>") != std::u16string::npos)
         throw UsageError(label + " cannot hold a line break, '<' or '>'");
     if (value.find(u'\r') != std::u16string::npos) throw UsageError(label + " cannot hold a CR");
@@ -267,7 +258,7 @@ int Set(const std::vector<std::string>& args, const GlobalOptions& options) {
     }
     struct Assignment {
         FieldName name;
-        std::string value;   // UTF-8, unescaped
+        std::string value; // UTF-8, unescaped
     };
     std::vector<Assignment> assignments;
     for (const auto& arg : parsed.positional) {
@@ -322,10 +313,9 @@ int Delete(const std::vector<std::string>& args, const GlobalOptions& options) {
     Session session(options);
     session.SelectCompany(parsed.Required("company"));
     session.SelectProduct(parsed.Required("product"));
-    const auto folder = session.files.ProductFolder(session.catalogue.Companies()[static_cast<size_t>(
-                                                        session.catalogue.SelectedCompany())],
-                                                    session.catalogue.Products()[static_cast<size_t>(
-                                                        session.catalogue.SelectedProduct())].name);
+    const auto folder = session.files.ProductFolder(
+        session.catalogue.Companies()[static_cast<size_t>(session.catalogue.SelectedCompany())],
+        session.catalogue.Products()[static_cast<size_t>(session.catalogue.SelectedProduct())].name);
     const Outcome deleted = session.catalogue.DeleteProduct([](const std::string&) { return true; });
     if (!deleted.done) throw Refused("the product could not be deleted");
     std::cout << "Deleted " << parsed.Required("product") << " from the product list; its files stay in "

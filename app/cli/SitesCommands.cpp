@@ -27,9 +27,7 @@ constexpr const char* kHelp =
 
 // The site table as start-up leaves it: the index, less the sites whose
 // package is missing or empty. Packages are read straight from the archive.
-SiteTable& LoadTable(Session& session) {
-    return session.application.sites;
-}
+SiteTable& LoadTable(Session& session) { return session.application.sites; }
 
 int List(const std::vector<std::string>& args, const GlobalOptions& options) {
     const ParsedArgs parsed = ParseArgs(args, {});
@@ -77,7 +75,8 @@ int Member(const std::vector<std::string>& args, const GlobalOptions& options) {
     const SitesR& site = table[table.FindDBIndex(name)];
     if (!site.PackageProblems.empty())
         std::cerr << "refused: " << ToUtf8(site.SiteName) << ": " << ToUtf8(site.PackageProblems) << '\n';
-    for (const std::string& line : table.ReadMember(MemberFileName(name, ext))) std::cout << ToUtf8(line) << '\n';
+    for (const std::string& line : table.ReadMember(MemberFileName(name, ext)))
+        std::cout << ToUtf8(line) << '\n';
     return 0;
 }
 
@@ -103,7 +102,8 @@ int Choose(const std::vector<std::string>& args, const GlobalOptions& options) {
         const int index = table.FindDBIndex(ToCodePage(choice.substr(0, eq), "the site name"));
         if (index < 0) throw UsageError("unknown site: " + choice.substr(0, eq));
         if (!ChooseCategory(table, index, ToCodePage(choice.substr(eq + 1), "the category")))
-            throw UsageError("the site " + choice.substr(0, eq) + " has no category " + choice.substr(eq + 1));
+            throw UsageError("the site " + choice.substr(0, eq) + " has no category " +
+                             choice.substr(eq + 1));
         // The site list's cell follows, or saving would take the old choice back.
         session.application.siteList.ShowCategory(index);
     }

@@ -89,7 +89,7 @@ public:
         thread_ = std::thread([this, set] {
             int sig = 0;
             while (sigwait(&set, &sig) == 0) {
-                if (sig == SIGUSR1) return;   // the run has ended
+                if (sig == SIGUSR1) return; // the run has ended
                 interrupted_ = true;
                 run_.Stop();
             }
@@ -131,9 +131,9 @@ struct SubmitArgs {
     bool resume = false;
     std::string company;
     std::string product;
-    std::optional<std::string> sites;   // the --sites list as given
-    int parallel = 0;                   // 0: the setting Parallel_Sites
-    Lines categories;                   // SITE=NAME choices
+    std::optional<std::string> sites; // the --sites list as given
+    int parallel = 0; // 0: the setting Parallel_Sites
+    Lines categories; // SITE=NAME choices
 };
 
 SubmitArgs ParseSubmitArgs(const std::vector<std::string>& rawArgs) {
@@ -161,7 +161,8 @@ SubmitArgs ParseSubmitArgs(const std::vector<std::string>& rawArgs) {
     if (a.all && a.sites) throw UsageError("--sites and --all exclude each other");
     // The resume files name the sites of an interrupted submission; another
     // list would silently be ignored or mixed in.
-    if (a.resume && a.sites) throw UsageError("--resume takes the sites from the resume files; leave out --sites");
+    if (a.resume && a.sites)
+        throw UsageError("--resume takes the sites from the resume files; leave out --sites");
     if (!a.all && !a.sites && !a.resume) throw UsageError("name the sites with --sites or --all");
     if (auto values = parsed.All("parallel"); !values.empty()) {
         if (values.size() > 1) throw UsageError("--parallel given twice");
@@ -185,7 +186,8 @@ void ChooseCategories(Application& application, const Lines& choices) {
         const int index = table.FindDBIndex(site);
         if (index < 0) throw UsageError("unknown site: " + choice.substr(0, eq));
         if (!ChooseCategory(table, index, ToCodePage(choice.substr(eq + 1), "the category")))
-            throw UsageError("the site " + choice.substr(0, eq) + " has no category " + choice.substr(eq + 1));
+            throw UsageError("the site " + choice.substr(0, eq) + " has no category " +
+                             choice.substr(eq + 1));
         // The site list's cell follows: the run saves the site state from it.
         application.siteList.ShowCategory(index);
     }
@@ -329,8 +331,9 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     }
     const RunSummary summary = run.Summary();
     if (summary.linksRefused) {
-        std::cerr << "One or more of entered links are incorrect. Please return to the \"Product Information\" tab "
-                     "and make necessary corrections.\n";
+        std::cerr
+            << "One or more of entered links are incorrect. Please return to the \"Product Information\" tab "
+               "and make necessary corrections.\n";
         return 1;
     }
     PrintSummary(summary);

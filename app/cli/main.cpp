@@ -31,8 +31,7 @@ void PrintHelp() {
                  "\n"
                  "Commands:\n";
     for (const auto& group : CommandGroups())
-        std::cout << "  " << group.name << std::string(12 - group.name.size(), ' ')
-                  << group.summary << "\n";
+        std::cout << "  " << group.name << std::string(12 - group.name.size(), ' ') << group.summary << "\n";
     std::cout << "\n'quillon-cli COMMAND --help' describes a command.\n";
 }
 

@@ -21,8 +21,7 @@
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
-    QApplication::setApplicationVersion(
-        quillon::FromCodePage(quillon::AppCore::kVersion));
+    QApplication::setApplicationVersion(quillon::FromCodePage(quillon::AppCore::kVersion));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillon"));
 
     QCommandLineParser parser;
@@ -44,12 +43,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<quillon::Application> app;
     try {
         auto folder = quillon::DataFolder::Locate(parser.value(home).toStdString());
-        app = std::make_unique<quillon::Application>(std::move(folder),
-                                                     quillon::Application::Mode::Desktop);
+        app = std::make_unique<quillon::Application>(std::move(folder), quillon::Application::Mode::Desktop);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quillon"),
-                              QStringLiteral("Quillon cannot start: %1")
-                                  .arg(QString::fromLocal8Bit(e.what())));
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Quillon"),
+            QStringLiteral("Quillon cannot start: %1").arg(QString::fromLocal8Bit(e.what())));
         return 1;
     }
 
@@ -64,11 +62,10 @@ int main(int argc, char** argv) {
         QDir().mkpath(folder);
         loading.grab().save(QDir(folder).filePath(QStringLiteral("00-loading.png")));
         // Unattended: questions are answered No, messages are passed over.
-        quillon::MessageBoxes::SetHandler(
-            [](quillon::MessageBoxes::Kind, const QString& text) {
-                std::fprintf(stderr, "quillon: message: %s\n", qPrintable(text));
-                return false;
-            });
+        quillon::MessageBoxes::SetHandler([](quillon::MessageBoxes::Kind, const QString& text) {
+            std::fprintf(stderr, "quillon: message: %s\n", qPrintable(text));
+            return false;
+        });
         window.FirstActivation();
         const QStringList files = window.SaveTabShots(folder);
         for (const auto& file : files) std::printf("%s\n", qPrintable(file));

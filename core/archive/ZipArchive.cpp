@@ -58,8 +58,7 @@ ZipPtr OpenForReading(const fs::path& archive, std::string* error) {
 // Streams member index of z to sink(data, size), refusing members that are
 // larger than limit or whose data does not match their declared size.
 template <typename Sink>
-bool ReadChecked(zip_t* z, zip_uint64_t index, std::uint64_t limit, std::string& why,
-                 Sink&& sink) {
+bool ReadChecked(zip_t* z, zip_uint64_t index, std::uint64_t limit, std::string& why, Sink&& sink) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
@@ -67,8 +66,8 @@ bool ReadChecked(zip_t* z, zip_uint64_t index, std::uint64_t limit, std::string&
         return false;
     }
     if (st.size > limit) {
-        why = "declared size " + std::to_string(st.size) + " exceeds the limit of " +
-              std::to_string(limit) + " bytes";
+        why = "declared size " + std::to_string(st.size) + " exceeds the limit of " + std::to_string(limit) +
+              " bytes";
         return false;
     }
     ZipFilePtr f(zip_fopen_index(z, index, 0));
@@ -143,7 +142,7 @@ bool ExtractMember(zip_t* z, zip_uint64_t index, const fs::path& target, std::ui
 
 // Indexes of the members that pattern selects, with their extraction names.
 std::vector<std::pair<zip_uint64_t, std::string>> Select(zip_t* z, std::string_view pattern,
-                                                        std::string* error, bool& refused) {
+                                                         std::string* error, bool& refused) {
     refused = false;
     const bool all = pattern == "*.*";
     std::vector<std::pair<zip_uint64_t, std::string>> exact, folded;
@@ -153,7 +152,7 @@ std::vector<std::pair<zip_uint64_t, std::string>> Select(zip_t* z, std::string_v
         if (!raw) continue;
         std::string_view member(raw);
         if (!member.empty() && (member.back() == '/' || member.back() == '\\'))
-            continue;  // a folder entry: no sub-folders are made
+            continue; // a folder entry: no sub-folders are made
         std::string safe = ZipArchive::SafeMemberName(member);
         if (all) {
             if (safe.empty()) {
@@ -165,8 +164,10 @@ std::vector<std::pair<zip_uint64_t, std::string>> Select(zip_t* z, std::string_v
             continue;
         }
         if (safe.empty()) continue;
-        if (safe == pattern) exact.emplace_back(zip_uint64_t(i), safe);
-        else if (EqualsNoCase(safe, pattern)) folded.emplace_back(zip_uint64_t(i), safe);
+        if (safe == pattern)
+            exact.emplace_back(zip_uint64_t(i), safe);
+        else if (EqualsNoCase(safe, pattern))
+            folded.emplace_back(zip_uint64_t(i), safe);
     }
     return exact.empty() ? folded : exact;
 }
@@ -193,8 +194,8 @@ std::string ZipArchive::SafeMemberName(std::string_view memberName) {
 }
 
 bool ZipArchive::IsStoredExtension(std::string_view fileName) {
-    static constexpr std::string_view kStored[] = {"gif", "png", "z",   "zip", "zoo", "arc",
-                                                   "lzh", "arj", "taz", "tgz", "lha", "rar",
+    static constexpr std::string_view kStored[] = {"gif", "png", "z",   "zip",  "zoo", "arc",
+                                                   "lzh", "arj", "taz", "tgz",  "lha", "rar",
                                                    "ace", "cab", "gz",  "gzip", "jar"};
     size_t cut = fileName.find_last_of("/\\");
     if (cut != std::string_view::npos) fileName = fileName.substr(cut + 1);
@@ -236,8 +237,8 @@ bool ZipArchive::Extract(const fs::path& archive, std::string_view pattern, cons
         std::string why;
         if (!ExtractMember(z.get(), index, folder / name, memberLimit_, why)) {
             ok = false;
-            SetError(error, "member \"" + std::string(zip_get_name(z.get(), index, 0)) +
-                                "\" not extracted: " + why);
+            SetError(error,
+                     "member \"" + std::string(zip_get_name(z.get(), index, 0)) + "\" not extracted: " + why);
         }
     }
     return ok;
@@ -252,7 +253,7 @@ bool ZipArchive::ReadMember(const fs::path& archive, std::string_view name, std:
     if (!z) return false;
     bool refused = false;
     std::vector<std::pair<zip_uint64_t, std::string>> members;
-    if (name != "*.*") members = Select(z.get(), name, nullptr, refused);  // one member only
+    if (name != "*.*") members = Select(z.get(), name, nullptr, refused); // one member only
     if (members.empty()) {
         SetError(error, "no member named \"" + std::string(name) + "\"");
         return false;
@@ -270,8 +271,7 @@ bool ZipArchive::ReadMember(const fs::path& archive, std::string_view name, std:
     return ok;
 }
 
-bool ZipArchive::Add(const fs::path& archive, const std::vector<fs::path>& files,
-                     std::string* error) {
+bool ZipArchive::Add(const fs::path& archive, const std::vector<fs::path>& files, std::string* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (error) error->clear();
     if (files.empty()) {
@@ -301,8 +301,7 @@ bool ZipArchive::Add(const fs::path& archive, const std::vector<fs::path>& files
             return false;
         }
         const std::string base = f.filename().string();
-        zip_int64_t index =
-            zip_file_add(z.get(), base.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+        zip_int64_t index = zip_file_add(z.get(), base.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
         if (index < 0) {
             zip_source_free(src);
             SetError(error, f.string() + ": " + zip_strerror(z.get()));
@@ -317,7 +316,7 @@ bool ZipArchive::Add(const fs::path& archive, const std::vector<fs::path>& files
     // libzip writes a temporary file and renames it over the archive.
     if (zip_close(z.get()) != 0) {
         SetError(error, archive.string() + ": " + zip_strerror(z.get()));
-        return false;  // the deleter discards the unwritten archive
+        return false; // the deleter discards the unwritten archive
     }
     (void)z.release();
     return true;

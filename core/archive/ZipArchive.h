@@ -42,15 +42,15 @@ public:
 
     // The bytes of one member (matched as by Extract), with the same size
     // checks. False (bytes emptied) when it is missing, refused or unreadable.
-    bool ReadMember(const std::filesystem::path& archive, std::string_view name,
-                    std::string& bytes, std::string* error = nullptr);
+    bool ReadMember(const std::filesystem::path& archive, std::string_view name, std::string& bytes,
+                    std::string* error = nullptr);
 
     // Creates archive (replacing an existing file) holding each listed file
     // under its base name: stored for the already-compressed kinds
     // (IsStoredExtension), deflated otherwise. False, and no archive written,
     // when the list is empty or a file cannot be read.
-    bool Add(const std::filesystem::path& archive,
-             const std::vector<std::filesystem::path>& files, std::string* error = nullptr);
+    bool Add(const std::filesystem::path& archive, const std::vector<std::filesystem::path>& files,
+             std::string* error = nullptr);
 
     // True for the extensions whose files are stored without compression:
     // gif png z zip zoo arc lzh arj taz tgz lha rar ace cab gz gzip jar (any case).

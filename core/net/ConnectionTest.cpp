@@ -13,8 +13,8 @@ std::string ConnectionTestResult::Message() const {
     return "Test failed!\n" + reason;
 }
 
-HttpProxyConfig ProxyConfigFromFields(std::string kind, std::string host, std::string_view port,
-                                      bool auth, std::string user, std::string password) {
+HttpProxyConfig ProxyConfigFromFields(std::string kind, std::string host, std::string_view port, bool auth,
+                                      std::string user, std::string password) {
     HttpProxyConfig proxy;
     proxy.kind = std::move(kind);
     proxy.host = std::move(host);
@@ -28,8 +28,7 @@ HttpProxyConfig ProxyConfigFromFields(std::string kind, std::string host, std::s
 }
 
 ConnectionTestResult RunConnectionTest(HttpClient& client, const HttpProxyConfig& proxy,
-                                       const std::string& url,
-                                       const std::filesystem::path& testFile,
+                                       const std::string& url, const std::filesystem::path& testFile,
                                        int timeoutSeconds, const std::function<void()>& pump) {
     client.Abort();
     HttpClientConfig config = client.Config();

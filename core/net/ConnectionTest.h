@@ -25,17 +25,15 @@ struct ConnectionTestResult {
 
 // The proxy part of the client's settings from the window's fields; a port
 // that is not a number gives port 0.
-HttpProxyConfig ProxyConfigFromFields(std::string kind, std::string host, std::string_view port,
-                                      bool auth, std::string user, std::string password);
+HttpProxyConfig ProxyConfigFromFields(std::string kind, std::string host, std::string_view port, bool auth,
+                                      std::string user, std::string password);
 
 // Sets the client up with proxy (any running request is aborted first),
 // fetches url into testFile and judges the first line of what arrived.
 // testFile is removed before and after the test. pump, when given, is called
 // about every 25 ms while the request runs (the window's event loop).
 ConnectionTestResult RunConnectionTest(HttpClient& client, const HttpProxyConfig& proxy,
-                                       const std::string& url,
-                                       const std::filesystem::path& testFile,
-                                       int timeoutSeconds = 10,
-                                       const std::function<void()>& pump = {});
+                                       const std::string& url, const std::filesystem::path& testFile,
+                                       int timeoutSeconds = 10, const std::function<void()>& pump = {});
 
 } // namespace quillon

@@ -73,7 +73,7 @@ struct FtpClient::Request {
     std::FILE* in = nullptr;
     std::int64_t inSize = -1;
     std::FILE* out = nullptr;
-    bool transfer = false;           // a file body moves: report progress
+    bool transfer = false; // a file body moves: report progress
     std::vector<std::string> postQuote;
 };
 
@@ -99,14 +99,12 @@ size_t WriteBody(char* data, size_t size, size_t count, void* userdata) {
     return std::fwrite(data, 1, size * count, f);
 }
 
-int Progress(void* clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-             curl_off_t ulnow) {
+int Progress(void* clientp, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
     auto* s = static_cast<CallbackState*>(clientp);
     if (s->abort->load()) return 1;
     if (s->transfer && *s->progress) {
-        bool go = s->upload
-                      ? (*s->progress)(ulnow, s->uploadSize >= 0 ? s->uploadSize : ultotal)
-                      : (*s->progress)(dlnow, dltotal);
+        bool go = s->upload ? (*s->progress)(ulnow, s->uploadSize >= 0 ? s->uploadSize : ultotal)
+                            : (*s->progress)(dlnow, dltotal);
         if (!go) return 1;
     }
     return 0;
@@ -181,7 +179,7 @@ bool FtpClient::ResolveFolder(std::string_view path, std::vector<std::string>& o
         pos = slash + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            if (out.empty()) return false;  // above the login folder
+            if (out.empty()) return false; // above the login folder
             out.pop_back();
             continue;
         }
@@ -244,7 +242,7 @@ int FtpClient::Perform(const Request& request) {
     }
     auto* e = static_cast<CURL*>(easy_);
     auto* m = static_cast<CURLM*>(multi_);
-    curl_easy_reset(e);  // keeps the live connection
+    curl_easy_reset(e); // keeps the live connection
     curlError_[0] = 0;
     ApplyConnectionOptions();
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
@@ -297,8 +295,7 @@ int FtpClient::Perform(const Request& request) {
         curl_socket_t sock = CURL_SOCKET_BAD;
         // Asked while the handle is still in the multi handle, whose cache
         // holds the connection the request used.
-        if (curl_easy_getinfo(e, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK)
-            sock = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(e, CURLINFO_ACTIVESOCKET, &sock) != CURLE_OK) sock = CURL_SOCKET_BAD;
         curl_multi_remove_handle(m, e);
         connected_ = result != kErrAborted && sock != CURL_SOCKET_BAD;
     }
@@ -309,8 +306,8 @@ int FtpClient::Perform(const Request& request) {
         CloseSession();
         Fail(kErrAborted, "operation aborted");
     } else if (result != CURLE_OK) {
-        Fail(result, curlError_[0] ? std::string(curlError_)
-                                   : std::string(curl_easy_strerror(CURLcode(result))));
+        Fail(result,
+             curlError_[0] ? std::string(curlError_) : std::string(curl_easy_strerror(CURLcode(result))));
     } else {
         Succeed();
     }
@@ -339,7 +336,7 @@ bool FtpClient::Open() {
         loginChecked_ = true;
         loginError_ = rc;
         loginErrorText_ = errorText_;
-        connected_ = true;  // the session is open until Login() reports it
+        connected_ = true; // the session is open until Login() reports it
         return Succeed();
     }
     return false;
@@ -380,8 +377,7 @@ bool FtpClient::MakeFolder(std::string_view folder) {
     // Work from the current folder when the new one lies below it (the usual
     // case: one name in the current folder), else from the login folder.
     std::vector<std::string> base;
-    bool below = target.size() > folder_.size() &&
-                 std::equal(folder_.begin(), folder_.end(), target.begin());
+    bool below = target.size() > folder_.size() && std::equal(folder_.begin(), folder_.end(), target.begin());
     if (below) base = folder_;
     Request r;
     r.url = FolderUrl(base);
@@ -426,8 +422,7 @@ bool FtpClient::Download() {
     // The answer goes to a temporary file beside the target, renamed over it
     // only after a complete transfer.
     std::filesystem::path target = LocalFileName;
-    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"))
-                           .string();
+    std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     if (target.parent_path().empty()) tmpl = "." + target.filename().string() + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');

@@ -34,11 +34,11 @@ namespace quillon {
 
 // Proxy kinds of the FTP proxy setting.
 enum class FtpProxyKind {
-    None,      // "-no proxy-" or empty: direct
-    FtpProxy,  // "FTP Proxy": an HTTP proxy used as a CONNECT tunnel (see below)
-    Socks4,    // "Socks 4"
-    Socks4a,   // "Socks 4a"
-    Socks5,    // "Socks 5" (host names are resolved by the proxy)
+    None, // "-no proxy-" or empty: direct
+    FtpProxy, // "FTP Proxy": an HTTP proxy used as a CONNECT tunnel (see below)
+    Socks4, // "Socks 4"
+    Socks4a, // "Socks 4a"
+    Socks5, // "Socks 5" (host names are resolved by the proxy)
 };
 
 // The kind named by a setting value. "-no proxy-" and the empty text mean
@@ -53,10 +53,10 @@ public:
     using ProgressFn = std::function<bool(std::int64_t done, std::int64_t total)>;
 
     // Error codes besides libcurl's CURLcode values (0 = success).
-    static constexpr int kErrNotConnected = 1001;  // no open session
-    static constexpr int kErrLocalFile = 1002;     // local file unreadable/unwritable
-    static constexpr int kErrAborted = 42;         // same as CURLE_ABORTED_BY_CALLBACK
-    static constexpr int kErrLoginDenied = 67;     // same as CURLE_LOGIN_DENIED
+    static constexpr int kErrNotConnected = 1001; // no open session
+    static constexpr int kErrLocalFile = 1002; // local file unreadable/unwritable
+    static constexpr int kErrAborted = 42; // same as CURLE_ABORTED_BY_CALLBACK
+    static constexpr int kErrLoginDenied = 67; // same as CURLE_LOGIN_DENIED
 
     FtpClient();
     ~FtpClient();
@@ -70,14 +70,14 @@ public:
     std::string Password;
     // Remote folder entered by ChangeFolder() without argument.
     std::string HostDirName;
-    std::string HostFileName;       // remote file of Upload/Download
+    std::string HostFileName; // remote file of Upload/Download
     std::filesystem::path LocalFileName;
     bool Binary = true;
-    bool Passive = true;            // false: active mode (server connects back)
+    bool Passive = true; // false: active mode (server connects back)
     FtpProxyKind ProxyKind = FtpProxyKind::None;
     std::string ProxyHost;
     int ProxyPort = 0;
-    std::string ProxyUser;          // empty: the proxy needs no authentication
+    std::string ProxyUser; // empty: the proxy needs no authentication
     std::string ProxyPassword;
     // Seconds allowed for connecting, for each server reply and for a stalled
     // transfer; a time-out makes the step fail.
@@ -112,7 +112,7 @@ public:
     std::string CurrentFolder() const;
 
     // --- Outcome of the last step -------------------------------------------
-    int ErrorCode() const { return errorCode_; }         // 0 = success
+    int ErrorCode() const { return errorCode_; } // 0 = success
     const std::string& ErrorText() const { return errorText_; }
     // Last FTP reply code seen by the last step (220, 230, 226, 550, ...).
     int ReplyCode() const { return replyCode_; }
@@ -129,14 +129,14 @@ private:
     bool ResolveFolder(std::string_view path, std::vector<std::string>& out) const;
     void ApplyConnectionOptions();
 
-    void* easy_ = nullptr;   // CURL*
-    void* multi_ = nullptr;  // CURLM*
-    mutable std::mutex multiMutex_;  // guards multi_ against Abort() from elsewhere
+    void* easy_ = nullptr; // CURL*
+    void* multi_ = nullptr; // CURLM*
+    mutable std::mutex multiMutex_; // guards multi_ against Abort() from elsewhere
     std::atomic<bool> abort_{false};
     std::atomic<bool> connected_{false};
 
-    bool loginChecked_ = false;      // Open() found the login accepted
-    int loginError_ = 0;             // the login outcome Open() found
+    bool loginChecked_ = false; // Open() found the login accepted
+    int loginError_ = 0; // the login outcome Open() found
     std::string loginErrorText_;
     std::vector<std::string> folder_;
     ProgressFn progress_;

@@ -22,8 +22,7 @@ CURL* Easy(void* p) { return static_cast<CURL*>(p); }
 CURLM* Multi(void* p) { return static_cast<CURLM*>(p); }
 
 std::string_view TrimLine(std::string_view s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' ||
-                          s.back() == '\t'))
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     return s;
@@ -98,7 +97,7 @@ struct HttpClient::Transfer {
     Clock::time_point lastActivity;
     std::int64_t maxAnswer = 0;
     bool tooLarge = false;
-    std::int64_t headerBytes = 0;   // header lines of the current hop
+    std::int64_t headerBytes = 0; // header lines of the current hop
     bool headersTooLarge = false;
 
     HttpResult result;
@@ -109,13 +108,13 @@ struct HttpClient::Transfer {
     std::vector<std::string> headers;
     std::string location;
     bool headersDone = false;
-    bool follow = false;          // this answer is a redirect that will be taken
-    bool tooMany = false;         // ... but the limit is reached
-    bool document = false;        // this answer is the document
+    bool follow = false; // this answer is a redirect that will be taken
+    bool tooMany = false; // ... but the limit is reached
+    bool document = false; // this answer is the document
     std::FILE* file = nullptr;
     std::filesystem::path partPath;
     std::string fileError;
-    std::int64_t sentBefore = 0;  // bytes sent by earlier hops
+    std::int64_t sentBefore = 0; // bytes sent by earlier hops
     std::int64_t lastUl = -1, lastDl = -1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -204,8 +203,7 @@ struct HttpClient::Transfer {
             if (t->status >= 200 && !t->headersDone) {
                 t->headersDone = true;
                 const HttpRequest& r = *t->request;
-                t->follow = r.followRedirects && IsRedirectStatus(t->status) &&
-                            !t->location.empty();
+                t->follow = r.followRedirects && IsRedirectStatus(t->status) && !t->location.empty();
                 if (t->follow && t->result.redirects >= kMaxRedirects) {
                     t->follow = false;
                     t->tooMany = true;
@@ -238,7 +236,7 @@ struct HttpClient::Transfer {
             t->tooLarge = true;
             return 0;
         }
-        if (!t->document) return n;   // body of a redirect answer
+        if (!t->document) return n; // body of a redirect answer
         if (t->file) {
             if (std::fwrite(data, 1, n, t->file) != n) {
                 t->fileError = "cannot write " + t->request->answerFile.string();
@@ -270,11 +268,9 @@ struct HttpClient::Transfer {
         }
         t->lastUl = ulnow;
         t->lastDl = dlnow;
-        if (sentMore && ulnow > 0 && t->events.onSendData)
-            t->events.onSendData(t->sentBefore + ulnow);
+        if (sentMore && ulnow > 0 && t->events.onSendData) t->events.onSendData(t->sentBefore + ulnow);
         if (changed) {
-            if (t->events.onProgress)
-                t->events.onProgress(t->sentBefore + ulnow, t->result.bytesReceived);
+            if (t->events.onProgress) t->events.onProgress(t->sentBefore + ulnow, t->result.bytesReceived);
         }
         return 0;
     }
@@ -476,8 +472,7 @@ HttpResult HttpClient::Run(const HttpRequest& request, const HttpEvents& events)
         }
         ++r.redirects;
         if (t.events.onLocationChange) t.events.onLocationChange(next);
-        if (t.method == HttpMethod::Post &&
-            (t.status == 301 || t.status == 302 || t.status == 303)) {
+        if (t.method == HttpMethod::Post && (t.status == 301 || t.status == 302 || t.status == 303)) {
             t.method = HttpMethod::Get;
             t.sendBody = false;
         }
@@ -549,12 +544,8 @@ curl_slist* HttpClient::SetUpRequest(CURL* h, Transfer& t) {
         if (!cookies.empty()) add("Cookie: " + cookies);
     }
     switch (t.method) {
-    case HttpMethod::Get:
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-        break;
-    case HttpMethod::Head:
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-        break;
+    case HttpMethod::Get: curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); break;
+    case HttpMethod::Head: curl_easy_setopt(h, CURLOPT_NOBODY, 1L); break;
     case HttpMethod::Post: {
         const std::string& body = t.request->body;
         curl_easy_setopt(h, CURLOPT_POST, 1L);
@@ -595,7 +586,8 @@ HttpClient::HopEnd HttpClient::Perform(CURLM* m, CURL* h, Transfer& t) {
         }
         int waitMs = 1000;
         if (t.hasDeadline) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;
             waitMs = static_cast<int>(std::clamp<long long>(left, 1, 1000));
         }
         curl_multi_poll(m, nullptr, 0, waitMs, nullptr);

@@ -54,7 +54,7 @@ struct HttpProxyConfig {
     std::string kind;
     std::string host;
     int port = 0;
-    bool auth = false;   // send user and password
+    bool auth = false; // send user and password
     std::string user;
     std::string password;
 };
@@ -69,23 +69,27 @@ struct HttpClientConfig {
     std::string caFile;
 };
 
-enum class HttpMethod { Get, Post, Head };
+enum class HttpMethod {
+    Get,
+    Post,
+    Head
+};
 
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     // "https://..." and other addresses with a scheme are used as written
     // (http and https only); a plain "host/path" gets "http://".
     std::string url;
-    std::string body;          // POST body, composed by the caller
+    std::string body; // POST body, composed by the caller
     // Content-Type of a POST body; empty: "application/x-www-form-urlencoded".
     std::string contentType;
-    std::string referer;       // empty: no Referer header
+    std::string referer; // empty: no Referer header
     // The answer of the final hop goes to this page file; empty: kept in
     // HttpResult::body. The file is written under a temporary name and moved
     // into place when the answer is complete; a broken or aborted transfer
     // leaves a former file as it was.
     std::filesystem::path answerFile;
-    std::optional<int> timeoutSeconds;   // unset: the config's expireSeconds
+    std::optional<int> timeoutSeconds; // unset: the config's expireSeconds
     // Ends the request as TimedOut when no byte is sent or received for
     // this many seconds (the whole request may take longer); 0 = no limit.
     int idleSeconds = 0;
@@ -102,11 +106,11 @@ struct HttpRequest {
 };
 
 enum class HttpOutcome {
-    Completed,          // an answer arrived (any status; see success)
-    Aborted,            // Abort() was called
-    TimedOut,           // the time-out ran out
-    TooManyRedirects,   // more than kMaxRedirects redirects in a row
-    Failed,             // no (complete) answer: connection, proxy, TLS, file...
+    Completed, // an answer arrived (any status; see success)
+    Aborted, // Abort() was called
+    TimedOut, // the time-out ran out
+    TooManyRedirects, // more than kMaxRedirects redirects in a row
+    Failed, // no (complete) answer: connection, proxy, TLS, file...
 };
 
 const char* HttpOutcomeName(HttpOutcome outcome);
@@ -116,18 +120,18 @@ struct HttpResult {
     // Completed with a status below 400. Link checks that count 401 and 407
     // as reachable look at statusCode themselves.
     bool success = false;
-    int statusCode = 0;            // of the last answer; 0 when none came
-    std::string reasonPhrase;      // from its status line, as the server wrote it
-    std::vector<std::string> headers;   // header lines of the last answer
-    std::string url;               // the address of the last hop
-    std::string location;          // last redirect target seen (absolute), or ""
-    int redirects = 0;             // redirects followed
-    bool got302 = false;           // some answer of the chain was a 302
-    std::int64_t bytesSent = 0;    // request body bytes over all hops
-    std::int64_t bytesReceived = 0;   // answer body bytes over all hops
-    std::string error;             // what went wrong, "" on Completed
-    bool answerTooLarge = false;   // maxAnswerBytes was passed
-    std::string body;              // the answer when no answerFile was given
+    int statusCode = 0; // of the last answer; 0 when none came
+    std::string reasonPhrase; // from its status line, as the server wrote it
+    std::vector<std::string> headers; // header lines of the last answer
+    std::string url; // the address of the last hop
+    std::string location; // last redirect target seen (absolute), or ""
+    int redirects = 0; // redirects followed
+    bool got302 = false; // some answer of the chain was a 302
+    std::int64_t bytesSent = 0; // request body bytes over all hops
+    std::int64_t bytesReceived = 0; // answer body bytes over all hops
+    std::string error; // what went wrong, "" on Completed
+    bool answerTooLarge = false; // maxAnswerBytes was passed
+    std::string body; // the answer when no answerFile was given
 };
 
 struct HttpEvents {
@@ -192,7 +196,10 @@ public:
 
 private:
     struct Transfer;
-    enum AbortReason : int { kNone = 0, kUserAbort = 1 };
+    enum AbortReason : int {
+        kNone = 0,
+        kUserAbort = 1
+    };
 
     HttpResult Execute(const HttpRequest& request);
     HttpResult Run(const HttpRequest& request, const HttpEvents& events);
@@ -200,9 +207,9 @@ private:
     bool RunHop(Transfer& t);
     // How libcurl ended a hop.
     struct HopEnd {
-        int code = 0;          // CURLcode
-        bool gotCode = false;  // libcurl reported the end
-        bool broken = false;   // the multi interface itself failed
+        int code = 0; // CURLcode
+        bool gotCode = false; // libcurl reported the end
+        bool broken = false; // the multi interface itself failed
     };
     void SetUpHandle(void* h, Transfer& t);
     static void SetUpProxy(void* h, const HttpProxyConfig& p);
@@ -215,15 +222,15 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable idle_;
     bool busy_ = false;
-    std::uint64_t finished_ = 0;    // requests ended so far
+    std::uint64_t finished_ = 0; // requests ended so far
     HttpClientConfig config_;
     HttpEvents events_;
     std::string cookies_;
     HttpResult last_;
     std::atomic<int> abort_{kNone};
 
-    void* easy_ = nullptr;    // CURL*
-    void* multi_ = nullptr;   // CURLM*
+    void* easy_ = nullptr; // CURL*
+    void* multi_ = nullptr; // CURLM*
     std::thread worker_;
 };
 

@@ -18,8 +18,8 @@ std::string Base64(std::string_view data) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < data.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(data[i]) << 16) | (static_cast<unsigned char>(data[i + 1]) << 8) |
-                     static_cast<unsigned char>(data[i + 2]);
+        unsigned v = (static_cast<unsigned char>(data[i]) << 16) |
+                     (static_cast<unsigned char>(data[i + 1]) << 8) | static_cast<unsigned char>(data[i + 2]);
         out += kBase64[(v >> 18) & 63];
         out += kBase64[(v >> 12) & 63];
         out += kBase64[(v >> 6) & 63];
@@ -71,7 +71,8 @@ std::vector<std::string> BodyLines(std::string_view body) {
     size_t start = 0;
     while (start <= body.size()) {
         size_t lf = body.find('\n', start);
-        std::string_view line = body.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        std::string_view line =
+            body.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.emplace_back(line);
         if (lf == std::string_view::npos) break;
@@ -112,9 +113,9 @@ std::string DateHeader(std::time_t date) {
     const char sign = offset < 0 ? '-' : '+';
     if (offset < 0) offset = -offset;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[tm.tm_wday], tm.tm_mday,
-                  kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sign, offset / 60,
-                  offset % 60);
+    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[tm.tm_wday],
+                  tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sign,
+                  offset / 60, offset % 60);
     return buf;
 }
 
@@ -152,7 +153,8 @@ bool SmtpClient::ValidAddress(std::string_view address) {
     if (at == std::string_view::npos || at == 0 || at + 1 == address.size()) return false;
     for (unsigned char c : address) {
         if (c <= 0x20 || c >= 0x7F) return false;
-        if (std::string_view("<>()[],;:\\\"").find(static_cast<char>(c)) != std::string_view::npos) return false;
+        if (std::string_view("<>()[],;:\\\"").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
     }
     return true;
 }
@@ -249,8 +251,8 @@ bool SmtpClient::Send(const MailMessage& message) {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &abort_);
     // Credentials only over TLS; without them, TLS whenever offered.
-    curl_easy_setopt(h, CURLOPT_USE_SSL, settings_.auth ? static_cast<long>(CURLUSESSL_ALL)
-                                                        : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(h, CURLOPT_USE_SSL,
+                     settings_.auth ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     if (settings_.auth) {
         curl_easy_setopt(h, CURLOPT_USERNAME, settings_.login.c_str());
         curl_easy_setopt(h, CURLOPT_PASSWORD, settings_.password.c_str());

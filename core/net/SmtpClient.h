@@ -35,17 +35,17 @@ struct SmtpSettings {
 
 // Texts are UTF-8.
 struct MailMessage {
-    std::string from;                 // envelope sender and From header
-    std::vector<std::string> to;      // envelope recipients and To header
+    std::string from; // envelope sender and From header
+    std::vector<std::string> to; // envelope recipients and To header
     std::string subject;
-    std::string body;                 // lines separated by CR LF or LF
+    std::string body; // lines separated by CR LF or LF
 };
 
 class SmtpClient {
 public:
     // Error codes besides libcurl's CURLcode values (0 = success).
-    static constexpr int kErrNoServer = 1101;       // no server configured
-    static constexpr int kErrBadAddress = 1102;     // sender or a recipient unusable
+    static constexpr int kErrNoServer = 1101; // no server configured
+    static constexpr int kErrBadAddress = 1102; // sender or a recipient unusable
 
     explicit SmtpClient(SmtpSettings settings);
 

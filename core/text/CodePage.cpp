@@ -47,8 +47,7 @@ bool DecodeByte(iconv_t cd, unsigned char byte, char16_t& out, bool& undefined) 
         return false;
     }
     // Flush any pending shift state; a stateful encoding is refused.
-    if (iconv(cd, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1))
-        return false;
+    if (iconv(cd, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1)) return false;
     size_t units = (sizeof buf - outLeft) / sizeof(char16_t);
     if (units != 1) return false;
     out = buf[0];
@@ -117,7 +116,6 @@ const Table& Current() {
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {

@@ -34,8 +34,8 @@ std::string FromWide(std::u16string_view text);
 
 // What a conversion to the code page could not keep.
 struct Unconvertible {
-    char32_t first = 0;   // the first character the code page lacks
-    size_t count = 0;     // how many characters became '?'
+    char32_t first = 0; // the first character the code page lacks
+    size_t count = 0; // how many characters became '?'
     bool Any() const { return count > 0; }
 };
 // FromWide that also tells which characters became '?'. A character

@@ -62,7 +62,8 @@ bool WriteAll(int fd, std::string_view data) {
 // killed writer from one a running writer still works on.
 std::string TempSuffix() {
     static std::atomic<unsigned long long> counter{0};
-    thread_local std::mt19937_64 rng{std::random_device{}() ^ (static_cast<unsigned long long>(::getpid()) << 32)};
+    thread_local std::mt19937_64 rng{std::random_device{}() ^
+                                     (static_cast<unsigned long long>(::getpid()) << 32)};
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string s = std::to_string(::getpid()) + "-";
     unsigned long long v = rng() ^ counter.fetch_add(1);
@@ -91,7 +92,7 @@ std::string LoadFileAsString(const fs::path& path) {
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
     std::string data;
     size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-    data.resize(capacity + 1);   // one spare byte shows whether the file grew
+    data.resize(capacity + 1); // one spare byte shows whether the file grew
     size_t used = 0;
     for (;;) {
         if (used == data.size()) data.resize(data.size() * 2 + 4096);
@@ -159,9 +160,11 @@ void SaveFileString(const fs::path& path, std::string_view text, unsigned mode, 
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
-bool SaveFileStringIfChanged(const fs::path& path, std::string_view text, unsigned mode, Durability durability) {
+bool SaveFileStringIfChanged(const fs::path& path, std::string_view text, unsigned mode,
+                             Durability durability) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size() &&
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<size_t>(st.st_size) == text.size() &&
         (mode == 0 || (st.st_mode & 07777) == (mode & 07777)) && LoadFileAsString(path) == text)
         return false;
     SaveFileString(path, text, mode, durability);
@@ -180,7 +183,7 @@ void SplitLines(std::string_view text, Lines& lines, LineEnds ends) {
             break;
         }
         current.append(text.substr(pos, stop - pos));
-        if (text[stop] == '\n') {   // a lone LF (only looked for with CrLfOrLf)
+        if (text[stop] == '\n') { // a lone LF (only looked for with CrLfOrLf)
             lines.push_back(std::move(current));
             current.clear();
             pos = stop + 1;
@@ -189,7 +192,7 @@ void SplitLines(std::string_view text, Lines& lines, LineEnds ends) {
             current.clear();
             pos = stop + 2;
         } else {
-            pos = stop + 1;   // a lone CR is dropped
+            pos = stop + 1; // a lone CR is dropped
         }
     }
     if (!current.empty()) lines.push_back(std::move(current));
@@ -232,7 +235,8 @@ void EmptyFile(const fs::path& path) {
     // A symbolic link in the file's place is replaced, never followed.
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
     Fd fd(::open(path.c_str(), flags, 0666));
-    if (fd.get() < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) fd.Reset(::open(path.c_str(), flags, 0666));
+    if (fd.get() < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
+        fd.Reset(::open(path.c_str(), flags, 0666));
     if (fd.get() < 0) Fail("Cannot write", path, errno);
     if (fd.Close() != 0) Fail("Cannot write", path, errno);
 }
@@ -273,7 +277,8 @@ std::chrono::system_clock::time_point FileDateOf(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
     auto d = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
-    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(d));
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(d));
 }
 
 void ForceFolders(const fs::path& path) {
@@ -289,7 +294,8 @@ bool LooksLikePad(const fs::path& path) {
     LoadLines(path, lines);
     std::string joined;
     for (const auto& l : lines) joined += l;
-    for (const char* tag : {"Program_Name", "Program_Version", "XML_DIZ_INFO", "Company_Name", "Primary_Download_URL"})
+    for (const char* tag :
+         {"Program_Name", "Program_Version", "XML_DIZ_INFO", "Company_Name", "Primary_Download_URL"})
         if (!ContainsNoCase(joined, tag)) return false;
     return true;
 }
@@ -330,8 +336,7 @@ fs::path ResolveNoCase(const fs::path& base, std::string_view relative) {
                     std::string_view entry(e->d_name);
                     if (SameNameNoCase(entry, name)) {
                         if (best.empty() || entry < best) best = entry;
-                    } else if (wide && !IsValidUtf8(entry) &&
-                               SameNameNoCase(CodePageToUtf8(entry), name)) {
+                    } else if (wide && !IsValidUtf8(entry) && SameNameNoCase(CodePageToUtf8(entry), name)) {
                         if (legacy.empty() || entry < legacy) legacy = entry;
                     }
                 }

@@ -22,9 +22,9 @@ public:
 // the file is replaced atomically: readers see the old or the new content,
 // never a part of it.
 enum class Durability {
-    Disk,     // flushed to the disk with the rename: survives a power loss
-    System,   // handed to the system only: survives the program being killed,
-              // not a power loss (scratch files that can be made again)
+    Disk, // flushed to the disk with the rename: survives a power loss
+    System, // handed to the system only: survives the program being killed,
+        // not a power loss (scratch files that can be made again)
 };
 
 std::string LoadFileAsString(const std::filesystem::path& path);
@@ -33,13 +33,13 @@ std::string LoadFileAsString(const std::filesystem::path& path);
 // those permission bits (0600 for files that hold passwords); with mode 0 an
 // existing file keeps its permission bits and a new one gets 0666 less the
 // umask. Throws IoError naming the path and the system error.
-void SaveFileString(const std::filesystem::path& path, std::string_view text,
-                    unsigned mode = 0, Durability durability = Durability::Disk);
+void SaveFileString(const std::filesystem::path& path, std::string_view text, unsigned mode = 0,
+                    Durability durability = Durability::Disk);
 // SaveFileString, unless the file already holds exactly text (and, when mode
 // is non-zero, has exactly those permission bits): then it is left as it is.
 // Returns whether the file was written.
-bool SaveFileStringIfChanged(const std::filesystem::path& path, std::string_view text,
-                             unsigned mode = 0, Durability durability = Durability::Disk);
+bool SaveFileStringIfChanged(const std::filesystem::path& path, std::string_view text, unsigned mode = 0,
+                             Durability durability = Durability::Disk);
 // What ends a line when a text is cut into lines. Either way a CR directly
 // before the line end belongs to it, any other CR is dropped, an empty line
 // counts, and a last line without a line end is kept when it is not empty.
@@ -77,10 +77,10 @@ void AppendLine(const std::filesystem::path& path, std::string_view line);
 // file, or one this user may not change, is left as it is.
 void KeepPrivate(const std::filesystem::path& path);
 
-long long FileSizeOf(const std::filesystem::path& path);   // -1 when missing
+long long FileSizeOf(const std::filesystem::path& path); // -1 when missing
 // Modification time; the epoch when it cannot be read.
 std::chrono::system_clock::time_point FileDateOf(const std::filesystem::path& path);
-void ForceFolders(const std::filesystem::path& path);      // throws IoError
+void ForceFolders(const std::filesystem::path& path); // throws IoError
 bool LooksLikePad(const std::filesystem::path& path);
 std::string StripBeforeZip(std::string_view data);
 
@@ -92,8 +92,7 @@ std::string StripBeforeZip(std::string_view data);
 // component also matches an existing name in code page bytes that spells it
 // (folders written before names on disk were UTF-8). The result is
 // base / the resolved name.
-std::filesystem::path ResolveNoCase(const std::filesystem::path& base,
-                                    std::string_view relative);
+std::filesystem::path ResolveNoCase(const std::filesystem::path& base, std::string_view relative);
 
 // Removes the temporary files that SaveFileString left in folder (and its
 // sub-folders when recursive) when its writer was killed: those whose writer

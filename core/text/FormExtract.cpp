@@ -35,7 +35,8 @@ std::string ExtractValueFromTag(std::string_view tagText, std::string_view key) 
     return unquoted.size() > key.size() ? unquoted.substr(key.size()) : std::string();
 }
 
-void ExtractValues(std::string_view formText, std::vector<std::string>& names, std::vector<std::string>& values) {
+void ExtractValues(std::string_view formText, std::vector<std::string>& names,
+                   std::vector<std::string>& values) {
     size_t start = std::string_view::npos;
     for (size_t i = 0; i < formText.size(); ++i) {
         if (formText[i] == '<') {
@@ -59,8 +60,8 @@ FormInfo ExtractForm(std::string_view page, std::vector<std::string>& names, std
     FormInfo info;
     int counter = 0;
     bool inForm = false;
-    size_t formStart = 0;                           // first character of the form's text
-    size_t tagStart = std::string_view::npos;       // position of the current tag's '<'
+    size_t formStart = 0; // first character of the form's text
+    size_t tagStart = std::string_view::npos; // position of the current tag's '<'
     for (size_t i = 0; i < page.size(); ++i) {
         if (page[i] == '<') {
             tagStart = i;

@@ -17,7 +17,7 @@ struct FormInfo {
     std::string action;
 };
 // Clears both lists, then collects the inputs of forms 1..formNumber.
-FormInfo ExtractForm(std::string_view page, std::vector<std::string>& names,
-                     std::vector<std::string>& values, int formNumber);
+FormInfo ExtractForm(std::string_view page, std::vector<std::string>& names, std::vector<std::string>& values,
+                     int formNumber);
 
 } // namespace quillon

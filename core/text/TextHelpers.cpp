@@ -112,7 +112,8 @@ std::string Decode(std::string_view text, bool nbsp) {
         std::string_view name;
         char replacement;
     };
-    static constexpr Entity kWithNbsp[] = {{"&quot;", '"'}, {"&nbsp;", ' '}, {"&apos;", '\''}, {"&amp;", '&'}};
+    static constexpr Entity kWithNbsp[] = {
+        {"&quot;", '"'}, {"&nbsp;", ' '}, {"&apos;", '\''}, {"&amp;", '&'}};
     static constexpr Entity kPlain[] = {{"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
     std::string out;
     out.reserve(text.size());
@@ -141,9 +142,15 @@ Str Encode(View text) {
     out.reserve(text.size());
     for (auto c : text) {
         switch (c) {
-        case '\'': for (char e : std::string_view("&apos;")) out += static_cast<typename Str::value_type>(e); break;
-        case '"': for (char e : std::string_view("&quot;")) out += static_cast<typename Str::value_type>(e); break;
-        case '&': for (char e : std::string_view("&amp;")) out += static_cast<typename Str::value_type>(e); break;
+        case '\'':
+            for (char e : std::string_view("&apos;")) out += static_cast<typename Str::value_type>(e);
+            break;
+        case '"':
+            for (char e : std::string_view("&quot;")) out += static_cast<typename Str::value_type>(e);
+            break;
+        case '&':
+            for (char e : std::string_view("&amp;")) out += static_cast<typename Str::value_type>(e);
+            break;
         default: out += c;
         }
     }
@@ -294,8 +301,8 @@ std::string UrlEncode(std::string_view text, bool blanksAsPercent) {
     out.reserve(text.size() * 3);
     for (char c : text) {
         auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || IsDigit(c) || c == '*' || c == '-' || c == '.' ||
-            c == '@' || c == '_') {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || IsDigit(c) || c == '*' || c == '-' ||
+            c == '.' || c == '@' || c == '_') {
             out += c;
         } else if (c == ' ') {
             out += blanksAsPercent ? "%20" : "+";
@@ -411,7 +418,8 @@ std::string BytesToKB(std::string_view text) {
     long long n;
     if (!ParseInteger(text, n)) return "0";
     bool neg = n < 0;
-    unsigned long long a = neg ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    unsigned long long a =
+        neg ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
     unsigned long long q = a / 1024, r = a % 1024;
     if (r > 512 || (r == 512 && (q & 1))) ++q;
     return (neg && q ? "-" : "") + std::to_string(q);
@@ -426,7 +434,7 @@ std::string BytesToMB(std::string_view text) {
     // in plain notation.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.1e", std::fabs(mb));
-    std::string s(buf);   // d.de±xx
+    std::string s(buf); // d.de±xx
     std::string digits = {s[0], s[2]};
     int exp = std::atoi(s.c_str() + s.find('e') + 1);
     std::string out;
@@ -502,8 +510,8 @@ std::string MakeBoundary() {
     std::tm tm{};
     localtime_r(&t, &tm);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d%02d%02d%03d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d%02d%02d%03d", tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_year % 100, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return std::string(29, '-') + buf;
 }
 

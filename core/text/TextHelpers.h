@@ -42,8 +42,8 @@ std::u16string CollapseSpaces(std::u16string_view text);
 // Upper case of ASCII and of the Cyrillic letters of code page 1251.
 std::string UpperCyr(std::string_view text);
 std::string Capitalize(std::string_view text);
-std::string UpperCase(std::string_view text);   // ASCII letters only
-std::string LowerCase(std::string_view text);   // ASCII letters only
+std::string UpperCase(std::string_view text); // ASCII letters only
+std::string LowerCase(std::string_view text); // ASCII letters only
 bool SameTextNoCase(std::string_view a, std::string_view b);
 bool AllCharsIn(std::string_view text, std::string_view set);
 std::string KeepCharsIn(std::string_view text, std::string_view set);
@@ -75,7 +75,7 @@ std::string CommaToDot(std::string_view text);
 // the user's locale and records whether the comma is the separator.
 void SetDecimalComma(bool commaIsSeparator);
 bool DecimalComma();
-bool DetectDecimalComma();   // the start-up test, without side effects
+bool DetectDecimalComma(); // the start-up test, without side effects
 std::string ToLocaleDecimal(std::string_view text);
 std::string NormalizeNumber(std::string_view text);
 long long DigitsToInt(std::string_view text);

@@ -52,11 +52,10 @@ TEST_F(AccountFiles, OpenMergesAndSavesExactFiles) {
     CopyIn("product_in.dat", productPath);
     store.OpenAccounts();
     EXPECT_TRUE(store.dirty);
-    EXPECT_EQ(store.Defaults(),
-              (AccountDefaults{"quilldev", "dev@quill.example", "topsecret"}));
+    EXPECT_EQ(store.Defaults(), (AccountDefaults{"quilldev", "dev@quill.example", "topsecret"}));
     ASSERT_EQ(store.Strays().size(), 1u);
     EXPECT_EQ(store.Strays()[0], (Passwordo{"Gone Site", "old", "oldpw"}));
-    EXPECT_EQ(store.Rows()[0].login, "quill");   // the company file wins
+    EXPECT_EQ(store.Rows()[0].login, "quill"); // the company file wins
     EXPECT_EQ(store.Rows()[2].login, "nomail");
 
     store.SaveProgramPasswords();
@@ -74,11 +73,11 @@ TEST_F(AccountFiles, PasswordFilesAreOwnerOnlyEvenWhenTheyExisted) {
     SaveFileString(companyPath, "<Common_Login>x</Common_Login>", 0644);
     ASSERT_EQ(ModeOf(productPath), 0644u);
     store.Defaults().login = "quilldev";
-    store.SaveProgramPasswords();   // keeps its site entries: no login in the list
+    store.SaveProgramPasswords(); // keeps its site entries: no login in the list
     store.SaveCompanyPasswords();
     EXPECT_EQ(ModeOf(productPath), 0600u);
     EXPECT_EQ(ModeOf(companyPath), 0600u);
-    EXPECT_EQ(LoadLines(productPath).size(), 1u);   // too short to take the defaults
+    EXPECT_EQ(LoadLines(productPath).size(), 1u); // too short to take the defaults
 }
 
 TEST_F(AccountFiles, MergeRules) {
@@ -96,35 +95,63 @@ TEST_F(AccountFiles, MergeRules) {
          {"<Site_Name>Alpha Files</Site_Name>", "<Site_Login>c</Site_Login>"},
          {"<Site_Name>Alpha Files</Site_Name>", "<Site_Login>p</Site_Login>",
           "<Site_Password>pp</Site_Password>"},
-         "c", "pp", "", "", 0},
+         "c",
+         "pp",
+         "",
+         "",
+         0},
         {"product fills the gaps",
          {},
          {"<Common_Login>pd</Common_Login>", "<Site_Name>ALPHA FILES</Site_Name>",
           "<Site_Login>p</Site_Login>", "<Requested>01-Feb-09</Requested>"},
-         "p", "", "01-Feb-09", "pd", 0},
+         "p",
+         "",
+         "01-Feb-09",
+         "pd",
+         0},
         {"company name differing in case is a stray",
          {"<Site_Name>alpha files</Site_Name>", "<Site_Login>c</Site_Login>",
           "<Requested>02-Feb-09</Requested>"},
          {"<site_name>alpha files</site_name>", "<site_login>p</site_login>"},
-         "p", "", "", "", 1},
+         "p",
+         "",
+         "",
+         "",
+         1},
         {"site lines before any site name are ignored",
          {"<Site_Login>c</Site_Login>", "<Site_Password>c</Site_Password>",
           "<Common_Login>cd</Common_Login>"},
          {"<Site_Login>p</Site_Login>", "<Common_Login>pd</Common_Login>"},
-         "", "", "", "cd", 0},
+         "",
+         "",
+         "",
+         "cd",
+         0},
         {"unknown product site is dropped",
          {},
          {"<Site_Name>Nowhere</Site_Name>", "<Site_Login>p</Site_Login>",
           "<Site_Name>Alpha Files</Site_Name>", "<Site_Password>q</Site_Password>"},
-         "", "q", "", "", 0},
+         "",
+         "q",
+         "",
+         "",
+         0},
         {"an empty company default is still filled by the product",
          {"<Common_Login></Common_Login>"},
          {"<Common_Login>pd</Common_Login>"},
-         "", "", "", "pd", 0},
+         "",
+         "",
+         "",
+         "pd",
+         0},
         {"tag test ignores case and surrounding text",
          {"  <SITE_NAME>Alpha Files</SITE_NAME> trailing", "x<site_password>cp</site_password>"},
          {},
-         "", "cp", "", "", 0},
+         "",
+         "cp",
+         "",
+         "",
+         0},
     };
     for (const auto& c : cases) {
         AccountStore s;
@@ -146,18 +173,17 @@ TEST_F(AccountFiles, OpeningEmptiesLoginsAndStraysButNotRequested) {
     store.OpenAccounts();
     store.Rows()[3].login = "typed";
     std::filesystem::remove(companyPath);
-    store.OpenAccounts();   // both files missing now
+    store.OpenAccounts(); // both files missing now
     EXPECT_EQ(store.Rows()[0].login, "");
     EXPECT_EQ(store.Rows()[3].login, "");
     EXPECT_EQ(store.Rows()[0].requested, "05-Mar-09");
     EXPECT_TRUE(store.Strays().empty());
-    EXPECT_EQ(store.Defaults().login, "quilldev");   // defaults are the record's to clear
+    EXPECT_EQ(store.Defaults().login, "quilldev"); // defaults are the record's to clear
 }
 
 TEST_F(AccountFiles, UniqueSiteLeavesTheCompanyFileButStaysInTheProductFile) {
     SaveLines(companyPath, {"<Common_Login>d</Common_Login>", "<Site_Name>Gamma</Site_Name>",
-                            "<Site_Login>g@quill.example</Site_Login>",
-                            "<Site_Password>gp</Site_Password>"});
+                            "<Site_Login>g@quill.example</Site_Login>", "<Site_Password>gp</Site_Password>"});
     store.OpenAccounts();
     EXPECT_EQ(store.Rows()[2].login, "g@quill.example");
     EXPECT_EQ(store.Rows()[2].password, "gp");
@@ -201,12 +227,12 @@ TEST_F(AccountFiles, ProductSaveWritesAMissingFileEvenWhenEmpty) {
 }
 
 TEST_F(AccountFiles, CompanyFileIsNeverReplacedByAnEmptySet) {
-    store.SaveCompanyPasswords();   // missing: written
+    store.SaveCompanyPasswords(); // missing: written
     EXPECT_EQ(LoadLines(companyPath).size(), 3u + 3 * 4);
 
     CopyIn("company_in.dat", companyPath);
     const std::string before = LoadFileAsString(companyPath);
-    store.SaveCompanyPasswords();   // nothing set: kept
+    store.SaveCompanyPasswords(); // nothing set: kept
     EXPECT_EQ(LoadFileAsString(companyPath), before);
 
     // A value of the unique site does not count: it is not written.
@@ -214,7 +240,7 @@ TEST_F(AccountFiles, CompanyFileIsNeverReplacedByAnEmptySet) {
     store.SaveCompanyPasswords();
     EXPECT_EQ(LoadFileAsString(companyPath), before);
 
-    store.Rows()[1].requested = "03-Mar-09";   // a Requested date counts
+    store.Rows()[1].requested = "03-Mar-09"; // a Requested date counts
     store.SaveCompanyPasswords();
     EXPECT_NE(LoadFileAsString(companyPath), before);
     EXPECT_EQ(LoadLines(companyPath)[10], "<Requested>03-Mar-09</Requested>");
@@ -226,10 +252,8 @@ TEST_F(AccountFiles, EMailLoginRule) {
         std::string login;
         std::string kept;
     } cases[] = {
-        {"E-MAIL", "nomail", ""},
-        {"E-MAIL", "me@quill.example", "me@quill.example"},
-        {"e-mail", "nomail", ""},
-        {"LOGIN", "nomail", "nomail"},
+        {"E-MAIL", "nomail", ""}, {"E-MAIL", "me@quill.example", "me@quill.example"},
+        {"e-mail", "nomail", ""}, {"LOGIN", "nomail", "nomail"},
         {"E-MAIL", "", ""},
     };
     for (const auto& c : cases) {
@@ -273,12 +297,12 @@ TEST_F(AccountFiles, ClearAllThenApplyOnOneSite) {
     const Lines productBefore = LoadLines(productPath);
 
     store.ClearPasswords();
-    store.Rows()[3].login = "omegalogin";   // Apply on Omega with a login only
+    store.Rows()[3].login = "omegalogin"; // Apply on Omega with a login only
     store.SaveProgramPasswords();
     store.SaveCompanyPasswords();
     EXPECT_EQ(LoadLines(productPath), productBefore);
     const Lines company = LoadLines(companyPath);
-    EXPECT_EQ(company[4], "<Site_Login></Site_Login>");           // Alpha Files cleared
+    EXPECT_EQ(company[4], "<Site_Login></Site_Login>"); // Alpha Files cleared
     EXPECT_EQ(company[12], "<Site_Login>omegalogin</Site_Login>");
 
     store.Rows()[3].password = "omegapw";

@@ -91,7 +91,7 @@ TEST_F(StoredAccounts, StoreReplacesOnlyGivenValuesOfTheExactRow) {
 TEST_F(StoredAccounts, StoreWithoutMatchingRowStillWritesTheFile) {
     store.Rows()[0].login = "a";
     store.Rows()[0].password = "b";
-    store.StoreAccount("omega", "x", "y");   // the name must match exactly
+    store.StoreAccount("omega", "x", "y"); // the name must match exactly
     EXPECT_EQ(store.Rows()[3].login, "");
     ASSERT_TRUE(std::filesystem::exists(productPath));
     EXPECT_EQ(LoadLines(productPath)[4], "<Site_Login>a</Site_Login>");
@@ -126,7 +126,8 @@ TEST(SubmissionBlock, FoundBetweenAtLineAndSecondSeparatorFromTheEnd) {
         {"longer separators count", {"@", "a", "==========x", "t", "======"}, Lines{"a"}},
         {"four signs are no separator", {"@", "a", "====", "=====", "t", "====="}, Lines{"a", "===="}},
         {"the nearest @ before the block",
-         {"@", "old", "@", "l1", "l2", "=====", "====="}, Lines{"l1", "l2"}},
+         {"@", "old", "@", "l1", "l2", "=====", "====="},
+         Lines{"l1", "l2"}},
         {"empty block", {"@", "=====", "====="}, Lines{}},
         {"no separators", {"@", "a", "b"}, std::nullopt},
         {"one separator", {"@", "a", "====="}, std::nullopt},
@@ -149,7 +150,7 @@ TEST(SubmissionBlock, DefaultsAndWholeGroups) {
         {"Gamma", " ", "gpw"},
         {"Omega", "omega@quill.example", "None"},
     };
-    EXPECT_EQ(accounts->sites, expected);   // "Truncated Site" lacks its password line
+    EXPECT_EQ(accounts->sites, expected); // "Truncated Site" lacks its password line
 }
 
 TEST_F(StoredAccounts, ImportFillsOnlyEmptyValues) {
@@ -171,11 +172,11 @@ TEST_F(StoredAccounts, ImportFillsOnlyEmptyValues) {
 }
 
 TEST_F(StoredAccounts, ImportMatchesSiteNamesWithoutCase) {
-    ASSERT_TRUE(store.ImportSubmission({"@", "x", "y", "", "", "ALPHA FILES", "al", "ap",
-                                        "Nowhere", "nl", "np", "=====", "====="}));
+    ASSERT_TRUE(store.ImportSubmission(
+        {"@", "x", "y", "", "", "ALPHA FILES", "al", "ap", "Nowhere", "nl", "np", "=====", "====="}));
     EXPECT_EQ(store.Rows()[0].login, "al");
     EXPECT_EQ(store.Rows()[0].password, "ap");
-    EXPECT_EQ(store.Defaults(), AccountDefaults{});   // empty defaults are not taken
+    EXPECT_EQ(store.Defaults(), AccountDefaults{}); // empty defaults are not taken
 }
 
 TEST(SubmissionBlock, FileBesideThePadFileInAnyCase) {
@@ -190,13 +191,13 @@ TEST(SubmissionBlock, FileBesideThePadFileInAnyCase) {
 
 TEST(AccountList, BuiltFromTheSiteIndex) {
     TempDataFolder home;
-    test::WriteIndex(home.Root(),
-                     {{"Zed", {"<PASSWORD>LOGINPASSWORD</PASSWORD>", "<UNIQUE>YES</UNIQUE>",
-                               "<REQUEST>yes</REQUEST>"}},
-                      {"apple", {"<PASSWORD>MAILPASSWORD</PASSWORD>"}},
-                      {"NoAcc", {}},
-                      {"EmptyKind", {"<PASSWORD></PASSWORD>"}},
-                      {"Banana", {"<PASSWORD>PASSWORD</PASSWORD>", "<UNIQUE>yes</UNIQUE>"}}});
+    test::WriteIndex(
+        home.Root(),
+        {{"Zed", {"<PASSWORD>LOGINPASSWORD</PASSWORD>", "<UNIQUE>YES</UNIQUE>", "<REQUEST>yes</REQUEST>"}},
+         {"apple", {"<PASSWORD>MAILPASSWORD</PASSWORD>"}},
+         {"NoAcc", {}},
+         {"EmptyKind", {"<PASSWORD></PASSWORD>"}},
+         {"Banana", {"<PASSWORD>PASSWORD</PASSWORD>", "<UNIQUE>yes</UNIQUE>"}}});
     SiteTable table{DataFolder(home.Root()), home / "Temp00003"};
     table.LoadSites();
     ASSERT_EQ(table.Count(), 5);
@@ -231,7 +232,7 @@ TEST(AccountList, PlacedIntoTheSiteListWhenDirty) {
     list.SetCell(2, "Login", "n/a");
     list.SetCell(2, "Password", "n/a");
 
-    store.PlacePasswordstoSites(list);   // not dirty: nothing
+    store.PlacePasswordstoSites(list); // not dirty: nothing
     EXPECT_EQ(list.Cell(0, "Login"), "");
 
     store.dirty = true;
@@ -303,12 +304,12 @@ TEST(AccountsTab, PanelFollowsTheSelection) {
         EXPECT_EQ(row.password, "");
     }
     EXPECT_EQ(panel.LoginField(), "");
-    EXPECT_EQ(saves, 2);   // saved with the next save only
+    EXPECT_EQ(saves, 2); // saved with the next save only
 }
 
 TEST(AccountsTab, TicksForPasswordRetrieval) {
     AccountStore store;
-    test::AddFourRows(store);   // canRequest: beta.com and Omega
+    test::AddFourRows(store); // canRequest: beta.com and Omega
     for (auto& row : store.Rows()) {
         row.login = "l";
         row.password = "p";
@@ -324,7 +325,7 @@ TEST(AccountsTab, TicksForPasswordRetrieval) {
     panel.DeselectAll();
     for (const auto& row : store.Rows()) EXPECT_FALSE(row.ticked);
 
-    EXPECT_FALSE(panel.Greyed(0));   // tick boxes hidden
+    EXPECT_FALSE(panel.Greyed(0)); // tick boxes hidden
     panel.ticksShown = true;
     const bool greyed[] = {true, false, true, false};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(panel.Greyed(i), greyed[i]) << i;
@@ -359,7 +360,7 @@ TEST_F(ProductAccounts, SavedAndOpenedWithTheProduct) {
     store.Defaults() = {"quilldev", "dev@quill.example", "topsecret"};
     store.Rows()[0].login = "quill";
     store.Rows()[0].password = "s3cret";
-    store.Rows()[2].password = "uniquepw";   // Gamma: product file only
+    store.Rows()[2].password = "uniquepw"; // Gamma: product file only
     ASSERT_EQ(files.Save(record), "");
     ASSERT_TRUE(std::filesystem::exists(CompanyFile()));
     ASSERT_TRUE(std::filesystem::exists(ProductFile()));
@@ -369,7 +370,7 @@ TEST_F(ProductAccounts, SavedAndOpenedWithTheProduct) {
     EXPECT_EQ(LoadFileAsString(CompanyFile()).find("uniquepw"), std::string::npos);
 
     panel.Show();
-    record.ClearProgramData();   // empties the defaults and the panel
+    record.ClearProgramData(); // empties the defaults and the panel
     store.ClearPasswords();
     EXPECT_EQ(store.Defaults(), AccountDefaults{});
     EXPECT_EQ(panel.Title(), "");

@@ -19,21 +19,25 @@ void MakeDataFolder(const std::filesystem::path& home, const std::string& port) 
     std::filesystem::copy(BinDir() + "/../share/quillon/defaults", home,
                           std::filesystem::copy_options::recursive);
     std::filesystem::remove_all(home / "Sites");
-    ASSERT_EQ(RunProgram({"python3", SourceDir() + "/tools/sitesim/gendb.py", "--count", std::to_string(kSites),
-                          "--out", home.string(), "--cli", Cli()},
+    ASSERT_EQ(RunProgram({"python3", SourceDir() + "/tools/sitesim/gendb.py", "--count",
+                          std::to_string(kSites), "--out", home.string(), "--cli", Cli()},
                          home / "gendb.out"),
               0)
         << ReadAll(home / "gendb.out");
-    WriteRaw(home / "Prefs.ini", "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
-                                 "<Proxy_Port>" + port + "</Proxy_Port>\r\n<Validate_Links>N</Validate_Links>");
+    WriteRaw(home / "Prefs.ini",
+             "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
+             "<Proxy_Port>" +
+                 port + "</Proxy_Port>\r\n<Validate_Links>N</Validate_Links>");
     std::filesystem::copy_file(SourceDir() + "/data/demo/quillon-demo.xml", home / "quillon-demo.xml");
-    ASSERT_EQ(RunProgram({Cli(), "--home", home.string(), "pad", "import", (home / "quillon-demo.xml").string()},
-                         home / "import.out"),
-              0)
+    ASSERT_EQ(
+        RunProgram({Cli(), "--home", home.string(), "pad", "import", (home / "quillon-demo.xml").string()},
+                   home / "import.out"),
+        0)
         << ReadAll(home / "import.out");
-    WriteRaw(home / "Products/Quillon Demo Works/Quillon Demo/password.dat",
-             "<Common_Login>author</Common_Login>\r\n<Common_EMail_Login>author@quillon.test</Common_EMail_Login>"
-             "\r\n<Common_Password>pw</Common_Password>");
+    WriteRaw(
+        home / "Products/Quillon Demo Works/Quillon Demo/password.dat",
+        "<Common_Login>author</Common_Login>\r\n<Common_EMail_Login>author@quillon.test</Common_EMail_Login>"
+        "\r\n<Common_Password>pw</Common_Password>");
 }
 
 TEST(SubmitCrash, KilledRunsResumeWithEverySiteSubmittedOnce) {
@@ -112,8 +116,9 @@ void InterruptAndResume(bool damageSnapshot) {
     const auto home = scratch / "data";
     MakeDataFolder(home, sim.Port());
     if (::testing::Test::HasFatalFailure()) return;
-    const std::vector<std::string> submit{Cli(), "--home", home.string(), "submit", "--company",
-                                          "Quillon Demo Works", "--product", "Quillon Demo", "--all"};
+    const std::vector<std::string> submit{Cli(),       "--home",       home.string(),
+                                          "submit",    "--company",    "Quillon Demo Works",
+                                          "--product", "Quillon Demo", "--all"};
     Child run(submit, scratch / "run.out");
     // Interrupted once the first site has finished.
     for (int i = 0; i < 2000 && ReadAll(scratch / "run.out").find(" - Done") == std::string::npos; ++i)
@@ -139,16 +144,18 @@ void InterruptAndResume(bool damageSnapshot) {
     std::vector<std::string> again = submit;
     again.push_back("--resume");
     ASSERT_EQ(RunProgram(again, scratch / "run2.out"), 0) << ReadAll(scratch / "run2.out");
-    const bool noticed = ReadAll(scratch / "run2.out").find("snapshot.dat is damaged and was left aside") !=
-                         std::string::npos;
+    const bool noticed =
+        ReadAll(scratch / "run2.out").find("snapshot.dat is damaged and was left aside") != std::string::npos;
     EXPECT_EQ(noticed, damageSnapshot) << ReadAll(scratch / "run2.out");
     const auto out = SplitText(ReadAll(scratch / "run2.out"));
     // The second run did exactly the sites the first left.
     std::vector<std::string> done;
     for (const auto& line : out)
-        if (line.size() > 7 && line.substr(line.size() - 7) == " - Done") done.push_back(line.substr(0, line.size() - 7));
+        if (line.size() > 7 && line.substr(line.size() - 7) == " - Done")
+            done.push_back(line.substr(0, line.size() - 7));
     EXPECT_EQ(done, left);
-    EXPECT_NE(ReadAll(scratch / "run2.out").find("Total Processed: " + std::to_string(kSites)), std::string::npos);
+    EXPECT_NE(ReadAll(scratch / "run2.out").find("Total Processed: " + std::to_string(kSites)),
+              std::string::npos);
 }
 
 TEST(SubmitCrash, InterruptStopsTheRunAndKeepsTheRestForResume) { InterruptAndResume(false); }

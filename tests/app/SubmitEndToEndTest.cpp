@@ -22,9 +22,9 @@ TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
     ASSERT_EQ(status, 0) << output;
 
     const std::vector<std::string> expected{
-        "FreewareHarbor - Done",   "ShareSpot - Done",        "UtilityVault - Exists", "GameDepot - Pending",
+        "FreewareHarbor - Done",    "ShareSpot - Done",       "UtilityVault - Exists", "GameDepot - Pending",
         "ProgrammiItalia - Failed", "DownloadPlanet - Error", "SnailSoft - Timeout",   "PixelSoft - Pending",
-        "NullDownloads - Error",   "LostPacket - Error",
+        "NullDownloads - Error",    "LostPacket - Error",
     };
     // One progress line per site as it finished (an Error with its reason),
     // then the counters.
@@ -37,7 +37,8 @@ TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
         for (const auto& e : printed)
             if (line == e) progress.push_back(line);
     EXPECT_EQ(progress, printed) << output;
-    EXPECT_NE(output.find("Left to submit: 0\nTotal Processed: 10\nSucessful: 3\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Left to submit: 0\nTotal Processed: 10\nSucessful: 3\n"), std::string::npos)
+        << output;
     EXPECT_NE(output.find("Waiting for CAPTCHA codes: PixelSoft"), std::string::npos);
     EXPECT_NE(output.find("Waiting for account data by mail: GameDepot"), std::string::npos);
 
@@ -48,7 +49,8 @@ TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
     EXPECT_EQ(Lines(runFolder / "Result.txt"), expected);
     const auto details = Lines(runFolder / "DetailResult.txt");
     EXPECT_EQ(details.front(), "FreewareHarbor - Loading submission page - Done");
-    EXPECT_NE(std::find(details.begin(), details.end(), "ShareSpot - Sending PAD file... - Done"), details.end());
+    EXPECT_NE(std::find(details.begin(), details.end(), "ShareSpot - Sending PAD file... - Done"),
+              details.end());
     EXPECT_NE(std::find(details.begin(), details.end(), "SnailSoft - Loading submission page - Timeout"),
               details.end());
     // PixelSoft waits for its CAPTCHA code and GameDepot for its mailed
@@ -67,29 +69,34 @@ TEST(SubmitEndToEnd, TheDemoProductReachesEveryDemoSite) {
     ASSERT_FALSE(fields.empty());
     EXPECT_TRUE(fields[0].rfind("token=", 0) == 0 && fields[0].size() > 6) << fields[0];
     fields.erase(fields.begin());
-    EXPECT_EQ(fields, (std::vector<std::string>{
-                          "name=Quillon Demo", "version=1.5", "type=Shareware", "email=author@quillon.test",
-                          "url=http://www.quillon.test/demo.html", "download=http://www.quillon.test/demo.zip",
-                          "pad_url=http://www.quillon.test/pad.xml", "os=WinXP,Linux", "category=101",
-                          "description=Quillon Demo is a small notebook for quick notes. Tag a note, search it "
-                          "back in a moment, and keep everything in one tidy file. Notes can be printed, exported "
-                          "as plain text and moved between computers.",
-                          "send=Submit"}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{
+                  "name=Quillon Demo", "version=1.5", "type=Shareware", "email=author@quillon.test",
+                  "url=http://www.quillon.test/demo.html", "download=http://www.quillon.test/demo.zip",
+                  "pad_url=http://www.quillon.test/pad.xml", "os=WinXP,Linux", "category=101",
+                  "description=Quillon Demo is a small notebook for quick notes. Tag a note, search it "
+                  "back in a moment, and keep everything in one tidy file. Notes can be printed, exported "
+                  "as plain text and moved between computers.",
+                  "send=Submit"}));
     auto login = SimRecord({"fields", record.string(), "sharespot", "login"}, scratch.Root());
-    EXPECT_NE(std::find(login.begin(), login.end(), "login=author"), login.end()) << ::testing::PrintToString(login);
+    EXPECT_NE(std::find(login.begin(), login.end(), "login=author"), login.end())
+        << ::testing::PrintToString(login);
     EXPECT_NE(std::find(login.begin(), login.end(), "password=demo-pass"), login.end());
     // The PAD file went byte for byte.
     const auto pad = SimRecord({"sha256", (home / "quillon-demo.xml").string()}, scratch.Root());
     const auto files = SimRecord({"files", record.string(), "sharespot", "submit"}, scratch.Root());
     ASSERT_EQ(pad.size(), 1u);
-    EXPECT_EQ(files, (std::vector<std::string>{"pad " + pad[0] + " " +
-                                                std::to_string(std::filesystem::file_size(home / "quillon-demo.xml"))}));
+    EXPECT_EQ(
+        files,
+        (std::vector<std::string>{"pad " + pad[0] + " " +
+                                  std::to_string(std::filesystem::file_size(home / "quillon-demo.xml"))}));
     // The listing check kept UtilityVault from a second submission, and
     // every site got its submission POST once: LostPacket, which drops the
     // connection after taking it, too.
     const auto posts = SimRecord({"count", record.string(), "submit"}, scratch.Root());
     for (const auto& line : posts) EXPECT_EQ(line.rfind("utilityvault", 0), std::string::npos) << line;
-    EXPECT_NE(std::find(posts.begin(), posts.end(), "lostpacket 1"), posts.end()) << ::testing::PrintToString(posts);
+    EXPECT_NE(std::find(posts.begin(), posts.end(), "lostpacket 1"), posts.end())
+        << ::testing::PrintToString(posts);
     for (const auto& line : posts) EXPECT_EQ(line.substr(line.rfind(' ')), " 1") << line;
 }
 
@@ -99,12 +106,13 @@ TEST(SubmitEndToEnd, BadArgumentsExitWithTwo) {
         std::vector<std::string> args;
     };
     const std::vector<Case> cases{
-        {{"submit", "--company", "C", "--product", "P"}},                              // no sites
-        {{"submit", "--company", "C", "--product", "P", "--all", "--sites", "A"}},     // both
-        {{"submit", "--company", "C", "--product", "P", "--all", "--parallel", "0"}},  // bad count
-        {{"submit", "--product", "P", "--all"}},                                       // no company
+        {{"submit", "--company", "C", "--product", "P"}}, // no sites
+        {{"submit", "--company", "C", "--product", "P", "--all", "--sites", "A"}}, // both
+        {{"submit", "--company", "C", "--product", "P", "--all", "--parallel", "0"}}, // bad count
+        {{"submit", "--product", "P", "--all"}}, // no company
         {{"submit", "--company", "C", "--product", "P", "--all", "--bogus", "1"}},
-        {{"submit", "--company", "C", "--product", "P", "--resume", "--sites", "A"}},  // resume names its sites
+        {{"submit", "--company", "C", "--product", "P", "--resume", "--sites",
+          "A"}}, // resume names its sites
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{Cli(), "--home", scratch.Root().string()};

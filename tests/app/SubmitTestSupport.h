@@ -99,15 +99,18 @@ public:
     Simulator(const std::filesystem::path& folder, const std::vector<std::string>& extra) {
         const auto portFile = folder / "sim.port";
         record_ = folder / "sim-requests.jsonl";
-        std::vector<std::string> argv{"python3", SourceDir() + "/tools/sitesim/sitesim.py", "--port-file",
-                                      portFile.string(), "--record", record_.string()};
+        std::vector<std::string> argv{"python3",     SourceDir() + "/tools/sitesim/sitesim.py",
+                                      "--port-file", portFile.string(),
+                                      "--record",    record_.string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         child_ = std::make_unique<Child>(argv, folder / "sim.log");
         for (int i = 0; i < 3000 && port_.empty(); ++i) {
             std::string text = ReadAll(portFile);
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-            if (!text.empty()) port_ = text;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!text.empty())
+                port_ = text;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     ~Simulator() {
@@ -140,7 +143,8 @@ inline std::vector<std::string> SplitText(const std::string& text) {
 }
 
 // The record reader's answer as lines.
-inline std::vector<std::string> SimRecord(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
+inline std::vector<std::string> SimRecord(const std::vector<std::string>& args,
+                                          const std::filesystem::path& scratch) {
     std::vector<std::string> argv{"python3", SourceDir() + "/tests/app/simrecord.py"};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto out = scratch / "simrecord.out";

@@ -141,7 +141,8 @@ TEST(CaptchaStageTest, NextPageSkipsTheUnfinishedAndShowsTheRest) {
 
     const auto rows = Rows(stage.NextPage());
     std::vector<std::string> expected;
-    for (int i = 2; i <= 6; ++i) expected.push_back("Site" + std::to_string(i) + " | Loading the CAPTCHA image | Skipped");
+    for (int i = 2; i <= 6; ++i)
+        expected.push_back("Site" + std::to_string(i) + " | Loading the CAPTCHA image | Skipped");
     EXPECT_EQ(rows, expected);
     // The seventh site alone, with Proceed and no Skip Captcha.
     EXPECT_EQ(stage.Sites(), Lines{"Site7"});
@@ -178,8 +179,8 @@ TEST(CaptchaStageTest, SlotStatesAndTheCodeSentWithASubmit) {
     stage.Submit(0);
     stage.SetCode(0, "changed later");
     auto request = q.WaitFirst();
-    q.RemoveServed(request->id);   // PixelSoft's refresh
-    q.RemoveServed(q.WaitFirst()->id);   // Other's refresh
+    q.RemoveServed(request->id); // PixelSoft's refresh
+    q.RemoveServed(q.WaitFirst()->id); // Other's refresh
     request = q.WaitFirst();
     EXPECT_EQ(request->text, "<SUBMIT>PixelSoft</SUBMIT>");
     EXPECT_EQ(request->code, "X9Y8");
@@ -219,7 +220,7 @@ TEST(CaptchaStageTest, ProceedLogsTheUnfinishedSitesAndEndsTheStage) {
     stage.Submit(2);
     const auto done = Rows(stage.Complete("C", "Sending program information"));
     EXPECT_EQ(done, std::vector<std::string>{"C | Sending program information | Done"});
-    stage.Refresh(1);   // a request still waiting is dropped by Proceed
+    stage.Refresh(1); // a request still waiting is dropped by Proceed
     EXPECT_EQ(Rows(stage.Proceed()), (std::vector<std::string>{"A | Sending program information | Skipped",
                                                                "B | Sending program information | Skipped"}));
     EXPECT_FALSE(stage.Active());

@@ -32,7 +32,9 @@ public:
     void SlotComplete(const std::string& site, const std::string& action) override {
         Add("Complete " + site, {}, action);
     }
-    void SlotFailed(const std::string& site, const std::string& action) override { Add("Failed " + site, {}, action); }
+    void SlotFailed(const std::string& site, const std::string& action) override {
+        Add("Failed " + site, {}, action);
+    }
 
     // Waits (bounded) for n events in all.
     bool WaitFor(size_t n) {
@@ -75,15 +77,18 @@ protected:
         DataFolder::Seed(home, QUILLON_DEFAULTS_DIR);
         SaveFileString(home / "Prefs.ini",
                        "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
-                       "<Proxy_Port>" + sim_->Port() + "</Proxy_Port>\r\n<HTTP_Expire>20</HTTP_Expire>\r\n"
-                       "<Validate_Links>N</Validate_Links>\r\n<Parallel_Sites>1</Parallel_Sites>");
+                       "<Proxy_Port>" +
+                           sim_->Port() +
+                           "</Proxy_Port>\r\n<HTTP_Expire>20</HTTP_Expire>\r\n"
+                           "<Validate_Links>N</Validate_Links>\r\n<Parallel_Sites>1</Parallel_Sites>");
         app_ = std::make_unique<Application>(DataFolder(home), Application::Mode::Headless);
         ASSERT_TRUE(app_->RunStartup());
         auto& catalogue = app_->catalogue;
         catalogue.ShowProductTab();
         PadImport import(app_->files, app_->record, catalogue);
-        ASSERT_TRUE(import.ImportPad(fs::path(QUILLON_SOURCE_DIR) / "data/demo/quillon-demo.xml",
-                                     [](const std::string&) { return true; })
+        ASSERT_TRUE(import
+                        .ImportPad(fs::path(QUILLON_SOURCE_DIR) / "data/demo/quillon-demo.xml",
+                                   [](const std::string&) { return true; })
                         .done);
         catalogue.SelectCompany(catalogue.FindCompany("Quillon Demo Works"));
         catalogue.SelectProduct(catalogue.FindProduct("Quillon Demo"));
@@ -99,7 +104,8 @@ protected:
         ASSERT_EQ(summary.captchaSites, Lines{"PixelSoft"});
         runFolder_ = summary.runFolder;
         env_ = std::make_unique<RunEnvironment>(MakeRunEnvironment(*app_, &shared_));
-        worker_ = std::make_unique<CaptchaWorker>(requests_, [this] { return *env_; }, events_);
+        worker_ = std::make_unique<CaptchaWorker>(
+            requests_, [this] { return *env_; }, events_);
     }
 
     void TearDown() override {
@@ -128,13 +134,15 @@ protected:
         if (key == std::string::npos) return {};
         const auto open = json.find('"', json.find(':', key) + 1);
         const auto close = json.find('"', open + 1);
-        return open == std::string::npos || close == std::string::npos ? std::string()
-                                                                         : json.substr(open + 1, close - open - 1);
+        return open == std::string::npos || close == std::string::npos
+                   ? std::string()
+                   : json.substr(open + 1, close - open - 1);
     }
     int Submissions() {
         const std::string json = Control("/_sim/submissions?site=pixelsoft");
         int n = 0;
-        for (size_t at = json.find("\"pad_sha256\""); at != std::string::npos; at = json.find("\"pad_sha256\"", at + 1))
+        for (size_t at = json.find("\"pad_sha256\""); at != std::string::npos;
+             at = json.find("\"pad_sha256\"", at + 1))
             ++n;
         return n;
     }
@@ -161,8 +169,8 @@ protected:
 
 TEST(CaptchaPictureNameTest, ExtensionComesFromAFixedSet) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"png", "png"}, {"JPG", "jpg"},   {"jpeg", "jpeg"}, {"Gif", "gif"},       {"bmp", "bmp"},
-        {"", "png"},    {"php", "png"},   {"exe", "png"},   {"png/../../x", "png"}, {".png", "png"},
+        {"png", "png"}, {"JPG", "jpg"}, {"jpeg", "jpeg"}, {"Gif", "gif"},         {"bmp", "bmp"},
+        {"", "png"},    {"php", "png"}, {"exe", "png"},   {"png/../../x", "png"}, {".png", "png"},
     };
     for (const auto& [given, ext] : cases) EXPECT_EQ(CaptchaWorker::ImageExtension(given), ext) << given;
     EXPECT_EQ(CaptchaWorker::ImageFileName("PixelSoft", "GIF"), "PixelSoft.gif");
@@ -173,7 +181,8 @@ TEST(CaptchaPictureNameTest, ExtensionComesFromAFixedSet) {
 TEST(CaptchaWorkerFaultTest, ARunThatCannotBeMadeGivesTheSlotBack) {
     CaptchaRequests requests;
     Events events;
-    CaptchaWorker worker(requests, []() -> RunEnvironment { throw std::runtime_error("no environment"); }, events);
+    CaptchaWorker worker(
+        requests, []() -> RunEnvironment { throw std::runtime_error("no environment"); }, events);
     requests.AppendRefresh("PixelSoft");
     requests.AppendSubmit("PixelSoft", "CODE");
     worker.Start();
@@ -238,8 +247,8 @@ TEST_F(CaptchaWorkerTest, WrongCodeFailsAndAFreshPictureWithTheRightCodeComplete
     const std::string fresh = LastCode();
     requests_.AppendSubmit("PixelSoft", fresh);
     ASSERT_TRUE(events_.WaitFor(4));
-    EXPECT_EQ(events_.Lines(), (std::vector<std::string>{"Ready PixelSoft", "Failed PixelSoft", "Ready PixelSoft",
-                                                         "Complete PixelSoft"}));
+    EXPECT_EQ(events_.Lines(), (std::vector<std::string>{"Ready PixelSoft", "Failed PixelSoft",
+                                                         "Ready PixelSoft", "Complete PixelSoft"}));
     EXPECT_EQ(Submissions(), 1);
 }
 
@@ -255,8 +264,8 @@ TEST_F(CaptchaWorkerTest, QueuedRequestsAreServedInOrder) {
     requests_.AppendRefresh("PixelSoft");
     worker_->Start();
     ASSERT_TRUE(events_.WaitFor(4));
-    EXPECT_EQ(events_.Lines(), (std::vector<std::string>{"Ready PixelSoft", "Ready PixelSoft", "Failed PixelSoft",
-                                                         "Ready PixelSoft"}));
+    EXPECT_EQ(events_.Lines(), (std::vector<std::string>{"Ready PixelSoft", "Ready PixelSoft",
+                                                         "Failed PixelSoft", "Ready PixelSoft"}));
     EXPECT_EQ(events_.images[3], runFolder_ / "PixelSoft.png");
     EXPECT_FALSE(fs::exists(runFolder_.parent_path().parent_path() / "evil"));
     EXPECT_EQ(requests_.Size(), 0u);
@@ -276,7 +285,8 @@ TEST_F(CaptchaWorkerTest, QueuedRequestsAreServedInOrder) {
 
 TEST_F(CaptchaWorkerTest, StopEndsTheRequestUnderWayAndDropsTheRest) {
     // The picture takes longer than any test may wait: only Stop ends it.
-    Control("/_sim/site?site=pixelsoft", R"({"faults": [{"at": "captcha", "kind": "slow", "delay_ms": 300000}]})");
+    Control("/_sim/site?site=pixelsoft",
+            R"({"faults": [{"at": "captcha", "kind": "slow", "delay_ms": 300000}]})");
     env_->settings.HTTP_Expire = 600;
     const int before = PictureRequests();
     requests_.AppendRefresh("PixelSoft");

@@ -30,7 +30,8 @@ TEST(AppStream, IdsFromTheWebAddress) {
         std::string companyUrl, infoUrl, company, program, id;
     };
     for (const Case& c : std::vector<Case>{
-             {"http://www.acme-soft.example/", "", "Acme", "Quill Writer 2", "example.acme_soft.quill_writer_2"},
+             {"http://www.acme-soft.example/", "", "Acme", "Quill Writer 2",
+              "example.acme_soft.quill_writer_2"},
              {"https://Tools.Example.COM:8080/x?y", "", "Acme", "Quill", "com.example.tools.quill"},
              {"", "https://www.quill.example/app", "Acme", "Quill", "example.quill.quill"},
              {"www.acme.example", "", "Acme & Sons", "Quill", "local.acme_sons.quill"},

@@ -152,12 +152,12 @@ TEST_F(CatalogueTest, NewProductCreatesOpensAndCopiesCompanyFiles) {
     struct Case {
         std::string name, version, message;
     };
-    for (const Case& c : std::vector<Case>{
-             {"Tool", "2.0",
-              "A product with the same name already exists. Please use the \"Edit\" button "
-              "instead."},
-             {"", "2.0", ""},
-             {"Other", "", ""}}) {
+    for (const Case& c :
+         std::vector<Case>{{"Tool", "2.0",
+                            "A product with the same name already exists. Please use the \"Edit\" button "
+                            "instead."},
+                           {"", "2.0", ""},
+                           {"Other", "", ""}}) {
         SCOPED_TRACE(c.name);
         const Outcome refused = catalogue.NewProduct(c.name, c.version);
         EXPECT_FALSE(refused.done);
@@ -173,18 +173,16 @@ TEST_F(CatalogueTest, NewProductCreatesOpensAndCopiesCompanyFiles) {
 
 TEST_F(CatalogueTest, ProductListIsReversedAndSkipsWhatCannotBeShown) {
     WriteLines(Products() / "Acme/company.dat", {"<Company_Name>Acme</Company_Name>"});
-    WriteLines(Products() / "Acme/products.dat",
-               {"First", "Gone", "NoVersion", "NoFile", "", "Second"});
-    AddProductOnDisk("Acme", "First", {"<Program_Name>First Name</Program_Name>",
-                                       "<Program_Version>1</Program_Version>",
-                                       "<Edit_Date>01-01-2020</Edit_Date>",
-                                       "<Version_Submitted>0.9</Version_Submitted>"});
-    AddProductOnDisk("Acme", "NoVersion", {"<Program_Name>NoVersion</Program_Name>",
-                                           "<Program_Version></Program_Version>"});
+    WriteLines(Products() / "Acme/products.dat", {"First", "Gone", "NoVersion", "NoFile", "", "Second"});
+    AddProductOnDisk("Acme", "First",
+                     {"<Program_Name>First Name</Program_Name>", "<Program_Version>1</Program_Version>",
+                      "<Edit_Date>01-01-2020</Edit_Date>", "<Version_Submitted>0.9</Version_Submitted>"});
+    AddProductOnDisk("Acme", "NoVersion",
+                     {"<Program_Name>NoVersion</Program_Name>", "<Program_Version></Program_Version>"});
     WriteLines(Products() / "Acme/NoFile/urls.dat", {"x"});
-    AddProductOnDisk("Acme", "Second", {"<Program_Name>Second</Program_Name>",
-                                        "<Program_Version>2</Program_Version>",
-                                        "<Program_Version>2.5</Program_Version>"});
+    AddProductOnDisk("Acme", "Second",
+                     {"<Program_Name>Second</Program_Name>", "<Program_Version>2</Program_Version>",
+                      "<Program_Version>2.5</Program_Version>"});
     catalogue.ShowProductTab();
     ASSERT_EQ(catalogue.Products().size(), 2u);
     EXPECT_EQ(catalogue.Products()[0], (ProductRow{"Second", "2.5", "", ""}));
@@ -259,9 +257,9 @@ TEST_F(CatalogueTest, EditProductOpensAndOffersToResume) {
     catalogue.siteTableEmpty = [] { return true; };
     catalogue.startDatabaseUpdate = [&] { ++updates; };
     EXPECT_FALSE(catalogue.EditProduct(Answer(true)).done);
-    EXPECT_EQ(questions, std::vector<std::string>{
-                             "A new site database should be downloaded before you can submit "
-                             "your products. Would you like to download it now?"});
+    EXPECT_EQ(questions,
+              std::vector<std::string>{"A new site database should be downloaded before you can submit "
+                                       "your products. Would you like to download it now?"});
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(record.Primary_Download_URL, "");
 }

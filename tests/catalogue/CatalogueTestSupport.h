@@ -20,9 +20,7 @@ inline std::filesystem::path SourcePath(const std::string& relative) {
 inline std::string ReadBytes(const std::filesystem::path& path) { return LoadFileAsString(path); }
 
 inline Lines DefaultOsList() { return LoadLines(SourcePath("data/defaults/resources/os.txt")); }
-inline Lines DefaultLanguageList() {
-    return LoadLines(SourcePath("data/defaults/resources/language.txt"));
-}
+inline Lines DefaultLanguageList() { return LoadLines(SourcePath("data/defaults/resources/language.txt")); }
 
 // Writes CR LF separated lines (none after the last).
 inline void WriteLines(const std::filesystem::path& path, const Lines& lines) {
@@ -38,8 +36,7 @@ public:
         root_ = templ;
         std::filesystem::create_directories(root_ / "resources");
         std::filesystem::copy_file(SourcePath("data/defaults/states.dat"), root_ / "states.dat");
-        std::filesystem::copy_file(SourcePath("data/defaults/resources/os.txt"),
-                                   root_ / "resources/os.txt");
+        std::filesystem::copy_file(SourcePath("data/defaults/resources/os.txt"), root_ / "resources/os.txt");
         std::filesystem::copy_file(SourcePath("data/defaults/resources/language.txt"),
                                    root_ / "resources/language.txt");
     }
@@ -179,8 +176,7 @@ inline ProductRecord FullRecord() {
 }
 
 // Product files bound to a temporary home, with a fixed date.
-inline ProductFiles MakeFiles(const TempHome& home, const std::string& company,
-                              const std::string& product) {
+inline ProductFiles MakeFiles(const TempHome& home, const std::string& company, const std::string& product) {
     ProductFiles files{DataFolder(home.Root())};
     files.today = [] { return std::string("07-03-2024"); };
     files.currentCompany = company;

@@ -41,8 +41,7 @@ protected:
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Root()))
-            if (entry.is_regular_file())
-                files[entry.path().string()] = ReadBytes(entry.path());
+            if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path());
         return files;
     }
 
@@ -50,10 +49,10 @@ protected:
 
     void MakeProduct() {
         ASSERT_EQ(Run({"company", "add", "Norbury Soft"}).code, 0);
-        ASSERT_EQ(Run({"product", "new", "--company", "Norbury Soft", "--name", "Quill Writer",
-                       "--version", "2.1"})
-                      .code,
-                  0);
+        ASSERT_EQ(
+            Run({"product", "new", "--company", "Norbury Soft", "--name", "Quill Writer", "--version", "2.1"})
+                .code,
+            0);
     }
 
     void SetUp() override {
@@ -69,18 +68,34 @@ protected:
 // The values of the product under data/full, as command-line assignments.
 std::vector<std::string> FullAssignments() {
     return {
-        "Version_Submitted=2.0", "Program_Type=Shareware", "Program_Release_Status=Minor Update",
-        "Program_Install_Support=Install and Uninstall", "Program_Release_Day=05",
-        "Program_Release_Month=March", "Program_Release_Year=2009",
-        "Program_Cost_Dollars=19.95", "Program_Cost_Other=15", "Program_Cost_Other_Code=EUR",
-        "Has_Expire_Info=Y", "Expire_Count=30", "Expire_Based_On=Days", "Expire_Day=31",
-        "Expire_Month=December", "Expire_Year=2010", "Expire_Other_Info=Trial ends",
-        "File_Size_Bytes=1572864", "Program_OS_Support=Win98,WinXP,Linux",
+        "Version_Submitted=2.0",
+        "Program_Type=Shareware",
+        "Program_Release_Status=Minor Update",
+        "Program_Install_Support=Install and Uninstall",
+        "Program_Release_Day=05",
+        "Program_Release_Month=March",
+        "Program_Release_Year=2009",
+        "Program_Cost_Dollars=19.95",
+        "Program_Cost_Other=15",
+        "Program_Cost_Other_Code=EUR",
+        "Has_Expire_Info=Y",
+        "Expire_Count=30",
+        "Expire_Based_On=Days",
+        "Expire_Day=31",
+        "Expire_Month=December",
+        "Expire_Year=2010",
+        "Expire_Other_Info=Trial ends",
+        "File_Size_Bytes=1572864",
+        "Program_OS_Support=Win98,WinXP,Linux",
         "Program_Language=English,German,Japanese",
-        "Program_System_Requirements=256 MB RAM", "Program_Limitations=30 days",
-        "Program_Change_Info=Fixed printing.\\nNew export", "Program_Awards=Editor's pick",
-        "Distribution_Permissions=Free to distribute.", "EULA=Line one\\n\\nLine three",
-        "English.Keywords=writer, editor, text", "English.Char_Desc_45=A small writer",
+        "Program_System_Requirements=256 MB RAM",
+        "Program_Limitations=30 days",
+        "Program_Change_Info=Fixed printing.\\nNew export",
+        "Program_Awards=Editor's pick",
+        "Distribution_Permissions=Free to distribute.",
+        "EULA=Line one\\n\\nLine three",
+        "English.Keywords=writer, editor, text",
+        "English.Char_Desc_45=A small writer",
         "English.Char_Desc_80=A small writer for plain text files, caf\u00e9 style",
         "English.Char_Desc_250=First line\\nSecond line",
         "English.Char_Desc_450=Para one\\n\\nPara two",
@@ -95,19 +110,44 @@ std::vector<std::string> FullAssignments() {
         "\u3055\u306a\u30a8\u30c7\u30a3\u30bf",
         "Japanese.Char_Desc_250=\u4e00\u884c\u76ee\\n\u4e8c\u884c\u76ee",
         "Japanese.Char_Desc_2000=\u9577\u3044\u8aac\u660e",
-        "Company_Name=Norbury Soft", "Address_1=1 Main Street", "Address_2=Suite 4",
-        "City_Town=Springfield", "State_Province=ca", "Zip_Postal_Code=90210",
-        "Country=United States", "Company_WebSite_URL=http://www.example.com",
-        "Contact_First_Name=Ann", "Contact_Last_Name=Lee", "Contact_Email=ann@example.com",
-        "Author_First_Name=Bob", "Author_Last_Name=Ray", "Author_Email=bob@example.com",
-        "General_Email=info@example.com", "Support_Email=support@example.com",
-        "Sales_Email=sales@example.com", "General_Phone=555-0100", "Support_Phone=555-0101",
-        "Sales_Phone=555-0102", "Fax_Phone=555-0103", "ASP_Member=Y", "ASP_Member_Number=1234",
-        "TPA_Member=N", "RegNowAff=1234-5", "RegNowCommission=25", "ShareItAff=300",
-        "ShareItCompanyAff=SI-88", "ESellerateAff=SKU1", "ESellerateCompanyAff=ES-77",
-        "ESellerateCommission=40", "Links_Page=http://www.example.com/links.html",
-        "Code_Type=Personal", "Registration_Name=Reviewer", "Registration_Code=ABC-123",
-        "WinPicks_Code=WP-1", "FDepot_Code=FD-2", "PAD_Specific_Category=Utilities",
+        "Company_Name=Norbury Soft",
+        "Address_1=1 Main Street",
+        "Address_2=Suite 4",
+        "City_Town=Springfield",
+        "State_Province=ca",
+        "Zip_Postal_Code=90210",
+        "Country=United States",
+        "Company_WebSite_URL=http://www.example.com",
+        "Contact_First_Name=Ann",
+        "Contact_Last_Name=Lee",
+        "Contact_Email=ann@example.com",
+        "Author_First_Name=Bob",
+        "Author_Last_Name=Ray",
+        "Author_Email=bob@example.com",
+        "General_Email=info@example.com",
+        "Support_Email=support@example.com",
+        "Sales_Email=sales@example.com",
+        "General_Phone=555-0100",
+        "Support_Phone=555-0101",
+        "Sales_Phone=555-0102",
+        "Fax_Phone=555-0103",
+        "ASP_Member=Y",
+        "ASP_Member_Number=1234",
+        "TPA_Member=N",
+        "RegNowAff=1234-5",
+        "RegNowCommission=25",
+        "ShareItAff=300",
+        "ShareItCompanyAff=SI-88",
+        "ESellerateAff=SKU1",
+        "ESellerateCompanyAff=ES-77",
+        "ESellerateCommission=40",
+        "Links_Page=http://www.example.com/links.html",
+        "Code_Type=Personal",
+        "Registration_Name=Reviewer",
+        "Registration_Code=ABC-123",
+        "WinPicks_Code=WP-1",
+        "FDepot_Code=FD-2",
+        "PAD_Specific_Category=Utilities",
         "Application_Info_URL=http://www.example.com/writer.html",
         "Application_Order_URL=http://www.example.com/buy.html",
         "Application_Screenshot_URL=http://www.example.com/shot.png",
@@ -116,22 +156,22 @@ std::vector<std::string> FullAssignments() {
         "Application_XML_File_URL=http://www.example.com/writer.xml",
         "Primary_Download_URL=ftp://ftp.example.com/writer.zip",
         "Secondary_Download_URL=http://www.example.com/writer.zip",
-        "Upload_File_Location=/home/ann/writer.zip", "Upload_PAD_Location=/home/ann/writer.xml",
+        "Upload_File_Location=/home/ann/writer.zip",
+        "Upload_PAD_Location=/home/ann/writer.xml",
     };
 }
 
 TEST_F(CliTest, SetWritesTheSameFilesAsTheEditorAndGetReadsThemBack) {
     MakeProduct();
-    std::vector<std::string> args{"product", "set", "--company", "Norbury Soft", "--product",
-                                  "Quill Writer"};
+    std::vector<std::string> args{"product", "set", "--company", "Norbury Soft", "--product", "Quill Writer"};
     for (auto& a : FullAssignments()) args.push_back(a);
     const RunResult set = Run(args);
     ASSERT_EQ(set.code, 0) << set.err;
     EXPECT_EQ(set.out, "");
 
     const auto expected = SourcePath("tests/catalogue/data/full");
-    for (const char* name : {"awards.dat", "fastcat.dat", "description.dat", "company.dat",
-                             "affiliate.dat", "regkey.dat", "urls.dat"}) {
+    for (const char* name : {"awards.dat", "fastcat.dat", "description.dat", "company.dat", "affiliate.dat",
+                             "regkey.dat", "urls.dat"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadBytes(Dir() / name), ReadBytes(expected / name));
     }
@@ -140,7 +180,8 @@ TEST_F(CliTest, SetWritesTheSameFilesAsTheEditorAndGetReadsThemBack) {
     // product.dat differs only in the date of the save.
     std::string product = ReadBytes(Dir() / "product.dat");
     std::smatch date;
-    ASSERT_TRUE(std::regex_search(product, date, std::regex("<Edit_Date>(\\d\\d-\\d\\d-\\d{4})</Edit_Date>")));
+    ASSERT_TRUE(
+        std::regex_search(product, date, std::regex("<Edit_Date>(\\d\\d-\\d\\d-\\d{4})</Edit_Date>")));
     std::string want = ReadBytes(expected / "product.dat");
     want.replace(want.find("07-03-2024"), 10, date[1].str());
     EXPECT_EQ(product, want);
@@ -149,11 +190,10 @@ TEST_F(CliTest, SetWritesTheSameFilesAsTheEditorAndGetReadsThemBack) {
               "<PAD_Specific_Category>Utilities</PAD_Specific_Category>\r\n"
               "<Program_Category_Class></Program_Category_Class>");
 
-    const RunResult get = Run({"product", "get", "--company", "Norbury Soft", "--product",
-                               "Quill Writer", "EULA", "german.char_desc_45", "Country",
-                               "State_Province", "Program_OS_Support", "PAD_Imported",
-                               "Japanese.Char_Desc_250", "English.Char_Desc_80",
-                               "File_Size_MB"});
+    const RunResult get =
+        Run({"product", "get", "--company", "Norbury Soft", "--product", "Quill Writer", "EULA",
+             "german.char_desc_45", "Country", "State_Province", "Program_OS_Support", "PAD_Imported",
+             "Japanese.Char_Desc_250", "English.Char_Desc_80", "File_Size_MB"});
     ASSERT_EQ(get.code, 0) << get.err;
     EXPECT_EQ(get.out,
               "EULA=Line one\\n\\nLine three\n"
@@ -167,8 +207,7 @@ TEST_F(CliTest, SetWritesTheSameFilesAsTheEditorAndGetReadsThemBack) {
               "File_Size_MB=1.5\n");
 
     // All fields: every assignment shows up as it was given.
-    const RunResult all = Run({"product", "get", "--company", "Norbury Soft", "--product",
-                               "Quill Writer"});
+    const RunResult all = Run({"product", "get", "--company", "Norbury Soft", "--product", "Quill Writer"});
     ASSERT_EQ(all.code, 0) << all.err;
     for (const auto& a : FullAssignments()) {
         if (a.rfind("Country=", 0) == 0 || a.rfind("State_Province=", 0) == 0) continue;
@@ -182,21 +221,21 @@ TEST_F(CliTest, SetWritesTheSameFilesAsTheEditorAndGetReadsThemBack) {
 
 TEST_F(CliTest, EscapesLanguagesAndRenames) {
     MakeProduct();
-    const std::vector<std::string> base{"product", "set", "--company", "Norbury Soft",
-                                        "--product", "Quill Writer"};
+    const std::vector<std::string> base{"product",      "set",       "--company",
+                                        "Norbury Soft", "--product", "Quill Writer"};
     auto set = [&](std::vector<std::string> extra) {
         std::vector<std::string> args = base;
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(args);
     };
-    ASSERT_EQ(set({"Program_Limitations=C:\\\\temp\\\\new", "French.Keywords=un, deux",
-                   "German.Keywords=eins"})
-                  .code,
-              0);
+    ASSERT_EQ(
+        set({"Program_Limitations=C:\\\\temp\\\\new", "French.Keywords=un, deux", "German.Keywords=eins"})
+            .code,
+        0);
     EXPECT_EQ(LoadLines(Dir() / "product.dat")[27],
               "<Program_Limitations>C:\\temp\\new</Program_Limitations>");
-    RunResult get = Run({"product", "get", "--company", "Norbury Soft", "--product",
-                         "Quill Writer", "Program_Limitations"});
+    RunResult get = Run(
+        {"product", "get", "--company", "Norbury Soft", "--product", "Quill Writer", "Program_Limitations"});
     EXPECT_EQ(get.out, "Program_Limitations=C:\\\\temp\\\\new\n");
 
     ASSERT_EQ(set({"--delete-language", "French"}).code, 0);
@@ -275,11 +314,10 @@ TEST_F(CliTest, RefusedActionsExitWithOneAndTheirMessage) {
         {{"company", "add", "Norbury Soft"}, "A company with the name you have entered already exists\n"},
         {{"product", "new", "--company", "Norbury Soft", "--name", "Quill Writer", "--version", "3"},
          "A product with the same name already exists. Please use the \"Edit\" button instead.\n"},
-        {{"product", "set", "--company", "Norbury Soft", "--product", "Quill Writer",
-          "Program_Version="},
+        {{"product", "set", "--company", "Norbury Soft", "--product", "Quill Writer", "Program_Version="},
          "Enter program name and version.\n"},
-        {{"product", "set", "--company", "Norbury Soft", "--product", "Quill Writer",
-          "--delete-language", "english"},
+        {{"product", "set", "--company", "Norbury Soft", "--product", "Quill Writer", "--delete-language",
+          "english"},
          "English language cannot be deleted\n"},
     };
     for (const Case& c : cases) {
@@ -331,11 +369,15 @@ TEST_F(CliTest, CompaniesAndHelp) {
     EXPECT_EQ(Run({"company", "list"}).out, "Gamma\nAlpha\n");
     EXPECT_FALSE(std::filesystem::exists(home / "Products/Beta/company.dat"));
 
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"company", "--help"}, {"company", "list", "--help"},
-             {"company", "add", "--help"}, {"product", "--help"}, {"product", "get", "--help"},
-             {"product", "set", "--help"}, {"product", "new", "--help"},
-             {"product", "list", "--help"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                  {"company", "--help"},
+                                                                  {"company", "list", "--help"},
+                                                                  {"company", "add", "--help"},
+                                                                  {"product", "--help"},
+                                                                  {"product", "get", "--help"},
+                                                                  {"product", "set", "--help"},
+                                                                  {"product", "new", "--help"},
+                                                                  {"product", "list", "--help"}}) {
         const RunResult r = Run(args);
         EXPECT_EQ(r.code, 0) << args.back();
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << args.back();
@@ -354,10 +396,14 @@ TEST_F(CliTest, ReadingAndEditingKeepAnInterruptedSubmission) {
     std::filesystem::create_directories(resume);
     for (const char* name : {"sites.dat", "resume.dat"}) std::ofstream(resume / name) << "state";
 
-    ASSERT_EQ(Run({"product", "get", "--company", "Norbury Soft", "--product", "Quill Writer",
-                   "Program_Version"}).code, 0);
+    ASSERT_EQ(
+        Run({"product", "get", "--company", "Norbury Soft", "--product", "Quill Writer", "Program_Version"})
+            .code,
+        0);
     ASSERT_EQ(Run({"product", "set", "--company", "Norbury Soft", "--product", "Quill Writer",
-                   "Program_Version=2.0"}).code, 0);
+                   "Program_Version=2.0"})
+                  .code,
+              0);
     EXPECT_TRUE(std::filesystem::exists(resume / "sites.dat"));
     EXPECT_TRUE(std::filesystem::exists(resume / "resume.dat"));
 }
@@ -417,7 +463,8 @@ TEST_F(CliTest, RenamesAndDeletesKeepEveryProductWhole) {
     EXPECT_EQ(Run({"product", "delete", "--company", "Norbury Ltd", "--product", "Beta"}).code, 2);
     EXPECT_EQ(Run({"product", "delete", "--company", "Norbury Ltd"}).code, 2);
     // Created again, the product takes up its files.
-    ASSERT_EQ(Run({"product", "new", "--company", "Norbury Ltd", "--name", "Beta", "--version", "1"}).code, 0);
+    ASSERT_EQ(Run({"product", "new", "--company", "Norbury Ltd", "--name", "Beta", "--version", "1"}).code,
+              0);
     EXPECT_EQ(LoadLines(home / "Products/Norbury Ltd/Beta/Resume/resume.dat"), Lines{"resume data"});
 }
 
@@ -465,7 +512,8 @@ TEST_F(CliTest, KilledRenamesLeaveExactlyOneWholeProduct) {
         for (const auto& l : languages) {
             EXPECT_NE(get.out.find(l + ".Keywords=" + l + " words\n"), std::string::npos) << l;
             EXPECT_NE(get.out.find(l + ".Char_Desc_2000=" + l + " long text\\nsecond line\n"),
-                      std::string::npos) << l;
+                      std::string::npos)
+                << l;
         }
         // No staging folder and no temporary file outlives the next start.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "Products")) {
@@ -474,8 +522,8 @@ TEST_F(CliTest, KilledRenamesLeaveExactlyOneWholeProduct) {
         }
         name = listed;
     }
-    std::cout << "[          ] " << interrupted << " of 40 runs were killed before they ended, "
-              << midSave << " of them in the middle of a save\n";
+    std::cout << "[          ] " << interrupted << " of 40 runs were killed before they ended, " << midSave
+              << " of them in the middle of a save\n";
 }
 
 } // namespace
@@ -496,13 +544,14 @@ TEST_F(CliTest, KilledPadImportsLeaveTheProductWholeOrAbsent) {
         kill(pid, SIGKILL);
         Wait(pid);
         const RunResult list = Run({"product", "list", "--company", "Quillon Demo Works"});
-        if (list.code != 0 || list.out.empty()) continue;   // nothing of it arrived
+        if (list.code != 0 || list.out.empty()) continue; // nothing of it arrived
         ASSERT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 1) << list.out;
         const RunResult get = Run({"product", "get", "--company", "Quillon Demo Works", "--product",
                                    "Quillon Demo", "English.Char_Desc_45", "Program_Version"});
         ASSERT_EQ(get.code, 0) << get.err;
         EXPECT_NE(get.out.find("English.Char_Desc_45=Keeps your notes tidy and easy to find\n"),
-                  std::string::npos) << get.out;
+                  std::string::npos)
+            << get.out;
         ++imported;
     }
     std::cout << "[          ] " << imported << " of 15 killed imports had saved the product\n";

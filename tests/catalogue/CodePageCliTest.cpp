@@ -27,11 +27,12 @@ constexpr const char* kSetting = " (the Code_Page setting in Prefs.ini)";
 constexpr const char* kCyrillicJapanese =
     "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 \xD0\xA1\xD0\xBE\xD1\x84\xD1\x82 "
     "\xE6\xA0\xAA\xE5\xBC\x8F\xE4\xBC\x9A\xE7\xA4\xBE";
-constexpr const char* kRomashka = "\xD0\x9E\xD0\x9E\xD0\x9E \xD0\xA0\xD0\xBE\xD0\xBC\xD0\xB0\xD1\x88\xD0\xBA\xD0\xB0";
+constexpr const char* kRomashka =
+    "\xD0\x9E\xD0\x9E\xD0\x9E \xD0\xA0\xD0\xBE\xD0\xBC\xD0\xB0\xD1\x88\xD0\xBA\xD0\xB0";
 constexpr const char* kRomashka1251 = "\xCE\xCE\xCE \xD0\xEE\xEC\xE0\xF8\xEA\xE0";
 constexpr const char* kSociete = "Soci\xC3\xA9t\xC3\xA9";
 constexpr const char* kSociete1252 = "Soci\xE9t\xE9";
-constexpr const char* kKabushiki = "\xE6\xA0\xAA\xE5\xBC\x8F\xE4\xBC\x9A\xE7\xA4\xBE";   // 株式会社
+constexpr const char* kKabushiki = "\xE6\xA0\xAA\xE5\xBC\x8F\xE4\xBC\x9A\xE7\xA4\xBE"; // 株式会社
 
 class CodePageCliTest : public ::testing::Test {
 protected:
@@ -86,12 +87,17 @@ protected:
             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
             "<XML_DIZ_INFO>\n"
             "<Company_Info>\n"
-            "<Company_Name>" + company + "</Company_Name>\n"
+            "<Company_Name>" +
+            company +
+            "</Company_Name>\n"
             "</Company_Info>\n"
             "<Program_Info>\n"
-            "<Program_Name>" + product + "</Program_Name>\n"
+            "<Program_Name>" +
+            product +
+            "</Program_Name>\n"
             "<Program_Version>1.0</Program_Version>\n"
-            "</Program_Info>\n" + extra +
+            "</Program_Info>\n" +
+            extra +
             "<Web_Info><Download_URLs>\n"
             "<Primary_Download_URL>http://example.test/p.zip</Primary_Download_URL>\n"
             "</Download_URLs></Web_Info>\n"
@@ -115,9 +121,9 @@ std::string Refusal(const std::string& what, const std::string& quoted, const st
 TEST_F(CodePageCliTest, CompanyNamesAreConvertedInTheFoldersCodePage) {
     struct Case {
         const char* codePage;
-        const char* name;          // UTF-8
-        const char* stored;        // code page bytes; nullptr: refused
-        const char* lacking;       // the refused character and its number
+        const char* name; // UTF-8
+        const char* stored; // code page bytes; nullptr: refused
+        const char* lacking; // the refused character and its number
         const char* number;
     };
     const Case cases[] = {
@@ -139,7 +145,8 @@ TEST_F(CodePageCliTest, CompanyNamesAreConvertedInTheFoldersCodePage) {
             EXPECT_EQ(Run({"company", "list"}).out, std::string(c.name) + "\n");
         } else {
             EXPECT_EQ(r.code, 2);
-            EXPECT_EQ(r.err, "quillon-cli: " + Refusal("the company name", c.lacking, c.number, c.codePage) + "\n");
+            EXPECT_EQ(r.err,
+                      "quillon-cli: " + Refusal("the company name", c.lacking, c.number, c.codePage) + "\n");
             EXPECT_TRUE(Catalogue().empty());
         }
     }
@@ -158,8 +165,10 @@ TEST_F(CodePageCliTest, ProductNamesAndEnglishDescriptionsFollowTheCodePage) {
     EXPECT_NE(ProductFile(test, "product.dat").find("<Program_Name>\xD2\xE5\xF1\xF2</Program_Name>"),
               std::string::npos);
     const std::string descriptions = ProductFile(test, "description.dat");
-    EXPECT_NE(descriptions.find("<Keywords>\xD2\xE5\xF1\xF2, \xD2\xE5\xF1\xF2</Keywords>"), std::string::npos);
-    EXPECT_NE(descriptions.find(std::string("<Keywords>") + kKabushiki + ", x</Keywords>"), std::string::npos);
+    EXPECT_NE(descriptions.find("<Keywords>\xD2\xE5\xF1\xF2, \xD2\xE5\xF1\xF2</Keywords>"),
+              std::string::npos);
+    EXPECT_NE(descriptions.find(std::string("<Keywords>") + kKabushiki + ", x</Keywords>"),
+              std::string::npos);
 
     // The English descriptions are stored in the code page: what it lacks is
     // refused, and nothing is saved.
@@ -167,7 +176,8 @@ TEST_F(CodePageCliTest, ProductNamesAndEnglishDescriptionsFollowTheCodePage) {
     r = Run({"product", "set", "--company", kRomashka, "--product", test, "Country=x",
              std::string("English.Char_Desc_45=") + kSociete});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "quillon-cli: " + Refusal("English.Char_Desc_45", "\xC3\xA9", "U+00E9", "CP1251") + "\n");
+    EXPECT_EQ(r.err,
+              "quillon-cli: " + Refusal("English.Char_Desc_45", "\xC3\xA9", "U+00E9", "CP1251") + "\n");
     EXPECT_EQ(Catalogue(), before);
     r = Run({"product", "new", "--company", kRomashka, "--name", kSociete, "--version", "1.0"});
     EXPECT_EQ(r.code, 2);
@@ -180,7 +190,7 @@ TEST_F(CodePageCliTest, PadImportRefusesNamesTheCodePageCannotHold) {
         const char* codePage;
         std::string company;
         std::string product;
-        std::string err;   // empty: imported
+        std::string err; // empty: imported
     };
     const Case cases[] = {
         {"CP1252", kCyrillicJapanese, "Tool",
@@ -213,7 +223,8 @@ TEST_F(CodePageCliTest, PadImportRefusesNamesTheCodePageCannotHold) {
                 EXPECT_TRUE(Catalogue().empty()) << command;
             } else if (!companyOnly) {
                 ASSERT_EQ(r.code, 0) << r.err;
-                EXPECT_EQ(r.out, "company: " + c.company + " (created)\nproduct: " + c.product + " 1.0 (created)\n");
+                EXPECT_EQ(r.out,
+                          "company: " + c.company + " (created)\nproduct: " + c.product + " 1.0 (created)\n");
                 EXPECT_EQ(OnlyFile("products.dat"), "\xD2\xE5\xF1\xF2");
             }
         }
@@ -224,7 +235,8 @@ TEST_F(CodePageCliTest, ASecondNonLatinNameDoesNotOverwriteTheFirst) {
     UseCodePage("CP1252");
     ASSERT_EQ(Run({"pad", "import", WritePad("a.xml", "Acme", "Alpha").string()}).code, 0);
     const auto before = Catalogue();
-    for (const std::string& name : {std::string("\xD0\x91\xD0\xB5\xD1\x82\xD0\xB0"), std::string(kKabushiki)}) {
+    for (const std::string& name :
+         {std::string("\xD0\x91\xD0\xB5\xD1\x82\xD0\xB0"), std::string(kKabushiki)}) {
         const Ran r = Run({"pad", "import", "--overwrite", WritePad("b.xml", "Acme", name).string()});
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find("Program_Name: "), std::string::npos) << r.err;
@@ -235,30 +247,40 @@ TEST_F(CodePageCliTest, ASecondNonLatinNameDoesNotOverwriteTheFirst) {
 
 TEST_F(CodePageCliTest, PadImportListsTheFieldsThatLostCharacters) {
     UseCodePage("CP1252");
-    const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";   // Москва
-    const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";   // Привет
+    const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"; // Москва
+    const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"; // Привет
     const std::string extra =
         "<Company_Info>\n"
-        "<Address_2>Stra\xC3\x9F" "e 1</Address_2>\n"                       // fits 1252
-        "<City_Town>" + moskva + "</City_Town>\n"
+        "<Address_2>Stra\xC3\x9F"
+        "e 1</Address_2>\n" // fits 1252
+        "<City_Town>" +
+        moskva +
+        "</City_Town>\n"
         "</Company_Info>\n"
         "<Program_Info>\n"
-        "<Program_Language>English,\xC4\x8C" "esky,German</Program_Language>\n"
+        "<Program_Language>English,\xC4\x8C"
+        "esky,German</Program_Language>\n"
         "<Program_System_Requirements>none</Program_System_Requirements>\n"
         "</Program_Info>\n"
         "<Program_Descriptions>\n"
         "<English>\n"
         "<Keywords>quill, pen</Keywords>\n"
-        "<Char_Desc_45>" + privet + " world</Char_Desc_45>\n"
+        "<Char_Desc_45>" +
+        privet +
+        " world</Char_Desc_45>\n"
         "<Char_Desc_80>Eighty</Char_Desc_80>\n"
         "</English>\n"
         "<German>\n"
-        "<Keywords>" + std::string(kKabushiki) + ", x</Keywords>\n"
+        "<Keywords>" +
+        std::string(kKabushiki) +
+        ", x</Keywords>\n"
         "<Char_Desc_45>a</Char_Desc_45>\n"
         "<Char_Desc_80>b</Char_Desc_80>\n"
         "<Char_Desc_250>c</Char_Desc_250>\n"
         "<Char_Desc_450>d</Char_Desc_450>\n"
-        "<Char_Desc_2000>" + std::string(kKabushiki) + "</Char_Desc_2000>\n"
+        "<Char_Desc_2000>" +
+        std::string(kKabushiki) +
+        "</Char_Desc_2000>\n"
         "</German>\n"
         "</Program_Descriptions>\n"
         "<Permissions>\n"
@@ -270,25 +292,43 @@ TEST_F(CodePageCliTest, PadImportListsTheFieldsThatLostCharacters) {
     EXPECT_EQ(r.out,
               "company: Acme (created)\n"
               "product: Quill 1.0 (created)\n"
-              "lost: City_Town: \"\xD0\x9C\" (U+041C)" + lost + "; 6 characters were replaced by \"?\"\n"
-              "lost: Program_Language: \"\xC4\x8C\" (U+010C)" + lost +
+              "lost: City_Town: \"\xD0\x9C\" (U+041C)" +
+                  lost +
+                  "; 6 characters were replaced by \"?\"\n"
+                  "lost: Program_Language: \"\xC4\x8C\" (U+010C)" +
+                  lost +
                   "; the languages holding such characters were left out\n"
-              "lost: English.Char_Desc_45: \"\xD0\x9F\" (U+041F)" + lost + "; 6 characters were replaced by \"?\"\n"
-              "lost: EULA: \"\xE6\xA0\xAA\" (U+682A)" + lost + "; 1 character was replaced by \"?\"\n");
+                  "lost: English.Char_Desc_45: \"\xD0\x9F\" (U+041F)" +
+                  lost +
+                  "; 6 characters were replaced by \"?\"\n"
+                  "lost: EULA: \"\xE6\xA0\xAA\" (U+682A)" +
+                  lost + "; 1 character was replaced by \"?\"\n");
 
     const std::string company = ProductFile("Quill", "company.dat");
-    EXPECT_NE(company.find("<City_Town>??" "??" "??" "</City_Town>"), std::string::npos) << company;
-    EXPECT_NE(company.find("<Address_2>Stra\xDF" "e 1</Address_2>"), std::string::npos) << company;
+    EXPECT_NE(company.find("<City_Town>??"
+                           "??"
+                           "??"
+                           "</City_Town>"),
+              std::string::npos)
+        << company;
+    EXPECT_NE(company.find("<Address_2>Stra\xDF"
+                           "e 1</Address_2>"),
+              std::string::npos)
+        << company;
     const std::string product = ProductFile("Quill", "product.dat");
-    EXPECT_NE(product.find("<Program_Language>English,German</Program_Language>"), std::string::npos) << product;
+    EXPECT_NE(product.find("<Program_Language>English,German</Program_Language>"), std::string::npos)
+        << product;
     EXPECT_NE(product.find("Use it ?"), std::string::npos) << product;
     const std::string descriptions = ProductFile("Quill", "description.dat");
-    EXPECT_NE(descriptions.find("<Char_Desc_45>?????? world</Char_Desc_45>"), std::string::npos) << descriptions;
+    EXPECT_NE(descriptions.find("<Char_Desc_45>?????? world</Char_Desc_45>"), std::string::npos)
+        << descriptions;
     // Further languages are stored in UTF-8: nothing of them is lost.
-    EXPECT_NE(descriptions.find(std::string("<Keywords>") + kKabushiki + ", x</Keywords>"), std::string::npos);
+    EXPECT_NE(descriptions.find(std::string("<Keywords>") + kKabushiki + ", x</Keywords>"),
+              std::string::npos);
     const Ran got = Run({"product", "get", "--company", "Acme", "--product", "Quill", "German.Char_Desc_2000",
                          "English.Char_Desc_45"});
-    EXPECT_EQ(got.out, std::string("German.Char_Desc_2000=") + kKabushiki + "\nEnglish.Char_Desc_45=?????? world\n");
+    EXPECT_EQ(got.out,
+              std::string("German.Char_Desc_2000=") + kKabushiki + "\nEnglish.Char_Desc_45=?????? world\n");
 }
 
 } // namespace

@@ -49,7 +49,8 @@ TEST_F(PadCliTest, ImportCreatesThenAsksBeforeOverwriting) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "company: Shellscape Software (created)\nproduct: Gmail Notifier Plus 3.6 (created)\n");
     const auto dir = home / "Products/Shellscape Software/Gmail Notifier Plus";
-    EXPECT_NE(ReadBytes(dir / "product.dat").find("<Program_Version>3.6</Program_Version>"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "product.dat").find("<Program_Version>3.6</Program_Version>"),
+              std::string::npos);
 
     const auto before = Tree();
     r = Run({"pad", "import", pad.string()});
@@ -128,16 +129,18 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
               0);
     // The account defaults, as the Accounts tab saves them.
     SaveFileString(home / "Products/Shellscape Software/Gmail Notifier Plus/password.dat",
-               "<Common_Login>shellscape</Common_Login>\r\n<Common_EMail_Login></Common_EMail_Login>\r\n"
-               "<Common_Password>secret7</Common_Password>");
+                   "<Common_Login>shellscape</Common_Login>\r\n<Common_EMail_Login></Common_EMail_Login>\r\n"
+                   "<Common_Password>secret7</Common_Password>");
     r = Run(with({"pad", "export", "--out", (scratch / "gmail").string()}));
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(r.out, (scratch / "gmail.xml").string() + "\n");
     const std::string written = ReadBytes(scratch / "gmail.xml");
     EXPECT_EQ(written.substr(0, 41), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
-    EXPECT_NE(written.find("<MASTER_PAD_EDITOR>Quillon " QUILLON_VERSION " http://www.padgen.org</MASTER_PAD_EDITOR>"),
+    EXPECT_NE(written.find("<MASTER_PAD_EDITOR>Quillon " QUILLON_VERSION
+                           " http://www.padgen.org</MASTER_PAD_EDITOR>"),
               std::string::npos);
-    EXPECT_NE(written.find("        <Program_Release_Year>2010</Program_Release_Year>\r\n"), std::string::npos);
+    EXPECT_NE(written.find("        <Program_Release_Year>2010</Program_Release_Year>\r\n"),
+              std::string::npos);
     EXPECT_NE(written.find("        <Keywords>gmail, notifier</Keywords>\r\n"), std::string::npos);
 
     // A value the editor accepts but the PAD 4.0 rules do not: written, and
@@ -166,13 +169,13 @@ TEST_F(PadCliTest, ExportsAppStreamMetainfo) {
     EXPECT_EQ(r.out, out + "\n");
     const std::string text = ReadBytes(out);
     EXPECT_NE(text.find("<release version="), std::string::npos) << text;
-    const int status = std::system(("appstreamcli validate --no-net '" + out + "' > '" +
-                                    (scratch / "validate.txt").string() + "' 2>&1")
-                                       .c_str());
+    const int status = std::system(
+        ("appstreamcli validate --no-net '" + out + "' > '" + (scratch / "validate.txt").string() + "' 2>&1")
+            .c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadBytes(scratch / "validate.txt") << text;
 
-    r = Run({"pad", "export", "--company", "Tunnelex Project", "--product", product, "--out", out,
-             "--format", "rss"});
+    r = Run({"pad", "export", "--company", "Tunnelex Project", "--product", product, "--out", out, "--format",
+             "rss"});
     EXPECT_EQ(r.code, 2);
 }
 
@@ -188,9 +191,11 @@ TEST_F(PadCliTest, ValidateNamesTheFieldsThatBreakTheRules) {
     const std::string broken = (scratch / "broken.xml").string();
     const std::vector<Case> cases = {
         {{antiprism}, 0, antiprism + "\n  passes\n"},
-        {{broken}, 1,
+        {{broken},
+         1,
          broken + "\n  XML_DIZ_INFO: the file is not well-formed XML (line 1: xmlParseEntityRef: no name)\n"},
-        {{antiprism, hstr}, 1,
+        {{antiprism, hstr},
+         1,
          antiprism + "\n  passes\n" + hstr +
              "\n  Sales_Email: \"\" breaks the PAD 4.0 rule for Sales email: Email address 2-30@2-63.2-20 characters"
              "\n  General_Email: \"\" breaks the PAD 4.0 rule for General email: Email address 2-30@2-63.2-20 characters"
@@ -236,8 +241,12 @@ TEST_F(PadCliTest, HostileFilesAndValuesAreRefusedWithTheirReason) {
         const char* message;
     };
     const Case cases[] = {
-        {nul, {"pad", "import"}, "Company_Name holds the control character 0x00 at position 5: it cannot name a folder"},
-        {nul, {"pad", "company"}, "Company_Name holds the control character 0x00 at position 5: it cannot name a folder"},
+        {nul,
+         {"pad", "import"},
+         "Company_Name holds the control character 0x00 at position 5: it cannot name a folder"},
+        {nul,
+         {"pad", "company"},
+         "Company_Name holds the control character 0x00 at position 5: it cannot name a folder"},
         {big, {"pad", "import"}, "bytes a PAD file may have; it was not imported."},
     };
     for (const Case& c : cases) {
@@ -247,11 +256,13 @@ TEST_F(PadCliTest, HostileFilesAndValuesAreRefusedWithTheirReason) {
         const Ran r = Run(args);
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(std::filesystem::exists(home / "Products") && !std::filesystem::is_empty(home / "Products"));
+        EXPECT_FALSE(std::filesystem::exists(home / "Products") &&
+                     !std::filesystem::is_empty(home / "Products"));
     }
 
     ASSERT_EQ(Run({"pad", "import", Pad("shellscape_Gmail-Notifier-Plus_pad.xml").string()}).code, 0);
-    const std::vector<std::string> product = {"--company", "Shellscape Software", "--product", "Gmail Notifier Plus"};
+    const std::vector<std::string> product = {"--company", "Shellscape Software", "--product",
+                                              "Gmail Notifier Plus"};
     auto run = [&](std::vector<std::string> args) {
         args.insert(args.begin() + 2, product.begin(), product.end());
         return Run(args);
@@ -261,8 +272,9 @@ TEST_F(PadCliTest, HostileFilesAndValuesAreRefusedWithTheirReason) {
     Ran r = run({"product", "set", "EULA=<PAD_Imported>NO</PAD_Imported>\\n<Program_Name>X</Program_Name>"});
     ASSERT_EQ(r.code, 0) << r.err;
     r = run({"product", "get", "EULA", "PAD_Imported", "Program_Name"});
-    EXPECT_EQ(r.out, "EULA=<PAD_Imported>NO</PAD_Imported>\\n<Program_Name>X</Program_Name>\n"
-                     "PAD_Imported=YES\nProgram_Name=Gmail Notifier Plus\n");
+    EXPECT_EQ(r.out,
+              "EULA=<PAD_Imported>NO</PAD_Imported>\\n<Program_Name>X</Program_Name>\n"
+              "PAD_Imported=YES\nProgram_Name=Gmail Notifier Plus\n");
     const auto accepted = Tree();
     // Values that would read back changed are refused, nothing is written.
     for (const char* value : {"English.Char_Desc_250=ends with blanks  ", "English.Char_Desc_2000=two\\n\\n",

@@ -98,7 +98,8 @@ TEST(PadGenerator, WrittenFilesAreWellFormedAndReadBack) {
     const std::string text = PadFileText(GetValues(record, Options(home)), record, kAddresses);
     std::string error;
     ASSERT_TRUE(PadXml::Parse(text, &error)) << error;
-    EXPECT_NE(text.find("<Program_Name>&lt;fast&gt; &amp; &quot;safe&quot;</Program_Name>"), std::string::npos);
+    EXPECT_NE(text.find("<Program_Name>&lt;fast&gt; &amp; &quot;safe&quot;</Program_Name>"),
+              std::string::npos);
     EXPECT_NE(text.find("<ASP_Member_Number>A&amp;B&lt;1&gt;</ASP_Member_Number>"), std::string::npos);
     EXPECT_NE(text.find("\r\n<German>\r\n"), std::string::npos);
 
@@ -191,9 +192,9 @@ TEST_F(CreatePadTest, WritesTheSelectedProduct) {
     values.Application_Icon_URL = "http://www.example.com/icon.gif";
     values.ShareItCompanyAff = "88";
     values.ESellerateCompanyAff = "STR77";
-    values.Program_Limitations = "Demo for 30 days";   // a '<' cannot be stored in product.dat
+    values.Program_Limitations = "Demo for 30 days"; // a '<' cannot be stored in product.dat
     SaveProduct(values);
-    record.ClearProgramData();   // Create PAD opens the product itself
+    record.ClearProgramData(); // Create PAD opens the product itself
 
     const PadGenerator::Prepared p = generator.Prepare();
     ASSERT_TRUE(p.ready) << (p.flagged.empty() ? "" : p.flagged[0].field + ": " + p.flagged[0].error);

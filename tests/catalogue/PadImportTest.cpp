@@ -14,7 +14,8 @@ std::string PadFile(const std::string& company, const std::string& name, const s
                     const std::vector<std::string>& extra = {}) {
     std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<XML_DIZ_INFO>\r\n<Company_Info>\r\n";
     t += "<Company_Name>" + company + "</Company_Name>\r\n</Company_Info>\r\n<Program_Info>\r\n";
-    t += "<Program_Name>" + name + "</Program_Name>\r\n<Program_Version>" + version + "</Program_Version>\r\n";
+    t +=
+        "<Program_Name>" + name + "</Program_Name>\r\n<Program_Version>" + version + "</Program_Version>\r\n";
     t += "</Program_Info>\r\n";
     for (const auto& line : extra) t += line + "\r\n";
     t += "<Web_Info><Download_URLs><Primary_Download_URL>http://example.com/t.zip</Primary_Download_URL>"
@@ -67,16 +68,13 @@ protected:
 };
 
 TEST_F(PadImportTest, CreatesCompanyAndProduct) {
-    const auto pad = Write("tool.xml", PadFile("Norbury Soft", "Quill Writer", "2.1",
-                                               {"<Program_Descriptions>", "<English>",
-                                                "<Keywords>a, b</Keywords>", "</English>",
-                                                "<German>", "<Keywords>x, y</Keywords>",
-                                                "<Char_Desc_45>45</Char_Desc_45>",
-                                                "<Char_Desc_80>80</Char_Desc_80>",
-                                                "<Char_Desc_250>250</Char_Desc_250>",
-                                                "<Char_Desc_450>450</Char_Desc_450>",
-                                                "<Char_Desc_2000>2000</Char_Desc_2000>", "</German>",
-                                                "</Program_Descriptions>"}));
+    const auto pad = Write(
+        "tool.xml", PadFile("Norbury Soft", "Quill Writer", "2.1",
+                            {"<Program_Descriptions>", "<English>", "<Keywords>a, b</Keywords>", "</English>",
+                             "<German>", "<Keywords>x, y</Keywords>", "<Char_Desc_45>45</Char_Desc_45>",
+                             "<Char_Desc_80>80</Char_Desc_80>", "<Char_Desc_250>250</Char_Desc_250>",
+                             "<Char_Desc_450>450</Char_Desc_450>", "<Char_Desc_2000>2000</Char_Desc_2000>",
+                             "</German>", "</Program_Descriptions>"}));
     bool asked = false;
     const PadImportOutcome out = import.ImportPad(pad, [&](const std::string&) { return asked = true; });
     EXPECT_FALSE(asked);
@@ -99,7 +97,8 @@ TEST_F(PadImportTest, CreatesCompanyAndProduct) {
     EXPECT_EQ(product[1], "<Program_Version>2.1</Program_Version>");
     EXPECT_EQ(product[4].find("PAD_Imported"), std::string::npos) << "an imported product has no NO line";
     EXPECT_NE(ReadBytes(dir / "description.dat").find("<German>"), std::string::npos);
-    EXPECT_NE(ReadBytes(dir / "urls.dat").find("<Upload_PAD_Location>" + pad.string() + "<"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "urls.dat").find("<Upload_PAD_Location>" + pad.string() + "<"),
+              std::string::npos);
     // The product is open again, as saved.
     EXPECT_TRUE(record.padImported);
     EXPECT_EQ(record.Upload_PAD_Location, pad.string());
@@ -131,8 +130,9 @@ TEST_F(PadImportTest, OverwriteYesKeepsCodesAndIdentifiersUnlessTheFileHasItsOwn
     MakeExisting();
     const auto dir = home / "Products/Norbury Soft/Quill Writer";
     const std::string awards = ReadBytes(dir / "awards.dat");
-    const auto pad = Write("tool.xml", PadFile("Norbury Soft", "Quill Writer", "2.0",
-                                               {"<Affiliates_ShareIt_Product_ID>5000</Affiliates_ShareIt_Product_ID>"}));
+    const auto pad =
+        Write("tool.xml", PadFile("Norbury Soft", "Quill Writer", "2.0",
+                                  {"<Affiliates_ShareIt_Product_ID>5000</Affiliates_ShareIt_Product_ID>"}));
     const PadImportOutcome out = import.ImportPad(pad, [](const std::string&) { return true; });
     EXPECT_TRUE(out.done);
     EXPECT_FALSE(out.productCreated);
@@ -155,7 +155,8 @@ TEST_F(PadImportTest, OverwriteYesKeepsCodesAndIdentifiersUnlessTheFileHasItsOwn
 
 TEST_F(PadImportTest, RefusedFilesChangeNothing) {
     record.Program_Name = "Open product";
-    const auto notPad = Write("notes.xml", "<?xml version=\"1.0\"?><XML_PAD><Program_Name>x</Program_Name></XML_PAD>");
+    const auto notPad =
+        Write("notes.xml", "<?xml version=\"1.0\"?><XML_PAD><Program_Name>x</Program_Name></XML_PAD>");
     PadImportOutcome out = import.ImportPad(notPad, nullptr);
     EXPECT_EQ(out.message, "Selected file is not correct PAD XML.");
     EXPECT_EQ(record.Program_Name, "Open product");
@@ -213,10 +214,11 @@ namespace {
 // the product files hold it (multi-line descriptions, EULA); a one-line
 // field cannot hold '<' and the import is refused naming it.
 TEST_F(PadImportTest, ReferencesDecodedOnceAndStoredOrRefused) {
-    const auto stored = Write("lt.xml", PadFile("Acme", "Quill", "1.0",
-                                                {"<Program_Descriptions><English><Char_Desc_2000>Line &lt;fast&gt; "
-                                                 "&amp;amp;\r\ntwo</Char_Desc_2000></English></Program_Descriptions>",
-                                                 "<Permissions><EULA><![CDATA[No <b>warranty</b>]]></EULA></Permissions>"}));
+    const auto stored =
+        Write("lt.xml", PadFile("Acme", "Quill", "1.0",
+                                {"<Program_Descriptions><English><Char_Desc_2000>Line &lt;fast&gt; "
+                                 "&amp;amp;\r\ntwo</Char_Desc_2000></English></Program_Descriptions>",
+                                 "<Permissions><EULA><![CDATA[No <b>warranty</b>]]></EULA></Permissions>"}));
     PadImportOutcome outcome = import.ImportPad(stored, [](const std::string&) { return true; });
     ASSERT_TRUE(outcome.done) << outcome.message;
     ProductRecord back(DefaultOsList(), DefaultLanguageList());

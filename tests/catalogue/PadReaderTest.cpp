@@ -37,9 +37,10 @@ TEST(PadReader, DatePartsPricesAndSizes) {
                                            {"13", "32", "Month", "Day"},
                                            {"12", "1", "December", "01"}}) {
         SCOPED_TRACE(c.month + "/" + c.day);
-        const ProductRecord r = Read(PadFile({"<Program_Release_Month>" + c.month + "</Program_Release_Month>",
-                                              "<Program_Release_Day>" + c.day + "</Program_Release_Day>",
-                                              "<Expire_Month>" + c.month + "</Expire_Month>"}));
+        const ProductRecord r =
+            Read(PadFile({"<Program_Release_Month>" + c.month + "</Program_Release_Month>",
+                          "<Program_Release_Day>" + c.day + "</Program_Release_Day>",
+                          "<Expire_Month>" + c.month + "</Expire_Month>"}));
         EXPECT_EQ(r.Program_Release_Month, c.expectMonth);
         EXPECT_EQ(r.Program_Release_Day, c.expectDay);
         EXPECT_EQ(r.Expire_Month, c.expectMonth);
@@ -75,18 +76,20 @@ TEST(PadReader, DatePartsPricesAndSizes) {
 TEST(PadReader, NamesTrimmedTextsAsIsCategoriesWithoutCase) {
     ProductRecord record(DefaultOsList(), DefaultLanguageList());
     record.padCategoryClassList = {"Audio & Multimedia::Audio Encoders/Decoders", "Utilities::Other"};
-    ApplyPadText(record, PreparePadText(PadFile({
-                             "<Program_Name>  Quill Writer </Program_Name>",
-                             "<Program_Version> 2.1</Program_Version>",
-                             "<Company_Name>Norbury Soft  </Company_Name>",
-                             "<Address_1> 1 Main St </Address_1>",
-                             "<Program_Specific_Category>utilities</Program_Specific_Category>",
-                             "<Program_Category_Class>audio &amp; multimedia::audio encoders/decoders</Program_Category_Class>",
-                             "<Limitations>30 days</Limitations>",
-                             "<Program_Change_Info>Fixed printing.</Program_Change_Info>",
-                             "<Program_OS_Support>Win98,WinXP,Linux</Program_OS_Support>",
-                             "<Program_Language>English,Klingon</Program_Language>",
-                         })));
+    ApplyPadText(
+        record,
+        PreparePadText(PadFile({
+            "<Program_Name>  Quill Writer </Program_Name>",
+            "<Program_Version> 2.1</Program_Version>",
+            "<Company_Name>Norbury Soft  </Company_Name>",
+            "<Address_1> 1 Main St </Address_1>",
+            "<Program_Specific_Category>utilities</Program_Specific_Category>",
+            "<Program_Category_Class>audio &amp; multimedia::audio encoders/decoders</Program_Category_Class>",
+            "<Limitations>30 days</Limitations>",
+            "<Program_Change_Info>Fixed printing.</Program_Change_Info>",
+            "<Program_OS_Support>Win98,WinXP,Linux</Program_OS_Support>",
+            "<Program_Language>English,Klingon</Program_Language>",
+        })));
     EXPECT_EQ(record.Program_Name, "Quill Writer");
     EXPECT_EQ(record.Program_Version, "2.1");
     EXPECT_EQ(record.Company_Name, "Norbury Soft");
@@ -103,14 +106,16 @@ TEST(PadReader, AffiliateIdentifiersAndRates) {
     ProductRecord record(DefaultOsList(), DefaultLanguageList());
     record.RegNowAff = "111-1";
     record.ShareItAff = "222";
-    ApplyPadText(record, PreparePadText(PadFile({
-                             "<Affiliates_Regnow_Product_ID></Affiliates_Regnow_Product_ID>",
-                             "<Affiliates_ShareIt_Product_ID>333</Affiliates_ShareIt_Product_ID>",
-                             "<Affiliates_eSellerate_Vendor_ID>STR77</Affiliates_eSellerate_Vendor_ID>",
-                             "<Affiliates_Regnow_Maximum_Commission_Rate>45</Affiliates_Regnow_Maximum_Commission_Rate>",
-                             "<Affiliates_ShareIt_Maximum_Commission_Rate>4.5</Affiliates_ShareIt_Maximum_Commission_Rate>",
-                             "<Affiliates_eSellerate_Maximum_Commission_Rate></Affiliates_eSellerate_Maximum_Commission_Rate>",
-                         })));
+    ApplyPadText(
+        record,
+        PreparePadText(PadFile({
+            "<Affiliates_Regnow_Product_ID></Affiliates_Regnow_Product_ID>",
+            "<Affiliates_ShareIt_Product_ID>333</Affiliates_ShareIt_Product_ID>",
+            "<Affiliates_eSellerate_Vendor_ID>STR77</Affiliates_eSellerate_Vendor_ID>",
+            "<Affiliates_Regnow_Maximum_Commission_Rate>45</Affiliates_Regnow_Maximum_Commission_Rate>",
+            "<Affiliates_ShareIt_Maximum_Commission_Rate>4.5</Affiliates_ShareIt_Maximum_Commission_Rate>",
+            "<Affiliates_eSellerate_Maximum_Commission_Rate></Affiliates_eSellerate_Maximum_Commission_Rate>",
+        })));
     EXPECT_EQ(record.RegNowAff, "111-1") << "an empty identifier keeps the one the product has";
     EXPECT_EQ(record.ShareItAff, "333");
     EXPECT_EQ(record.ESellerateCompanyAff, "STR77");
@@ -127,12 +132,17 @@ TEST(PadReader, OrderPageAddressCarriesIdentifiers) {
     };
     const std::string none;
     const std::vector<Case> cases = {
-        {"https://www.regnow.com/softsell/nph-softsell.cgi?item=12345-1&ss=1", &ProductRecord::RegNowAff, "12345-1"},
-        {"https://www.regnow.com/softsell/nph-softsell.cgi?ITEM=12345-1", &ProductRecord::RegNowAff, "12345-1"},
-        {"https://secure.element5.com/esales/checkout.html?PRODUCT[300123]=1", &ProductRecord::ShareItAff, "300123"},
-        {"http://www.shareit.com/product.html?productid=300124&lang=en", &ProductRecord::ShareItAff, "300124"},
+        {"https://www.regnow.com/softsell/nph-softsell.cgi?item=12345-1&ss=1", &ProductRecord::RegNowAff,
+         "12345-1"},
+        {"https://www.regnow.com/softsell/nph-softsell.cgi?ITEM=12345-1", &ProductRecord::RegNowAff,
+         "12345-1"},
+        {"https://secure.element5.com/esales/checkout.html?PRODUCT[300123]=1", &ProductRecord::ShareItAff,
+         "300123"},
+        {"http://www.shareit.com/product.html?productid=300124&lang=en", &ProductRecord::ShareItAff,
+         "300124"},
         {"http://www.regsoft.net/purchase.php3?productid=55501", &ProductRecord::RegSoftAff, "55501"},
-        {"http://store.esellerate.net/store/cart.aspx?s=STR1234&Cmd=BUY", &ProductRecord::ESellerateCompanyAff, "STR1234"},
+        {"http://store.esellerate.net/store/cart.aspx?s=STR1234&Cmd=BUY",
+         &ProductRecord::ESellerateCompanyAff, "STR1234"},
         {"http://www.example.com/buy.html?item=12345", &ProductRecord::RegNowAff, ""},
         {"https://www.regnow.com/order?item=", &ProductRecord::RegNowAff, ""},
     };
@@ -141,7 +151,8 @@ TEST(PadReader, OrderPageAddressCarriesIdentifiers) {
         std::string escaped = c.url;
         for (size_t at = escaped.find('&'); at != std::string::npos; at = escaped.find('&', at + 5))
             escaped.replace(at, 1, "&amp;");
-        const ProductRecord r = Read(PadFile({"<Application_Order_URL>" + escaped + "</Application_Order_URL>"}));
+        const ProductRecord r =
+            Read(PadFile({"<Application_Order_URL>" + escaped + "</Application_Order_URL>"}));
         EXPECT_EQ(r.Application_Order_URL, c.url);
         EXPECT_EQ(r.*c.field, c.expected);
     }
@@ -195,7 +206,8 @@ TEST(PadReader, FurtherLanguagesNeedAllSixValues) {
         "<Char_Desc_80>Kleines Schreibprogramm</Char_Desc_80>",
         "<Char_Desc_250>Erste Zeile",
         "Zweite Zeile</Char_Desc_250>",
-        "<Char_Desc_450>Gr\xC3\xB6\xC3\x9F" "er</Char_Desc_450>",
+        "<Char_Desc_450>Gr\xC3\xB6\xC3\x9F"
+        "er</Char_Desc_450>",
         "<Char_Desc_2000>Lang</Char_Desc_2000>",
         "</German>",
         "<French>",
@@ -244,12 +256,11 @@ TEST(PadReader, CodePageAndUtf8Files) {
     EXPECT_EQ(u.English.Keywords, u"caf\u00e9, tea");
 
     // A code page file keeps its bytes.
-    const ProductRecord c = Read(PadFile({
-        "<Program_Name>Caf\xE9</Program_Name>",
-        "<Company_Name>Th&#252;ring</Company_Name>",
-        "<Program_Descriptions>", "<English>", "<Keywords>caf\xE9, tea</Keywords>", "</English>",
-        "</Program_Descriptions>"},
-                                     false));
+    const ProductRecord c =
+        Read(PadFile({"<Program_Name>Caf\xE9</Program_Name>", "<Company_Name>Th&#252;ring</Company_Name>",
+                      "<Program_Descriptions>", "<English>", "<Keywords>caf\xE9, tea</Keywords>",
+                      "</English>", "</Program_Descriptions>"},
+                     false));
     EXPECT_EQ(c.Program_Name, "Caf\xE9");
     EXPECT_EQ(c.Company_Name, "Th\xFCring");
     EXPECT_EQ(c.English.Keywords, u"caf\u00e9, tea");
@@ -261,7 +272,8 @@ TEST(PadReader, CodePageAndUtf8Files) {
     // XML or, not being well-formed, as lines.
     EXPECT_FALSE(PreparePadText("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<A>\xC3\xA9</B>").utf8);
     EXPECT_EQ(Read("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<XML_DIZ_INFO><Program_Name>\xC3\xA9"
-                   "</Program_Name></XML_DIZ_INFO>").Program_Name,
+                   "</Program_Name></XML_DIZ_INFO>")
+                  .Program_Name,
               "\xC3\xA9");
 }
 
@@ -277,26 +289,40 @@ TEST(PadReader, LossesNameTheFieldsWhoseStoredValuesLostCharacters) {
         bool utf8;
         std::vector<Loss> losses;
     };
-    const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";   // Москва
+    const std::string moskva = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"; // Москва
     const std::vector<Case> cases = {
-        {"the last value wins", {"<City_Town>" + moskva + "</City_Town>", "<City_Town>Berlin</City_Town>"}, true, {}},
-        {"a lossy last value", {"<City_Town>Berlin</City_Town>", "<City_Town>" + moskva + "</City_Town>"}, true,
+        {"the last value wins",
+         {"<City_Town>" + moskva + "</City_Town>", "<City_Town>Berlin</City_Town>"},
+         true,
+         {}},
+        {"a lossy last value",
+         {"<City_Town>Berlin</City_Town>", "<City_Town>" + moskva + "</City_Town>"},
+         true,
          {{"City_Town", U'\u041C', 6}}},
         {"appended values add up",
-         {"<Program_Change_Info>\xD0\x96</Program_Change_Info>", "<Program_Change_Info>ok</Program_Change_Info>",
+         {"<Program_Change_Info>\xD0\x96</Program_Change_Info>",
+          "<Program_Change_Info>ok</Program_Change_Info>",
           "<Program_Change_Info>\xE6\xA0\xAA\xE5\xBC\x8F</Program_Change_Info>"},
-         true, {{"Program_Change_Info", U'\u0416', 3}}},
-        {"languages", {"<Program_Language>\xC4\x8C" "esky,English</Program_Language>"}, true,
+         true,
+         {{"Program_Change_Info", U'\u0416', 3}}},
+        {"languages",
+         {"<Program_Language>\xC4\x8C"
+          "esky,English</Program_Language>"},
+         true,
          {{"Program_Language", U'\u010C', 1}}},
         {"English but not German descriptions",
          {"<Program_Descriptions>", "<English>", "<Keywords>\xD0\xB0, b</Keywords>", "</English>", "<German>",
-          "<Keywords>\xD0\xB0, b</Keywords>", "<Char_Desc_45>x</Char_Desc_45>", "<Char_Desc_80>x</Char_Desc_80>",
-          "<Char_Desc_250>x</Char_Desc_250>", "<Char_Desc_450>x</Char_Desc_450>",
-          "<Char_Desc_2000>x</Char_Desc_2000>", "</German>", "</Program_Descriptions>"},
-         true, {{"English.Keywords", U'\u0430', 1}}},
+          "<Keywords>\xD0\xB0, b</Keywords>", "<Char_Desc_45>x</Char_Desc_45>",
+          "<Char_Desc_80>x</Char_Desc_80>", "<Char_Desc_250>x</Char_Desc_250>",
+          "<Char_Desc_450>x</Char_Desc_450>", "<Char_Desc_2000>x</Char_Desc_2000>", "</German>",
+          "</Program_Descriptions>"},
+         true,
+         {{"English.Keywords", U'\u0430', 1}}},
         {"a code page file loses nothing", {"<City_Town>M\xFCnchen</City_Town>"}, false, {}},
-        {"a rate the field ignores", {"<Affiliates_Regnow_Maximum_Commission_Rate>\xD0\x96</Affiliates_Regnow_Maximum_Commission_Rate>"},
-         true, {}},
+        {"a rate the field ignores",
+         {"<Affiliates_Regnow_Maximum_Commission_Rate>\xD0\x96</Affiliates_Regnow_Maximum_Commission_Rate>"},
+         true,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,10 +337,10 @@ TEST(PadReader, LossesNameTheFieldsWhoseStoredValuesLostCharacters) {
         }
         if (std::string(c.name) == "languages") {
             EXPECT_EQ(LanguagesToText(record.Program_Language), "English");
-            EXPECT_EQ(record.Program_Language.Size(), DefaultLanguageList().size());   // nothing added
+            EXPECT_EQ(record.Program_Language.Size(), DefaultLanguageList().size()); // nothing added
         }
         if (std::string(c.name) == "English but not German descriptions") {
-            EXPECT_EQ(record.English.Keywords, u"?, b");   // as description.dat will hold it
+            EXPECT_EQ(record.English.Keywords, u"?, b"); // as description.dat will hold it
             ASSERT_EQ(record.furtherLanguages.size(), 1u);
             EXPECT_EQ(record.furtherLanguages[0].Keywords, u"\u0430, b");
         }
@@ -322,10 +348,9 @@ TEST(PadReader, LossesNameTheFieldsWhoseStoredValuesLostCharacters) {
 }
 
 TEST(PadReader, ByteOrderMarksAndUtf16) {
-    const std::string body = PadFile({"<Program_Name>Caf\xC3\xA9</Program_Name>",
-                                      "<Program_Version>1</Program_Version>",
-                                      "<Company_Name>C</Company_Name>",
-                                      "<Primary_Download_URL>u</Primary_Download_URL>"});
+    const std::string body =
+        PadFile({"<Program_Name>Caf\xC3\xA9</Program_Name>", "<Program_Version>1</Program_Version>",
+                 "<Company_Name>C</Company_Name>", "<Primary_Download_URL>u</Primary_Download_URL>"});
     EXPECT_EQ(Read("\xEF\xBB\xBF" + body).Program_Name, "Caf\xE9");
 
     const std::u16string wide = Utf8ToWide(body);
@@ -362,8 +387,9 @@ TEST(PadReader, LinesAndElementsOnOneLine) {
     EXPECT_EQ(one.English.Char_Desc_45, u"Look");
     EXPECT_EQ(one.Primary_Download_URL, "http://x/a.zip");
 
-    const ProductRecord cr = Read("<XML_DIZ_INFO>\r<Program_Name>Mac</Program_Name>\r<Program_Version>9"
-                                  "</Program_Version>\r</XML_DIZ_INFO>");
+    const ProductRecord cr = Read(
+        "<XML_DIZ_INFO>\r<Program_Name>Mac</Program_Name>\r<Program_Version>9"
+        "</Program_Version>\r</XML_DIZ_INFO>");
     EXPECT_EQ(cr.Program_Name, "Mac");
     EXPECT_EQ(cr.Program_Version, "9");
 }
@@ -393,10 +419,10 @@ TEST(PadReader, ValuesSpanningLines) {
 }
 
 TEST(PadReader, UnclosedValuesStopAtTheEndOfTheFile) {
-    for (const std::string& tail :
-         {std::string("<EULA>Never closed\r\nmore"), std::string("<Program_Descriptions>\r\n<English>\r\n"
-                                                                 "<Char_Desc_2000>open\r\nstill open"),
-          std::string("<Program_Descriptions>\r\n<German>\r\n<Keywords>x")}) {
+    for (const std::string& tail : {std::string("<EULA>Never closed\r\nmore"),
+                                    std::string("<Program_Descriptions>\r\n<English>\r\n"
+                                                "<Char_Desc_2000>open\r\nstill open"),
+                                    std::string("<Program_Descriptions>\r\n<German>\r\n<Keywords>x")}) {
         SCOPED_TRACE(tail);
         const ProductRecord r = Read("<XML_DIZ_INFO>\r\n<Program_Name>P</Program_Name>\r\n" + tail);
         EXPECT_EQ(r.Program_Name, "P");

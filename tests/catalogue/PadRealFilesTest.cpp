@@ -61,9 +61,21 @@ std::string Entities(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         auto starts = [&](std::string_view s) { return text.substr(i, s.size()) == s; };
-        if (starts("&amp;")) { out += '&'; i += 5; continue; }
-        if (starts("&quot;")) { out += '"'; i += 6; continue; }
-        if (starts("&apos;")) { out += '\''; i += 6; continue; }
+        if (starts("&amp;")) {
+            out += '&';
+            i += 5;
+            continue;
+        }
+        if (starts("&quot;")) {
+            out += '"';
+            i += 6;
+            continue;
+        }
+        if (starts("&apos;")) {
+            out += '\'';
+            i += 6;
+            continue;
+        }
         if (starts("&#")) {
             const size_t semi = text.find(';', i);
             const bool hex = i + 2 < text.size() && (text[i + 2] == 'x' || text[i + 2] == 'X');
@@ -96,7 +108,7 @@ std::optional<std::string> LastValue(const std::string& text, const std::string&
 }
 
 struct RealPad {
-    std::string bytes;   // UTF-8 (or code page) text after the byte-order mark
+    std::string bytes; // UTF-8 (or code page) text after the byte-order mark
     bool utf8 = false;
 };
 
@@ -178,7 +190,7 @@ TEST_P(RealPadFile, VisibleValuesLandInTheProduct) {
             const auto value = LastValue(english, d.tag);
             if (!value) continue;
             std::u16string expected = pad.utf8 ? Utf8ToWide(*value) : ToWide(*value);
-            if (d.tag == "Char_Desc_450" && expected.size() > 450) continue;   // cut on import
+            if (d.tag == "Char_Desc_450" && expected.size() > 450) continue; // cut on import
             EXPECT_EQ(Utf8ToWide(Collapse(WideToUtf8(record.English.*d.member))), expected) << d.tag;
         }
     }
@@ -317,10 +329,11 @@ TEST(RealPadFiles, SoundFilesPassWithoutEdits) {
     std::vector<std::string> passing;
     for (const std::string& name : PadFiles())
         if (FlaggedAfterImport(name).empty()) passing.push_back(name);
-    EXPECT_EQ(passing, (std::vector<std::string>{
-                             "DANTravisD_PAD_files_pad_file.xml", "antiprism_antiprism_pad_file.xml",
-                             "hunterbeanland_AutoVer_InstallPackage_pad_file.xml", "palchukovsky_TunnelEx_pad.xml",
-                             "pponec_jworksheet_docs_pad.xml", "teamextension_memoryrestart_pad.xml"}));
+    EXPECT_EQ(passing,
+              (std::vector<std::string>{
+                  "DANTravisD_PAD_files_pad_file.xml", "antiprism_antiprism_pad_file.xml",
+                  "hunterbeanland_AutoVer_InstallPackage_pad_file.xml", "palchukovsky_TunnelEx_pad.xml",
+                  "pponec_jworksheet_docs_pad.xml", "teamextension_memoryrestart_pad.xml"}));
 }
 
 } // namespace

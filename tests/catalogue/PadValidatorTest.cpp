@@ -24,42 +24,71 @@ TEST(PadValidator, GoodAndBadValuesOfTheDocumentation) {
         bool passes;
     };
     const std::vector<Case> cases = {
-        {"MASTER_PAD_VERSION", "4.0", true},         {"MASTER_PAD_VERSION", "four", false},
-        {"Company_Name", "Acme", true},              {"Company_Name", "A", false},
-        {"Company_Name", std::string(41, 'x'), false}, {"Country", "United Kingdom", true},
-        {"Country", "U.K.", false},                  {"Address_1", "12 High St., #4", true},
-        {"Address_1", "P.O. Box <5>", false},        {"City_Town", "M\xC3\xBCnchen", true},
+        {"MASTER_PAD_VERSION", "4.0", true},
+        {"MASTER_PAD_VERSION", "four", false},
+        {"Company_Name", "Acme", true},
+        {"Company_Name", "A", false},
+        {"Company_Name", std::string(41, 'x'), false},
+        {"Country", "United Kingdom", true},
+        {"Country", "U.K.", false},
+        {"Address_1", "12 High St., #4", true},
+        {"Address_1", "P.O. Box <5>", false},
+        {"City_Town", "M\xC3\xBCnchen", true},
         {"Company_WebSite_URL", "https://acme.example", true},
         {"Company_WebSite_URL", "www.acme.example", false},
-        {"Author_Email", "me@acme.example", true},   {"Author_Email", "me@acme", false},
-        {"Sales_Phone", "+1 (555) 123-4567", true},  {"Sales_Phone", "", true},
-        {"Sales_Phone", "555-12", false},            {"Sales_Phone", "call us", false},
-        {"Program_Name", "Quill", true},             {"Program_Name", "", false},
+        {"Author_Email", "me@acme.example", true},
+        {"Author_Email", "me@acme", false},
+        {"Sales_Phone", "+1 (555) 123-4567", true},
+        {"Sales_Phone", "", true},
+        {"Sales_Phone", "555-12", false},
+        {"Sales_Phone", "call us", false},
+        {"Program_Name", "Quill", true},
+        {"Program_Name", "", false},
         {"Program_Name", "Tab\there", false},
-        {"Program_Version", "1.0.2-beta_3", true},   {"Program_Version", "v 1.0", false},
+        {"Program_Version", "1.0.2-beta_3", true},
+        {"Program_Version", "v 1.0", false},
         {"Program_Version", "1234567890123456", false},
-        {"Program_Release_Month", "01", true},       {"Program_Release_Month", "12", true},
-        {"Program_Release_Month", "4", false},       {"Program_Release_Month", "13", false},
-        {"Program_Release_Day", "31", true},         {"Program_Release_Day", "32", false},
-        {"Program_Release_Year", "2026", true},      {"Program_Release_Year", "1899", false},
-        {"Program_Cost_Dollars", "19.95", true},     {"Program_Cost_Dollars", "", true},
-        {"Program_Cost_Dollars", "19,95", false},    {"Program_Cost_Dollars", "$5", false},
-        {"Program_Cost_Other_Code", "EUR", true},    {"Program_Cost_Other_Code", "eur", false},
-        {"Program_Type", "Freeware", true},          {"Program_Type", "Open-Source", false},
-        {"Program_Release_Status", "Minor Update", true}, {"Program_Release_Status", "Stable", false},
+        {"Program_Release_Month", "01", true},
+        {"Program_Release_Month", "12", true},
+        {"Program_Release_Month", "4", false},
+        {"Program_Release_Month", "13", false},
+        {"Program_Release_Day", "31", true},
+        {"Program_Release_Day", "32", false},
+        {"Program_Release_Year", "2026", true},
+        {"Program_Release_Year", "1899", false},
+        {"Program_Cost_Dollars", "19.95", true},
+        {"Program_Cost_Dollars", "", true},
+        {"Program_Cost_Dollars", "19,95", false},
+        {"Program_Cost_Dollars", "$5", false},
+        {"Program_Cost_Other_Code", "EUR", true},
+        {"Program_Cost_Other_Code", "eur", false},
+        {"Program_Type", "Freeware", true},
+        {"Program_Type", "Open-Source", false},
+        {"Program_Release_Status", "Minor Update", true},
+        {"Program_Release_Status", "Stable", false},
         {"Program_OS_Support", "Win7 x32,Win7 x64,Linux", true},
         {"Program_OS_Support", "Win2000, WinXP, Mac OS X", true},
         {"Program_OS_Support", "Win11,Win10,MS-DOS", true},
-        {"Program_OS_Support", "Windows 7", false},  {"Program_OS_Support", "macOS 14+", false},
-        {"Program_Language", "English,German", true}, {"Program_Language", "English, Russian", false},
-        {"File_Size_Bytes", "12345", true},          {"File_Size_Bytes", "12", false},
-        {"Has_Expire_Info", "y", true},              {"Has_Expire_Info", "yes", false},
-        {"Expire_Based_On", "Either/Or", true},      {"Expire_Based_On", "Weeks", false},
-        {"Program_Specific_Category", "Utilities", true}, {"Program_Specific_Category", "Utility", false},
-        {"Char_Desc_45", std::string(45, 'a'), true}, {"Char_Desc_45", std::string(46, 'a'), false},
-        {"Char_Desc_80", "two\nlines", false},       {"Char_Desc_2000", "two\nlines", true},
-        {"Char_Desc_2000", "<b>bold</b>", false},    {"Keywords", "fast, small", true},
-        {"EULA", std::string(20000, 'x'), true},     {"EULA", std::string(20001, 'x'), false},
+        {"Program_OS_Support", "Windows 7", false},
+        {"Program_OS_Support", "macOS 14+", false},
+        {"Program_Language", "English,German", true},
+        {"Program_Language", "English, Russian", false},
+        {"File_Size_Bytes", "12345", true},
+        {"File_Size_Bytes", "12", false},
+        {"Has_Expire_Info", "y", true},
+        {"Has_Expire_Info", "yes", false},
+        {"Expire_Based_On", "Either/Or", true},
+        {"Expire_Based_On", "Weeks", false},
+        {"Program_Specific_Category", "Utilities", true},
+        {"Program_Specific_Category", "Utility", false},
+        {"Char_Desc_45", std::string(45, 'a'), true},
+        {"Char_Desc_45", std::string(46, 'a'), false},
+        {"Char_Desc_80", "two\nlines", false},
+        {"Char_Desc_2000", "two\nlines", true},
+        {"Char_Desc_2000", "<b>bold</b>", false},
+        {"Keywords", "fast, small", true},
+        {"EULA", std::string(20000, 'x'), true},
+        {"EULA", std::string(20001, 'x'), false},
         {"Application_Info_URL", "https://acme.example/tool", true},
         {"Application_Info_URL", "ftp://acme.example/tool", false},
         {"Application_Icon_URL", "https://acme.example/i.png", true},
@@ -71,7 +100,8 @@ TEST(PadValidator, GoodAndBadValuesOfTheDocumentation) {
         {"Primary_Download_URL", "https://acme.example/tool.apk", true},
         {"Primary_Download_URL", "ftp://acme.example/tool.tar.gz", true},
         {"Primary_Download_URL", "http://acme.example/download.php", false},
-        {"Secondary_Download_URL", "", true},        {"ASP_Member", "N", true},
+        {"Secondary_Download_URL", "", true},
+        {"ASP_Member", "N", true},
         {"Program_OS_Support", std::string(6000, ','), false},
     };
     for (const Case& c : cases) {
@@ -102,7 +132,9 @@ TEST(PadValidator, FindingsOfAFile) {
         "  <Expire_Info><Has_Expire_Info>N</Has_Expire_Info></Expire_Info>\n"
         "  <Program_Category_Class>Utilities::Others</Program_Category_Class></Program_Info>\n"
         " <Program_Descriptions><English><Char_Desc_45>ok</Char_Desc_45></English>\n"
-        "  <German><Char_Desc_45>" + std::string(46, 'x') + "</Char_Desc_45></German></Program_Descriptions>\n"
+        "  <German><Char_Desc_45>" +
+        std::string(46, 'x') +
+        "</Char_Desc_45></German></Program_Descriptions>\n"
         " <Web_Info><Application_URLs><Application_Info_URL>https://acme.example/q</Application_Info_URL>\n"
         "  <Application_Screenshot_URL>https://acme.example/s.png</Application_Screenshot_URL>\n"
         "  <Application_Icon_URL>https://acme.example/i.bmp</Application_Icon_URL>\n"
@@ -113,17 +145,18 @@ TEST(PadValidator, FindingsOfAFile) {
     const PadFindings findings = PadValidator::Validate(bytes);
     std::vector<std::string> lines;
     for (const PadFinding& f : findings) lines.push_back(PadValidator::FindingLine(f));
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Program_Release_Month: \"4\" breaks the PAD 4.0 rule for Release month: 2 digits 01-12",
-                         "Program_Category_Class: \"Utilities::Others\" breaks the PAD 4.0 rule for "
-                         "Category: class and subclass: Category class identifier, must be selected from list",
-                         "German.Char_Desc_45: \"" + std::string(46, 'x') +
-                             "\" breaks the PAD 4.0 rule for 45 character description: Single "
-                         "line (no breaks, no HTML) text string 0-45 characters",
-                         "Application_Icon_URL: \"https://acme.example/i.bmp\" breaks the PAD 4.0 rule for "
-                         "Icon URL: URL http or https:// + 2-120 characters with extension gif, jpg, or png",
-                         "Program_Name: missing; the PAD 4.0 rule for Program name: Text string 1-40 characters",
-                     }));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "Program_Release_Month: \"4\" breaks the PAD 4.0 rule for Release month: 2 digits 01-12",
+                  "Program_Category_Class: \"Utilities::Others\" breaks the PAD 4.0 rule for "
+                  "Category: class and subclass: Category class identifier, must be selected from list",
+                  "German.Char_Desc_45: \"" + std::string(46, 'x') +
+                      "\" breaks the PAD 4.0 rule for 45 character description: Single "
+                      "line (no breaks, no HTML) text string 0-45 characters",
+                  "Application_Icon_URL: \"https://acme.example/i.bmp\" breaks the PAD 4.0 rule for "
+                  "Icon URL: URL http or https:// + 2-120 characters with extension gif, jpg, or png",
+                  "Program_Name: missing; the PAD 4.0 rule for Program name: Text string 1-40 characters",
+              }));
     ASSERT_FALSE(findings.empty());
     EXPECT_EQ(findings[0].line, 11);
 }

@@ -26,13 +26,15 @@ TEST(PadXmlReading, PlainValuesAsXmlGivesThem) {
     struct Case {
         const char* what;
         std::string body;
-        std::string name;   // Program_Name as stored (code page)
+        std::string name; // Program_Name as stored (code page)
     };
     const Case cases[] = {
         {"CDATA", "<Program_Name><![CDATA[Quill & <Writer>]]></Program_Name>", "Quill & <Writer>"},
         {"entities", "<Program_Name>&lt;fast&gt; &amp; &quot;safe&quot;</Program_Name>", "<fast> & \"safe\""},
         {"decoded once", "<Program_Name>&amp;lt;b&amp;gt;</Program_Name>", "&lt;b&gt;"},
-        {"numeric", "<Program_Name>Caf&#233; &#x20AC;5</Program_Name>", "Caf\xE9 \x80" "5"},
+        {"numeric", "<Program_Name>Caf&#233; &#x20AC;5</Program_Name>",
+         "Caf\xE9 \x80"
+         "5"},
         {"blank in tags", "<Program_Name >Quill</Program_Name >", "Quill"},
         {"attribute", "<Program_Name lang=\"en\">Quill</Program_Name>", "Quill"},
         {"comment inside", "<Program_Name>Qu<!-- note -->ill</Program_Name>", "Quill"},
@@ -93,8 +95,9 @@ TEST(PadXmlReading, CodePagesAndCharactersTheCodePageLacks) {
 
 TEST(PadXmlReading, FilesThatAreNotWellFormedKeepTheLineReading) {
     // A bare ampersand and an unclosed element: not XML.
-    const std::string bytes = Pad("<Program_Name>A & B</Program_Name>\r\n<Program_Version>2.0</Program_Version>\r\n"
-                                  "<Application_Icon_URL>");
+    const std::string bytes =
+        Pad("<Program_Name>A & B</Program_Name>\r\n<Program_Version>2.0</Program_Version>\r\n"
+            "<Application_Icon_URL>");
     EXPECT_FALSE(PreparePadText(bytes).xml);
     const ProductRecord r = Read(bytes);
     EXPECT_EQ(r.Program_Name, "A & B");

@@ -13,8 +13,8 @@ namespace {
 struct TextCase {
     FieldRule rule;
     std::string input;
-    std::string error;       // expected error text, empty = passes
-    std::string corrected;   // expected text after ExamineText
+    std::string error; // expected error text, empty = passes
+    std::string corrected; // expected text after ExamineText
 };
 
 std::ostream& operator<<(std::ostream& os, const TextCase& c) {
@@ -35,7 +35,7 @@ const std::vector<TextCase> kTextCases = {
     {FieldRule::Version, "V2", "", "V2"},
     {FieldRule::PriceDollars, "19,95", "", "19.95"},
     {FieldRule::PriceDollars, "1,000,5", "", "1.000.5"},
-    {FieldRule::PriceDollars, "",  "", ""},
+    {FieldRule::PriceDollars, "", "", ""},
     {FieldRule::PriceDollars, "$19",
      "A numeric value must be entered into the price field without the dollar sign ($).", "$19"},
     {FieldRule::PriceOther, "19,95",
@@ -63,14 +63,13 @@ const std::vector<TextCase> kTextCases = {
     {FieldRule::InfoUrl, "http://acme.com/", "", "http://acme.com/"},
     {FieldRule::OrderUrl, "", "", ""},
     {FieldRule::OrderUrl, "https://acme.com/buy", "", "https://acme.com/buy"},
-    {FieldRule::OrderUrl, "ftp://acme.com/buy", kUrlHttp,
-     "ftp://acme.com/buy"},
+    {FieldRule::OrderUrl, "ftp://acme.com/buy", kUrlHttp, "ftp://acme.com/buy"},
     {FieldRule::ScreenshotUrl, "http://", "", "http://"},
     {FieldRule::ScreenshotUrl, "http://a.com/shot.JPEG", "", "http://a.com/shot.JPEG"},
     {FieldRule::SmallScreenshotUrl, "http://a.com/s.png", "", "http://a.com/s.png"},
     {FieldRule::SmallScreenshotUrl, "ftp://a.com/s.png", kUrlHttp, "ftp://a.com/s.png"},
-    {FieldRule::ScreenshotUrl, "http://a.com/s.bmp",
-     "A screenshot must be in JPG, PNG or GIF format.", "http://a.com/s.bmp"},
+    {FieldRule::ScreenshotUrl, "http://a.com/s.bmp", "A screenshot must be in JPG, PNG or GIF format.",
+     "http://a.com/s.bmp"},
     {FieldRule::IconUrl, "HTTP://", "", "HTTP://"},
     {FieldRule::IconUrl, "https://a.com/i.png", "", "https://a.com/i.png"},
     {FieldRule::IconUrl, "https://", "", "https://"},
@@ -80,8 +79,8 @@ const std::vector<TextCase> kTextCases = {
     {FieldRule::IconUrl, "http://a.com/i.gif", "", "http://a.com/i.gif"},
     {FieldRule::PadUrl, "", kRequired, ""},
     {FieldRule::PadUrl, "http://a.com/pad.XML", "", "http://a.com/pad.XML"},
-    {FieldRule::PadUrl, "http://a.com/pad.txt",
-     "A PAD file is an XML file and must have .xml extention.", "http://a.com/pad.txt"},
+    {FieldRule::PadUrl, "http://a.com/pad.txt", "A PAD file is an XML file and must have .xml extention.",
+     "http://a.com/pad.txt"},
     {FieldRule::PadUrl, "a.com/pad.xml", kUrlHttp, "a.com/pad.xml"},
     {FieldRule::PadUrl, "https://a.com/pad.xml", "", "https://a.com/pad.xml"},
     {FieldRule::PrimaryDownloadUrl, "", kRequired, ""},
@@ -97,22 +96,17 @@ const std::vector<TextCase> kTextCases = {
     {FieldRule::AdditionalDownloadUrl1, "https://a.com/q.msi", "", "https://a.com/q.msi"},
     {FieldRule::SecondaryDownloadUrl, "http://a.com/q.gz", "", "http://a.com/q.gz"},
     {FieldRule::SecondaryDownloadUrl, "a.com/q.gz", kUrlHttpFtp, "a.com/q.gz"},
-    {FieldRule::AdditionalDownloadUrl1, "http://a.com/q.tar.gz", kDownload,
-     "http://a.com/q.tar.gz"},
+    {FieldRule::AdditionalDownloadUrl1, "http://a.com/q.tar.gz", kDownload, "http://a.com/q.tar.gz"},
     {FieldRule::AdditionalDownloadUrl2, "ftp://a.com/q.dmg", "", "ftp://a.com/q.dmg"},
     {FieldRule::AdditionalDownloadUrl2, "", "", ""},
     {FieldRule::LinksPageUrl, "", "", ""},
     {FieldRule::LinksPageUrl, "https://a.com/links", "", "https://a.com/links"},
     {FieldRule::LinksPageUrl, "a.com/links", kUrlHttp, "a.com/links"},
     {FieldRule::RegNowId, "1234-5", "", "1234-5"},
-    {FieldRule::RegNowId, "1234_5", "A RegNow Product ID must be entered in xxxx-x format.",
-     "1234_5"},
-    {FieldRule::RegSoftId, "12a", "A RegSoft Product ID must be entered in xxxxxxx format.",
-     "12a"},
-    {FieldRule::ShareItProductId, "1-2",
-     "A ShareIt! Product ID must be entered in xxxxxxx format.", "1-2"},
-    {FieldRule::ShareItCompanyId, "x", "A ShareIt! Company ID must be entered in xxxxx format.",
-     "x"},
+    {FieldRule::RegNowId, "1234_5", "A RegNow Product ID must be entered in xxxx-x format.", "1234_5"},
+    {FieldRule::RegSoftId, "12a", "A RegSoft Product ID must be entered in xxxxxxx format.", "12a"},
+    {FieldRule::ShareItProductId, "1-2", "A ShareIt! Product ID must be entered in xxxxxxx format.", "1-2"},
+    {FieldRule::ShareItCompanyId, "x", "A ShareIt! Company ID must be entered in xxxxx format.", "x"},
     {FieldRule::ShareItCompanyId, "", "", ""},
     {FieldRule::ESellerateCompanyId, "str123",
      "A eSellerate Company ID must be entered in STRxxxxxxxxx format.", "str123"},
@@ -131,8 +125,7 @@ const std::vector<TextCase> kTextCases = {
      "A Default login must contain only alphabetic characters and numerals.", "ab-cde"},
     {FieldRule::DefaultLogin, "a_b_c9", "", "a_b_c9"},
     {FieldRule::DefaultPassword, "", "Default password must be set.", ""},
-    {FieldRule::DefaultPassword, "12345",
-     "A Default password must have from 6 to 10 characters.", "12345"},
+    {FieldRule::DefaultPassword, "12345", "A Default password must have from 6 to 10 characters.", "12345"},
     {FieldRule::DefaultPassword, "123456789012", "", "123456789012"},
 };
 
@@ -202,16 +195,14 @@ TEST(DescriptionRules, KeywordsAndDescriptions) {
         {FieldRule::Keywords, u"a, b", ""},
         {FieldRule::Keywords, u"ключ, слово", ""},
         {FieldRule::Desc45, u"", "45 Chars Description must be entered."},
-        {FieldRule::Desc45, std::u16string(60, u'x'), ""},   // only the counter shows it
+        {FieldRule::Desc45, std::u16string(60, u'x'), ""}, // only the counter shows it
         {FieldRule::Desc80, u"", "80 Chars Description must be entered."},
         {FieldRule::Desc250, u"", "250 Chars Description must be entered."},
-        {FieldRule::Desc250, std::u16string(251, u'x'),
-         "The description must not exceed 250 characters."},
+        {FieldRule::Desc250, std::u16string(251, u'x'), "The description must not exceed 250 characters."},
         {FieldRule::Desc450, u"", "450 Chars Description must be entered."},
         {FieldRule::Desc450, std::u16string(450, u'x'), ""},
-        {FieldRule::Desc2000, u"\n", ""},   // two empty lines
-        {FieldRule::Desc2000, std::u16string(2001, u'x'),
-         "The description must not exceed 2000 characters."},
+        {FieldRule::Desc2000, u"\n", ""}, // two empty lines
+        {FieldRule::Desc2000, std::u16string(2001, u'x'), "The description must not exceed 2000 characters."},
         // Line breaks do not count.
         {FieldRule::Desc250, std::u16string(125, u'x') + u"\n" + std::u16string(125, u'y'), ""},
     };
@@ -243,8 +234,7 @@ TEST(ExamineErrorsSet, LeavesOutESellerateProductAndCommissions) {
 TEST(Affiliates, SupportFlagsAreDerived) {
     EXPECT_EQ(DeriveAffiliateSupport("1-2", "", "", "", "", ""),
               (AffiliateSupport{true, false, false, false}));
-    EXPECT_EQ(DeriveAffiliateSupport("", "7", "", "", "", ""),
-              (AffiliateSupport{false, true, false, false}));
+    EXPECT_EQ(DeriveAffiliateSupport("", "7", "", "", "", ""), (AffiliateSupport{false, true, false, false}));
     // ShareIt! needs both identifiers, and so does eSellerate.
     EXPECT_FALSE(DeriveAffiliateSupport("", "", "123", "", "", "").shareIt);
     EXPECT_TRUE(DeriveAffiliateSupport("", "", "123", "45", "", "").shareIt);
@@ -332,14 +322,14 @@ TEST(FlashingListTest, OrderHintsAndTypingFlag) {
     FlashingList f;
     f.ApplyResult("a", "err a");
     f.ApplyResult("b", "err b");
-    f.ApplyResult("a", "err a2");   // already there: stays in place, hint follows
+    f.ApplyResult("a", "err a2"); // already there: stays in place, hint follows
     EXPECT_EQ(f.Entries(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(f.Hint("a"), "err a2");
     f.typing = true;
-    f.ApplyResult("c", "err c");   // typing: hint only
+    f.ApplyResult("c", "err c"); // typing: hint only
     EXPECT_FALSE(f.CheckIfExists("c"));
     EXPECT_EQ(f.Hint("c"), "err c");
-    f.ApplyResult("a", "");        // passes: removed, later entries move up
+    f.ApplyResult("a", ""); // passes: removed, later entries move up
     EXPECT_EQ(f.Entries(), (std::vector<std::string>{"b"}));
     EXPECT_EQ(f.Hint("a"), "");
     f.typing = false;

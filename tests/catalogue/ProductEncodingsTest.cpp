@@ -15,13 +15,13 @@ TEST(OsSupport, EachEntryGivesItsToken) {
         const char* entry;
         const char* token;
     };
-    for (const Case& c : {Case{"Windows 3.1x", "Win 3.1x"}, Case{"Windows 95", "Win95"},
-                          Case{"Windows 98", "Win98"}, Case{"Windows 98 SE", "Win98"},
-                          Case{"Windows ME", "WinME"}, Case{"Windows NT 3.x", "WinNT 3.x"},
-                          Case{"Windows NT 4.x", "WinNT 4.x"}, Case{"Windows 2000", "Windows2000"},
-                          Case{"Windows XP", "WinXP"}, Case{"windows xp", "WinXP"},
-                          Case{"Windows 2003", "Windows2003"}, Case{"Windows CE", "Windows CE"},
-                          Case{"Windows Mobile", "Windows Mobile"}, Case{"Linux", "Linux"}}) {
+    for (const Case& c :
+         {Case{"Windows 3.1x", "Win 3.1x"}, Case{"Windows 95", "Win95"}, Case{"Windows 98", "Win98"},
+          Case{"Windows 98 SE", "Win98"}, Case{"Windows ME", "WinME"}, Case{"Windows NT 3.x", "WinNT 3.x"},
+          Case{"Windows NT 4.x", "WinNT 4.x"}, Case{"Windows 2000", "Windows2000"},
+          Case{"Windows XP", "WinXP"}, Case{"windows xp", "WinXP"}, Case{"Windows 2003", "Windows2003"},
+          Case{"Windows CE", "Windows CE"}, Case{"Windows Mobile", "Windows Mobile"},
+          Case{"Linux", "Linux"}}) {
         EXPECT_EQ(OsToken(c.entry), c.token) << c.entry;
     }
 }
@@ -93,14 +93,16 @@ TEST(OsSupport, PadTokensOfEveryVersionChooseTheirEntries) {
     const Case cases[] = {
         {"Win2000,WinXP,WinVista,Win7 x32", {"Windows 2000", "Windows XP", "Windows Vista", "Windows 7"}},
         {"Win10,Win11", {"Windows 10", "Windows 11"}},
-        {"Win7 x64,WinVista x64,WinServer,Windows 8", {"Windows Vista", "Windows 7", "Windows 8", "Windows Server"}},
+        {"Win7 x64,WinVista x64,WinServer,Windows 8",
+         {"Windows Vista", "Windows 7", "Windows 8", "Windows Server"}},
         {"MS-DOS,Linux,Mac OS X", {"MS-DOS", "Linux", "Mac OS X"}},
         {"iOS,Android", {"Android", "iPhone", "iPad"}},
         {"WinOther,Windows RT,Windows Phone 8,Pocket PC",
          {"Pocket PC", "Windows Other", "Windows RT", "Windows Phone"}},
-        {"BlackBerry,Symbian,iTouch,Netware,OpenVMS", {"Netware", "OpenVMS", "iPod", "BlackBerry", "Symbian"}},
-        {"Win95,WinME,WinNT 4.x,Windows2000,Windows2003", {"Windows 95", "Windows ME", "Windows NT 4.x",
-                                                          "Windows 2000", "Windows 2003"}},
+        {"BlackBerry,Symbian,iTouch,Netware,OpenVMS",
+         {"Netware", "OpenVMS", "iPod", "BlackBerry", "Symbian"}},
+        {"Win95,WinME,WinNT 4.x,Windows2000,Windows2003",
+         {"Windows 95", "Windows ME", "Windows NT 4.x", "Windows 2000", "Windows 2003"}},
         // Spellings beyond the lists: the longest token or PAD name held.
         {"Win10 x64, macOS 14+, Mac OS X 10.5", {"Windows 10", "Mac OS X"}},
         {"Windows Server 2008r2,Windows Vista Home Basic x64", {"Windows Vista", "Windows Server"}},
@@ -180,8 +182,10 @@ TEST(ValueLists, HoldTheirEntries) {
     EXPECT_EQ(DayList()[31], "31");
     EXPECT_EQ(MonthList()[12], "December");
     {
-        const int thisYear = static_cast<int>(std::chrono::year_month_day(
-            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())).year());
+        const int thisYear =
+            static_cast<int>(std::chrono::year_month_day(
+                                 std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()))
+                                 .year());
         const Lines& years = YearList();
         ASSERT_EQ(years.size(), static_cast<std::size_t>(thisYear + 5 - 1997 + 2));
         EXPECT_EQ(years.front(), "Year");

@@ -28,9 +28,8 @@ TEST(ProductSave, WritesEveryFileByteForByte) {
     ASSERT_EQ(files.Save(record), "");
 
     const auto expected = SourcePath("tests/catalogue/data/full");
-    for (const char* name : {"product.dat", "awards.dat", "fastcat.dat", "description.dat",
-                             "company.dat", "affiliate.dat", "regkey.dat", "category.dat",
-                             "urls.dat"}) {
+    for (const char* name : {"product.dat", "awards.dat", "fastcat.dat", "description.dat", "company.dat",
+                             "affiliate.dat", "regkey.dat", "category.dat", "urls.dat"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadBytes(ProductDir(home) / name), ReadBytes(expected / name));
     }
@@ -104,7 +103,10 @@ TEST(ProductSave, ValuesThatWouldNotReadBackAreRefusedWithAMessage) {
          "Program_Version cannot be stored as it is: \"1<Program_Type>Demo\" would read back as \"1Program_TypeDemo\""},
         {"line break in a one-line value", [](ProductRecord& r) { r.File_Size_Bytes = "12\n34"; },
          "File_Size_Bytes cannot be stored as it is: \"12\\n34\" would read back as \"12 34\""},
-        {"closing tag inside its block", [](ProductRecord& r) { r.EULA = {"text", "</EULA>", "more"}; },
+        {"closing tag inside its block",
+         [](ProductRecord& r) {
+             r.EULA = {"text", "</EULA>", "more"};
+         },
          "EULA cannot be stored as it is: \"text\\n</EULA>\\nmore\" would read back as \"text\\n/EULA\\nmore\""},
         {"angle bracket in keywords", [](ProductRecord& r) { r.English.Keywords = u"a<b"; },
          "English.Keywords cannot be stored as it is: it would read back changed"},
@@ -144,7 +146,7 @@ TEST(ProductSave, AcceptedValuesReadBackAndASecondSaveChangesNothing) {
     record.English.Char_Desc_250 = u"first\n\nsecond  \n\n";
     record.English.Char_Desc_45 = u"Exactly forty-five characters, no more, ok...";
     ASSERT_EQ(files.Save(record), "");
-    EXPECT_EQ(record.English.Char_Desc_250, u"first\nsecond");   // as it reads back
+    EXPECT_EQ(record.English.Char_Desc_250, u"first\nsecond"); // as it reads back
     const auto folder = ProductDir(home, "Tool");
     auto snapshot = [&] {
         std::map<std::string, std::string> bytes;
@@ -183,12 +185,10 @@ TEST(ProductSave, RenameDeletesTheOldFolderAndKeepsTheOldListLine) {
     EXPECT_EQ(caption, "Beta");
     EXPECT_FALSE(std::filesystem::exists(ProductDir(home, "Alpha") / "product.dat"));
     EXPECT_FALSE(std::filesystem::exists(ProductDir(home, "Alpha") / "Resume/resume.dat"));
-    for (const char* name : {"product.dat", "awards.dat", "fastcat.dat", "description.dat",
-                             "company.dat", "affiliate.dat", "regkey.dat", "category.dat",
-                             "urls.dat"})
+    for (const char* name : {"product.dat", "awards.dat", "fastcat.dat", "description.dat", "company.dat",
+                             "affiliate.dat", "regkey.dat", "category.dat", "urls.dat"})
         EXPECT_TRUE(std::filesystem::exists(ProductDir(home, "Beta") / name)) << name;
-    EXPECT_EQ(LoadLines(home / ("Products/" + kCompany + "/products.dat")),
-              (Lines{"Alpha", "Beta"}));
+    EXPECT_EQ(LoadLines(home / ("Products/" + kCompany + "/products.dat")), (Lines{"Alpha", "Beta"}));
 }
 
 TEST(ProductSave, ChangesThatRisRemovesAreNoRename) {
@@ -202,8 +202,7 @@ TEST(ProductSave, ChangesThatRisRemovesAreNoRename) {
     ASSERT_EQ(files.Save(record), "");
     EXPECT_EQ(files.currentProduct, kProduct);
     EXPECT_EQ(LoadLines(ProductDir(home) / "sites.dat"), Lines{"kept"});
-    EXPECT_EQ(LoadLines(ProductDir(home) / "product.dat")[0],
-              "<Program_Name>Quill Writer.</Program_Name>");
+    EXPECT_EQ(LoadLines(ProductDir(home) / "product.dat")[0], "<Program_Name>Quill Writer.</Program_Name>");
     EXPECT_EQ(LoadLines(home / ("Products/" + kCompany + "/products.dat")), Lines{kProduct});
 }
 
@@ -217,8 +216,7 @@ TEST(ProductSave, RenameToOtherLetterCaseKeepsTheSharedFolder) {
     ASSERT_EQ(files.Save(record), "");
     EXPECT_EQ(files.currentProduct, "QUILL WRITER");
     EXPECT_EQ(LoadLines(ProductDir(home) / "Resume/resume.dat"), Lines{"kept"});
-    EXPECT_EQ(LoadLines(ProductDir(home) / "product.dat")[0],
-              "<Program_Name>QUILL WRITER</Program_Name>");
+    EXPECT_EQ(LoadLines(ProductDir(home) / "product.dat")[0], "<Program_Name>QUILL WRITER</Program_Name>");
     // The list already holds the name without regard to case.
     EXPECT_EQ(LoadLines(home / ("Products/" + kCompany + "/products.dat")), Lines{kProduct});
 }
@@ -276,7 +274,7 @@ TEST(ProductSave, HooksRunInOrderOnlyWhenAllowed) {
     ProductRecord record = FullRecord();
 
     ASSERT_EQ(files.Save(record), "");
-    EXPECT_EQ(log.calls, std::vector<std::string>{"sites"});   // no product opened yet
+    EXPECT_EQ(log.calls, std::vector<std::string>{"sites"}); // no product opened yet
 
     log.calls.clear();
     files.accountSaveEnabled = true;
@@ -333,8 +331,7 @@ TEST(ProductSave, SaveProgramInfoWritesTheMinimalProduct) {
     EXPECT_EQ(ReadBytes(ProductDir(home) / "product.dat"),
               "<Program_Name>Quill Writer</Program_Name>\r\n"
               "<Program_Version>0.9</Program_Version>\r\n<Edit_Date>07-03-2024</Edit_Date>");
-    EXPECT_EQ(LoadLines(home / ("Products/" + kCompany + "/products.dat")),
-              (Lines{"Other", "quill writer"}));
+    EXPECT_EQ(LoadLines(home / ("Products/" + kCompany + "/products.dat")), (Lines{"Other", "quill writer"}));
 }
 
 // Every stored field, the chosen systems and languages, every description

@@ -27,20 +27,15 @@ protected:
 };
 
 TEST_F(ProductOpen, LastOccurrenceWinsAndTagsAreFoundAnywhereInAnyCase) {
-    Write("product.dat", {"<Program_Name>First</Program_Name>",
-                          "  <program_name>Second</PROGRAM_NAME> trailing",
-                          "<Program_Version>1.0</Program_Version>",
-                          "<Program_Type>Freeware</Program_Type>",
-                          "<Program_Type>Demo</Program_Type>",
-                          "<Program_Release_Day>05</Program_Release_Day>",
-                          "<Program_Release_Day>32</Program_Release_Day>",
-                          "<Program_Release_Month>march</Program_Release_Month>",
-                          "<Program_Cost_Other_Code>USD</Program_Cost_Other_Code>",
-                          "<Has_Expire_Info>y</Has_Expire_Info>",
-                          "<Edit_Date>01-02-2003</Edit_Date>",
-                          "<File_Size_K>999</File_Size_K>",
-                          "<File_Size_Bytes>2048</File_Size_Bytes>",
-                          "an unknown line"});
+    Write("product.dat",
+          {"<Program_Name>First</Program_Name>", "  <program_name>Second</PROGRAM_NAME> trailing",
+           "<Program_Version>1.0</Program_Version>", "<Program_Type>Freeware</Program_Type>",
+           "<Program_Type>Demo</Program_Type>", "<Program_Release_Day>05</Program_Release_Day>",
+           "<Program_Release_Day>32</Program_Release_Day>",
+           "<Program_Release_Month>march</Program_Release_Month>",
+           "<Program_Cost_Other_Code>USD</Program_Cost_Other_Code>", "<Has_Expire_Info>y</Has_Expire_Info>",
+           "<Edit_Date>01-02-2003</Edit_Date>", "<File_Size_K>999</File_Size_K>",
+           "<File_Size_Bytes>2048</File_Size_Bytes>", "an unknown line"});
     const ProductRecord r = Open();
     EXPECT_EQ(r.Program_Name, "Second");
     EXPECT_EQ(r.Program_Version, "1.0");
@@ -64,18 +59,10 @@ TEST_F(ProductOpen, PadImportedNoClearsTheFlag) {
 }
 
 TEST_F(ProductOpen, BlocksTakeTheLinesBetweenTheTagsAndEndAtTheEndOfTheFile) {
-    Write("product.dat", {"<Program_Change_Info>ignored on this line",
-                          "one",
-                          "<Program_Name>inside a block</Program_Name>",
-                          "",
-                          "</Program_Change_Info>",
-                          "<Program_Name>Outside</Program_Name>",
-                          "<Program_Awards>",
-                          "old award",
-                          "</Program_Awards>",
-                          "<EULA>",
-                          "first",
-                          "last line of the file"});
+    Write("product.dat",
+          {"<Program_Change_Info>ignored on this line", "one", "<Program_Name>inside a block</Program_Name>",
+           "", "</Program_Change_Info>", "<Program_Name>Outside</Program_Name>", "<Program_Awards>",
+           "old award", "</Program_Awards>", "<EULA>", "first", "last line of the file"});
     Write("awards.dat", {"<Program_Awards>", "new award", "second", "</Program_Awards>"});
     const ProductRecord r = Open();
     EXPECT_EQ(r.Program_Change_Info, (Lines{"one", "<Program_Name>inside a block</Program_Name>", ""}));
@@ -101,17 +88,25 @@ TEST_F(ProductOpen, DescriptionsFollowTheirLanguageRules) {
     const std::string long90(90, 'g');
     WriteRaw("description.dat",
              "UTF-8\r\n<English>\r\n<Keywords>a, b</Keywords>\r\n"
-             "<Char_Desc_45>" + long50 + "</Char_Desc_45>\r\n"
-             "<Char_Desc_80>" + long90 + "</Char_Desc_80>\r\n"
-             "<Char_Desc_250>\r\nFirst\r\n\r\n   \r\nSecond  \r\n\r\n</Char_Desc_250>\r\n"
-             "<Char_Desc_450>\r\nPara\r\n\r\nNext\r\n\r\n</Char_Desc_450>\r\n"
-             "<Char_Desc_2000>\r\n\r\nTop gap\r\n\r\nEnd \r\n</Char_Desc_2000>\r\n</English>\r\n"
-             "<Klingon>\r\n<Keywords>qa\xC3\xA4</Keywords>\r\n"
-             "<Char_Desc_45>" + long50 + "</Char_Desc_45>\r\n"
-             "<Char_Desc_80>" + long90 + "</Char_Desc_80>\r\n"
-             "<Char_Desc_250>\r\nEins\r\n\r\nZwei\r\n\r\n</Char_Desc_250>\r\n"
-             "</Klingon>\r\n<Vulcan>\r\n<Keywords>bad \xC3</Keywords>\r\n"
-             "<Char_Desc_2000>\r\nno closing tag\r\nat all");
+             "<Char_Desc_45>" +
+                 long50 +
+                 "</Char_Desc_45>\r\n"
+                 "<Char_Desc_80>" +
+                 long90 +
+                 "</Char_Desc_80>\r\n"
+                 "<Char_Desc_250>\r\nFirst\r\n\r\n   \r\nSecond  \r\n\r\n</Char_Desc_250>\r\n"
+                 "<Char_Desc_450>\r\nPara\r\n\r\nNext\r\n\r\n</Char_Desc_450>\r\n"
+                 "<Char_Desc_2000>\r\n\r\nTop gap\r\n\r\nEnd \r\n</Char_Desc_2000>\r\n</English>\r\n"
+                 "<Klingon>\r\n<Keywords>qa\xC3\xA4</Keywords>\r\n"
+                 "<Char_Desc_45>" +
+                 long50 +
+                 "</Char_Desc_45>\r\n"
+                 "<Char_Desc_80>" +
+                 long90 +
+                 "</Char_Desc_80>\r\n"
+                 "<Char_Desc_250>\r\nEins\r\n\r\nZwei\r\n\r\n</Char_Desc_250>\r\n"
+                 "</Klingon>\r\n<Vulcan>\r\n<Keywords>bad \xC3</Keywords>\r\n"
+                 "<Char_Desc_2000>\r\nno closing tag\r\nat all");
     const ProductRecord r = Open();
     EXPECT_EQ(r.English.Keywords, u"a, b");
     EXPECT_EQ(r.English.Char_Desc_45, std::u16string(45, u'e'));
@@ -126,7 +121,7 @@ TEST_F(ProductOpen, DescriptionsFollowTheirLanguageRules) {
     EXPECT_EQ(r.furtherLanguages[0].Char_Desc_80, std::u16string(90, u'g'));
     EXPECT_EQ(r.furtherLanguages[0].Char_Desc_250, u"Eins\n\nZwei");
     EXPECT_EQ(r.furtherLanguages[1].language, "Vulcan");
-    EXPECT_EQ(r.furtherLanguages[1].Keywords, u"");   // malformed UTF-8
+    EXPECT_EQ(r.furtherLanguages[1].Keywords, u""); // malformed UTF-8
     EXPECT_EQ(r.furtherLanguages[1].Char_Desc_2000, u"no closing tag\nat all");
 }
 
@@ -142,15 +137,14 @@ TEST_F(ProductOpen, DescriptionsWithoutTheUtf8LineAreInTheCodePage) {
 
 TEST_F(ProductOpen, CategoriesRegistrationAndCompanyData) {
     Write("fastcat.dat", {"<Fast_Category>Text Editors</Fast_Category>"});
-    Write("category.dat", {"<Fast_Category>Other</Fast_Category>",
-                           "<PAD_Specific_Category>utilities</PAD_Specific_Category>",
-                           "<Program_Category_Class>audio & multimedia::audio encoders/decoders"
-                           "</Program_Category_Class>"});
+    Write("category.dat",
+          {"<Fast_Category>Other</Fast_Category>", "<PAD_Specific_Category>utilities</PAD_Specific_Category>",
+           "<Program_Category_Class>audio & multimedia::audio encoders/decoders"
+           "</Program_Category_Class>"});
     Write("regkey.dat", {"<Code_Type>complex</Code_Type>", "<Complex_Code>see text</Complex_Code>"});
-    Write("company.dat", {"<Company_Name>Acme</Company_Name>", "<ASP_Member>Y</ASP_Member>",
-                          "<TPA_Member>yes</TPA_Member>",
-                          "<ESellerateCompanyAff>E1</ESellerateCompanyAff>",
-                          "<ShareItCompanyAff>S1</ShareItCompanyAff>"});
+    Write("company.dat",
+          {"<Company_Name>Acme</Company_Name>", "<ASP_Member>Y</ASP_Member>", "<TPA_Member>yes</TPA_Member>",
+           "<ESellerateCompanyAff>E1</ESellerateCompanyAff>", "<ShareItCompanyAff>S1</ShareItCompanyAff>"});
     Write("affiliate.dat", {"<RegNowCommission>12</RegNowCommission>"});
     const ProductRecord r = Open();
     EXPECT_EQ(r.Fast_Category, "none");
@@ -184,9 +178,8 @@ TEST_F(ProductOpen, MissingFilesLeaveTheClearedValuesAndHooksRunInOrder) {
     EXPECT_EQ(r.Expire_Month, "Month");
     EXPECT_EQ(r.Code_Type, "Single");
     EXPECT_TRUE(r.furtherLanguages.empty());
-    EXPECT_EQ(calls, (std::vector<std::string>{"request", "logs", "accounts", "clearSites",
-                                               "loadSites", "refresh", "fastCategory",
-                                               "keywordGrid"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"request", "logs", "accounts", "clearSites", "loadSites",
+                                               "refresh", "fastCategory", "keywordGrid"}));
 }
 
 TEST(ProductClear, ClearAndPartialClear) {

@@ -50,9 +50,8 @@ protected:
     }
 
     void Open(const std::string& product) {
-        catalogue.SelectCompany(catalogue.FindCompany(files.currentCompany.empty()
-                                                          ? "Acme"
-                                                          : files.currentCompany));
+        catalogue.SelectCompany(
+            catalogue.FindCompany(files.currentCompany.empty() ? "Acme" : files.currentCompany));
         catalogue.SelectProduct(catalogue.FindProduct(product));
         ASSERT_TRUE(catalogue.EditProduct([](const std::string&) { return false; }).done);
     }
@@ -75,8 +74,7 @@ TEST_F(RenameTest, RenameMovesTheWholeProductFolder) {
     // Everything kept beside the product files came along unchanged.
     for (const char* name : {"sites.dat", "password.dat", "Resume/resume.dat", "description.dat"})
         EXPECT_EQ(after.at(name), before.at(name)) << name;
-    EXPECT_EQ(LoadLines(Products() / "Acme/Delta/product.dat")[0],
-              "<Program_Name>Delta</Program_Name>");
+    EXPECT_EQ(LoadLines(Products() / "Acme/Delta/product.dat")[0], "<Program_Name>Delta</Program_Name>");
     catalogue.ShowProductTab();
     std::vector<std::string> names;
     for (const auto& row : catalogue.Products()) names.push_back(row.name);
@@ -94,9 +92,12 @@ TEST_F(RenameTest, RefusedNamesLeaveEveryProductAsItWas) {
     const std::vector<Case> cases{
         {"Acme", longName,
          "The product name is too long to name a folder on disk. Please use a shorter name."},
-        {"Acme", "Beta", "Another product of this company is already named \"Beta\". Please choose another name."},
-        {"Acme", "beta", "Another product of this company is already named \"Beta\". Please choose another name."},
-        {"Acme", "Be.ta.", "Another product of this company is already named \"Beta\". Please choose another name."},
+        {"Acme", "Beta",
+         "Another product of this company is already named \"Beta\". Please choose another name."},
+        {"Acme", "beta",
+         "Another product of this company is already named \"Beta\". Please choose another name."},
+        {"Acme", "Be.ta.",
+         "Another product of this company is already named \"Beta\". Please choose another name."},
         {longName, "Gamma",
          "The company name is too long to name a folder on disk. Please use a shorter name."},
     };
@@ -182,7 +183,7 @@ TEST_F(RenameTest, ChangedCompanyNameRenamesTheCompany) {
 TEST(DiskNames, NamesOnDiskAreUtf8AndOldCodePageNamesStillOpen) {
     TempHome home;
     ASSERT_TRUE(CodePage::Set("CP1252"));
-    const std::string company = "Soci\xe9t\xe9";   // Société in CP1252
+    const std::string company = "Soci\xe9t\xe9"; // Société in CP1252
     const std::string product = "Caf\xe9";
     {
         ProductFiles files = MakeFiles(home, "", "");

@@ -20,11 +20,11 @@ TEST(RunSnapshot, ValuesOfAFullProduct) {
     r.English.Char_Desc_250 = u"Short text ";
     r.English.Keywords = u"a,b,c,d,e,f,g,h,i,j,k,l,m,n";
     const RunSnapshot s = GetValues(r, {.dataFolder = home.Root(),
-                                          .keywordLimit = 12,
-                                          .regNowOrderHost = "https://www.regnow.com",
-                                          .regSoftOrderHost = "http://www.regsoft.net",
-                                          .eSellerateOrderHost = "http://store.esellerate.net",
-                                          .shareItOrderHost = "http://www.shareit.com"});
+                                        .keywordLimit = 12,
+                                        .regNowOrderHost = "https://www.regnow.com",
+                                        .regSoftOrderHost = "http://www.regsoft.net",
+                                        .eSellerateOrderHost = "http://store.esellerate.net",
+                                        .shareItOrderHost = "http://www.shareit.com"});
 
     // The record side effects.
     EXPECT_EQ(r.Expire_Based_On, "Days");
@@ -98,7 +98,7 @@ TEST(RunSnapshot, EdgeValues) {
     ProductRecord r(DefaultOsList(), DefaultLanguageList());
     r.English.Keywords = u"a, b, c";
     r.Expire_Day = "05";
-    r.Expire_Month = "May";   // the year stays unset
+    r.Expire_Month = "May"; // the year stays unset
     r.Code_Type = "Complex";
     r.Complex_Code = "see readme";
     r.RegNowAff = "777";
@@ -142,18 +142,31 @@ TEST(RunSnapshot, SystemsForms) {
         {{"Windows 98", "Windows XP"}, "Win 98 XP", "Win98,WinXP", "Win98,WinXP"},
         {{"Linux"}, "Linux", "Linux", "Linux"},
         {{"Windows Mobile"}, "Windows Mobile", "Windows Mobile", ""},
-        {{"Windows XP", "Windows Mobile", "Unix"}, "Win XP Windows Mobile Unix",
-         "WinXP,Windows Mobile,Unix", "WinXP,Unix"},
-        {{"Windows 3.1x", "Windows NT 4.x", "Windows 2000"}, "Win 3.x NT4 2000",
-         "Win 3.1x,WinNT 4.x,Windows2000", "Win 3.1x,WinNT 4.x,Windows2000"},
+        {{"Windows XP", "Windows Mobile", "Unix"},
+         "Win XP Windows Mobile Unix",
+         "WinXP,Windows Mobile,Unix",
+         "WinXP,Unix"},
+        {{"Windows 3.1x", "Windows NT 4.x", "Windows 2000"},
+         "Win 3.x NT4 2000",
+         "Win 3.1x,WinNT 4.x,Windows2000",
+         "Win 3.1x,WinNT 4.x,Windows2000"},
         {{"Mac OS X"}, "Mac OS X", "Mac OS X", "Mac OS X"},
         // Names that hold "ME", "XP" or "200" are not Windows versions.
         {{"Linux Gnome"}, "Linux Gnome", "Linux Gnome", "Linux Gnome"},
-        {{"Linux Gnome", "Mac Other"}, "Linux Gnome Mac Other", "Linux Gnome,Mac Other", "Linux Gnome,Mac Other"},
-        {{"Windows 10", "Linux Gnome"}, "Windows 10 Linux Gnome", "Windows 10,Linux Gnome", "Windows 10,Linux Gnome"},
+        {{"Linux Gnome", "Mac Other"},
+         "Linux Gnome Mac Other",
+         "Linux Gnome,Mac Other",
+         "Linux Gnome,Mac Other"},
+        {{"Windows 10", "Linux Gnome"},
+         "Windows 10 Linux Gnome",
+         "Windows 10,Linux Gnome",
+         "Windows 10,Linux Gnome"},
         {{"Windows ME", "Linux Gnome"}, "Win ME Linux Gnome", "WinME,Linux Gnome", "WinME,Linux Gnome"},
         {{"Unix", "Windows XP"}, "Win XP Unix", "WinXP,Unix", "WinXP,Unix"},
-        {{"Windows Vista", "Windows XP"}, "Win XP Windows Vista", "WinXP,Windows Vista", "WinXP,Windows Vista"},
+        {{"Windows Vista", "Windows XP"},
+         "Win XP Windows Vista",
+         "WinXP,Windows Vista",
+         "WinXP,Windows Vista"},
     };
     for (const Case& c : cases) {
         ChoiceList systems(DefaultOsList());

@@ -35,13 +35,17 @@ protected:
                                        {"alpha", {"<CATEGORIES>YES</CATEGORIES>"}},
                                        {"NoCats", {"<CATEGORIES>NO</CATEGORIES>"}},
                                        {"Chosen", {"<CATEGORIES>YES</CATEGORIES>"}}});
-        test::WritePackage(home.Root(), "Zeta",
-                           {{"cat", {"Audio & Video", "a", "Developer Tools", "d", "Games & Fun", "g"}},
-                            {"sub", {"page"}}});
-        test::WritePackage(home.Root(), "alpha", {{"cat", {"Utilities", "u", "File Compress", "c", "Mississippi", "m"}}, {"sub", {"page"}}});
+        test::WritePackage(
+            home.Root(), "Zeta",
+            {{"cat", {"Audio & Video", "a", "Developer Tools", "d", "Games & Fun", "g"}}, {"sub", {"page"}}});
+        test::WritePackage(
+            home.Root(), "alpha",
+            {{"cat", {"Utilities", "u", "File Compress", "c", "Mississippi", "m"}}, {"sub", {"page"}}});
         test::WritePackage(home.Root(), "NoCats", {{"cat", {"Audio Video", "x"}}, {"sub", {"page"}}});
-        test::WritePackage(home.Root(), "Chosen", {{"cat", {"Audio Video", "x", "Other", "o"}}, {"sub", {"page"}}});
-        ASSERT_EQ(Run({"product", "new", "--company", "Acme", "--name", "Rocket", "--version", "1.0"}).code, 0);
+        test::WritePackage(home.Root(), "Chosen",
+                           {{"cat", {"Audio Video", "x", "Other", "o"}}, {"sub", {"page"}}});
+        ASSERT_EQ(Run({"product", "new", "--company", "Acme", "--name", "Rocket", "--version", "1.0"}).code,
+                  0);
         ASSERT_EQ(Run(Product("sites", "choose", {"Chosen=Other"})).code, 0);
     }
 
@@ -80,7 +84,7 @@ TEST_F(CategoriesCli, AutoTakesTheClassChoosesSavesAndShows) {
 }
 
 TEST_F(CategoriesCli, KeywordRulesOnTheCommandLine) {
-    SetClass("Business::Office Suites & Tools");   // not used when keywords are given
+    SetClass("Business::Office Suites & Tools"); // not used when keywords are given
     struct Case {
         std::string what;
         std::vector<std::string> options;
@@ -89,17 +93,22 @@ TEST_F(CategoriesCli, KeywordRulesOnTheCommandLine) {
         {"Compression matches Compress", {"--keyword", "Compression=20"}, "alpha\tFile Compress\t20\n"},
         {"Tools matches Tool", {"--keyword", "Tools=20"}, "Zeta\tDeveloper Tools\t20\n"},
         {"one keyword of 10 is not enough", {"--keyword", "Audio=10"}, ""},
-        {"the same keyword twice counts twice", {"--keyword", "Audio=10", "--keyword", "Audio=10"},
+        {"the same keyword twice counts twice",
+         {"--keyword", "Audio=10", "--keyword", "Audio=10"},
          "Zeta\tAudio & Video\t20\n"},
         {"a score equal to the Min. Score is not enough",
-         {"--keyword", "Audio=10", "--keyword", "Video=10", "--min-score", "20"}, ""},
+         {"--keyword", "Audio=10", "--keyword", "Video=10", "--min-score", "20"},
+         ""},
         {"a lower Min. Score", {"--keyword", "Audio=10", "--min-score", "9"}, "Zeta\tAudio & Video\t10\n"},
-        {"the highest score wins", {"--keyword", "Audio=10", "--keyword", "Video=10", "--keyword", "Games=30"},
+        {"the highest score wins",
+         {"--keyword", "Audio=10", "--keyword", "Video=10", "--keyword", "Games=30"},
          "Zeta\tGames & Fun\t30\n"},
         {"-100 excludes a name",
          {"--keyword", "Audio=10", "--keyword", "Video=10", "--keyword", "Games=30", "--keyword", "Fun=-100"},
          "Zeta\tAudio & Video\t20\n"},
-        {"the first of equal scores", {"--keyword", "e=20"}, "alpha\tUtilities\t20\nZeta\tAudio & Video\t20\n"},
+        {"the first of equal scores",
+         {"--keyword", "e=20"},
+         "alpha\tUtilities\t20\nZeta\tAudio & Video\t20\n"},
         // "issip" occurs in "Mississippi" from its 5th letter, inside the
         // partial match "issis" that fails on the 6th.
         {"the scan misses an overlapping occurrence", {"--keyword", "issip=20"}, ""},
@@ -133,7 +142,8 @@ TEST_F(CategoriesCli, RefusalsAndBadArguments) {
         {{"--min-score", "1", "--min-score", "2"}},
         {{"extra"}},
     };
-    for (const auto& c : bad) EXPECT_EQ(Run(Product("categories", "auto", c.options)).code, 2) << c.options[0];
+    for (const auto& c : bad)
+        EXPECT_EQ(Run(Product("categories", "auto", c.options)).code, 2) << c.options[0];
     std::vector<std::string> twenty;
     for (int i = 0; i < 20; ++i) twenty.insert(twenty.end(), {"--keyword", "k" + std::to_string(i) + "=1"});
     EXPECT_EQ(Run(Product("categories", "auto", twenty)).code, 2);

@@ -27,12 +27,11 @@ const Lines kAlphaCat = {"Audio", "Internet", "Internet", "77"};
 class CategoryTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::WriteIndex(home.Root(),
-                         {{"Zeta Soft", {"<CATEGORIES>YES</CATEGORIES>"}},
-                          {"alpha downloads", {"<CATEGORIES>YES</CATEGORIES>"}},
-                          {"Beta", {"<CATEGORIES>NO</CATEGORIES>"}},
-                          {"gamma", {"<categories>yes</categories>"}},
-                          {"Mu", {"<CATEGORIES>YES</CATEGORIES>"}}});
+        test::WriteIndex(home.Root(), {{"Zeta Soft", {"<CATEGORIES>YES</CATEGORIES>"}},
+                                       {"alpha downloads", {"<CATEGORIES>YES</CATEGORIES>"}},
+                                       {"Beta", {"<CATEGORIES>NO</CATEGORIES>"}},
+                                       {"gamma", {"<categories>yes</categories>"}},
+                                       {"Mu", {"<CATEGORIES>YES</CATEGORIES>"}}});
         test::WritePackage(home.Root(), "Zeta Soft",
                            {{"cat", kZetaCat}, {"ca0", kZetaCa0}, {"sub", {"page"}}});
         test::WritePackage(home.Root(), "alpha downloads", {{"cat", kAlphaCat}});
@@ -62,8 +61,7 @@ protected:
 };
 
 TEST_F(CategoryTable, NamesOnlyForSitesWithCategories) {
-    EXPECT_EQ(SiteCategoryNames(table, 0),
-              (Lines{"Games - Action", "Utilities - Backup", "Internet"}));
+    EXPECT_EQ(SiteCategoryNames(table, 0), (Lines{"Games - Action", "Utilities - Backup", "Internet"}));
     EXPECT_EQ(SiteCategoryNames(table, 1), (Lines{"Audio", "Internet"}));
     // Beta and gamma carry a .cat member but have no categories.
     EXPECT_TRUE(SiteCategoryNames(table, 2).empty());
@@ -77,15 +75,10 @@ TEST_F(CategoryTable, ChooseAcceptsOnlyNamesOfTheSite) {
         std::string name;
         bool accepted;
     } cases[] = {
-        {0, "Internet", true},
-        {0, "56", false},              // a value line
-        {0, "internet", false},        // case matters
-        {1, "Internet", true},
-        {0, "-", true},
-        {2, "Games", false},           // no categories at this site
-        {2, "-", true},
-        {-1, "Internet", false},
-        {5, "Internet", false},
+        {0, "Internet", true},  {0, "56", false}, // a value line
+        {0, "internet", false}, // case matters
+        {1, "Internet", true},  {0, "-", true},          {2, "Games", false}, // no categories at this site
+        {2, "-", true},         {-1, "Internet", false}, {5, "Internet", false},
     };
     for (const auto& c : cases) {
         if (c.index >= 0 && c.index < table.Count()) table[c.index].Category = "-";
@@ -98,8 +91,8 @@ TEST_F(CategoryTable, ChooseAcceptsOnlyNamesOfTheSite) {
 
 TEST_F(CategoryTable, StaleChoiceFallsBackToDash) {
     table[0].Category = "Games - Action";
-    table[1].Category = "Games - Action";   // not a name of alpha downloads
-    table[2].Category = "Games";            // site without categories
+    table[1].Category = "Games - Action"; // not a name of alpha downloads
+    table[2].Category = "Games"; // site without categories
     EXPECT_EQ(ValidateCategories(table), 2);
     EXPECT_EQ(table[0].Category, "Games - Action");
     EXPECT_EQ(table[1].Category, "-");
@@ -115,12 +108,12 @@ TEST_F(CategoryTable, FormValuesFromTheCategoryLists) {
         CategoryValues values;
     } cases[] = {
         {0, "Games - Action", {"12", "sub-a"}},
-        {0, "Utilities - Backup", {"34", "Utilities - Backup"}},   // not in .ca0
+        {0, "Utilities - Backup", {"34", "Utilities - Backup"}}, // not in .ca0
         {0, "Internet", {"56", "sub-i"}},
         {0, "-", {"-", "-"}},
-        {1, "Internet", {"Internet", "Internet"}},   // value line found first
+        {1, "Internet", {"Internet", "Internet"}}, // value line found first
         {1, "Audio", {"Internet", "Audio"}},
-        {2, "Games", {"Games", "Games"}},            // no categories: not mapped
+        {2, "Games", {"Games", "Games"}}, // no categories: not mapped
     };
     for (const auto& c : cases) {
         table[c.index].Category = c.category;
@@ -160,11 +153,10 @@ TEST_F(CategoryTable, DropDownListsOnlyNames) {
     ASSERT_EQ(grid.Rows()[2].siteName, "Zeta Soft");
     EXPECT_EQ(grid.ClosedItems(2), (Lines{"Utilities - Backup"}));
     int selected = -7;
-    EXPECT_EQ(grid.OpenItems(2, &selected),
-              (Lines{"Games - Action", "Utilities - Backup", "Internet"}));
+    EXPECT_EQ(grid.OpenItems(2, &selected), (Lines{"Games - Action", "Utilities - Backup", "Internet"}));
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(grid.OpenItems(0, &selected), (Lines{"Audio", "Internet"}));
-    EXPECT_EQ(selected, -1);   // "-" is not in the list
+    EXPECT_EQ(selected, -1); // "-" is not in the list
 }
 
 TEST_F(CategoryTable, ChoosingInTheGridUpdatesSiteAndSiteList) {
@@ -178,7 +170,7 @@ TEST_F(CategoryTable, ChoosingInTheGridUpdatesSiteAndSiteList) {
     EXPECT_EQ(list.Cell(2, "Category"), "--== Not Available ==--");
     EXPECT_EQ(grid.CounterText(), "Selected: [1/3]");
 
-    EXPECT_FALSE(grid.Choose(2, "12"));   // a value line is no choice
+    EXPECT_FALSE(grid.Choose(2, "12")); // a value line is no choice
     EXPECT_EQ(table[0].Category, "Games - Action");
 }
 
@@ -202,7 +194,7 @@ TEST_F(CategoryTable, SiteListCellsBothWays) {
     RememberCats(table, list);
     EXPECT_EQ(table[0].Category, "Utilities - Backup");
     EXPECT_EQ(table[1].Category, "-");
-    EXPECT_EQ(table[2].Category, "-");   // the "Not Available" cell is not taken
+    EXPECT_EQ(table[2].Category, "-"); // the "Not Available" cell is not taken
 }
 
 TEST_F(CategoryTable, SubmissionUnchecksOnlySitesMissingACategory) {
@@ -233,15 +225,14 @@ TEST_F(CategoryTable, ChoiceRoundTripThroughTheProductSiteState) {
     record.Program_Name = "Quill Writer";
     record.Program_Version = "1.0";
     ConnectProductHooks(table, files.hooks,
-                        [&files] { return files.ProductFolder(files.currentCompany,
-                                                              files.currentProduct); });
+                        [&files] { return files.ProductFolder(files.currentCompany, files.currentProduct); });
     FastCategories fast;
     CategoryGrid grid(table, &list);
     ConnectCategoryProductHooks(files.hooks, fast, record, &grid);
 
     grid.Fill();
-    ASSERT_TRUE(grid.Choose(2, "Internet"));           // Zeta Soft
-    ASSERT_TRUE(grid.Choose(0, "Internet"));           // alpha downloads
+    ASSERT_TRUE(grid.Choose(2, "Internet")); // Zeta Soft
+    ASSERT_TRUE(grid.Choose(0, "Internet")); // alpha downloads
     table[4].Skipped = true;
     ASSERT_EQ(files.Save(record), "");
 

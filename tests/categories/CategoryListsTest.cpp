@@ -24,8 +24,8 @@ TEST(CategoryLists, NameTestIsExactAndIgnoresValueLines) {
     const Lines pairs = {"Games - Action", "12", "Internet", "Games"};
     EXPECT_TRUE(IsCategoryName(pairs, "Games - Action"));
     EXPECT_TRUE(IsCategoryName(pairs, "Internet"));
-    EXPECT_FALSE(IsCategoryName(pairs, "games - action"));   // case matters
-    EXPECT_FALSE(IsCategoryName(pairs, "Games"));            // a value line only
+    EXPECT_FALSE(IsCategoryName(pairs, "games - action")); // case matters
+    EXPECT_FALSE(IsCategoryName(pairs, "Games")); // a value line only
     EXPECT_FALSE(IsCategoryName(pairs, "12"));
     EXPECT_FALSE(IsCategoryName(pairs, ""));
 }
@@ -41,8 +41,8 @@ TEST(CategoryLists, PairedValueSearchesEveryLine) {
         // first, so its follower (the name line) is taken.
         {"Internet", "Internet"},
         {"77", "Last"},
-        {"Last", std::nullopt},      // no line after it
-        {"audio", std::nullopt},     // exact comparison
+        {"Last", std::nullopt}, // no line after it
+        {"audio", std::nullopt}, // exact comparison
         {"Missing", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(PairedValue(list, c.name), c.value) << c.name;

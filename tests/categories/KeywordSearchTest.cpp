@@ -40,25 +40,44 @@ TEST(KeywordSearchRules, EveryRuleOverSmallLists) {
         {"one occurrence of weight 10 is not enough", {{"Audio", "10"}}, 15, {"Audio & Video"}, ""},
         {"two occurrences are", {{"Audio", "10"}, {"Video", "10"}}, 15, {"Audio & Video"}, "Audio & Video"},
         {"a score equal to the threshold is not enough",
-         {{"Audio", "10"}, {"Video", "10"}}, 20, {"Audio & Video"}, ""},
+         {{"Audio", "10"}, {"Video", "10"}},
+         20,
+         {"Audio & Video"},
+         ""},
         {"above a negative threshold a score must still be above 0",
-         {{"Audio", "-3"}, {"Video", "3"}}, -5, {"Audio & Video"}, ""},
-        {"a small positive score above a negative threshold", {{"Video", "3"}}, -5, {"Audio & Video"},
+         {{"Audio", "-3"}, {"Video", "3"}},
+         -5,
+         {"Audio & Video"},
+         ""},
+        {"a small positive score above a negative threshold",
+         {{"Video", "3"}},
+         -5,
+         {"Audio & Video"},
          "Audio & Video"},
         // Negative weights exclude.
         {"without the exclusion the longer name wins",
          {{"Audio", "10"}, {"Video", "10"}, {"Tools", "10"}},
-         15, {"Audio Video Tools for Karaoke", "Audio Video"}, "Audio Video Tools for Karaoke"},
+         15,
+         {"Audio Video Tools for Karaoke", "Audio Video"},
+         "Audio Video Tools for Karaoke"},
         {"-100 removes a name whatever else occurs in it",
          {{"Audio", "10"}, {"Video", "10"}, {"Tools", "10"}, {"Karaoke", "-100"}},
-         15, {"Audio Video Tools for Karaoke", "Audio Video"}, "Audio Video"},
+         15,
+         {"Audio Video Tools for Karaoke", "Audio Video"},
+         "Audio Video"},
         // Repeated keywords.
         {"a keyword once", {{"Games", "10"}}, 15, {"Games & Fun"}, ""},
-        {"the same keyword twice counts twice", {{"Games", "10"}, {"Games", "10"}}, 15, {"Games & Fun"},
+        {"the same keyword twice counts twice",
+         {{"Games", "10"}, {"Games", "10"}},
+         15,
+         {"Games & Fun"},
          "Games & Fun"},
         // Endings, compared with exact case.
         {"Tools matches tool", {{"Tools", "20"}}, 15, {"Audio", "Developer tool"}, "Developer tool"},
-        {"Compression matches Compress", {{"Compression", "20"}}, 15, {"Utilities", "File Compress"},
+        {"Compression matches Compress",
+         {{"Compression", "20"}},
+         15,
+         {"Utilities", "File Compress"},
          "File Compress"},
         {"Management matches Managers", {{"Management", "20"}}, 15, {"Disk Managers"}, "Disk Managers"},
         {"an ending in es loses only the s", {{"Classes", "20"}}, 15, {"Class Libraries"}, ""},
@@ -70,21 +89,38 @@ TEST(KeywordSearchRules, EveryRuleOverSmallLists) {
         {"other letters keep their case", {{"\xE9t\xE9", "20"}}, 15, {"\xC9T\xC9"}, ""},
         {"a plain occurrence inside a word", {{"ana", "20"}}, 15, {"Bananas"}, "Bananas"},
         {"the scan misses an occurrence overlapping a failed partial match",
-         {{"aab", "20"}}, 15, {"aaab"}, ""},
+         {{"aab", "20"}},
+         15,
+         {"aaab"},
+         ""},
         {"the same keyword after a failed partial match that does not overlap",
-         {{"aab", "20"}}, 15, {"aacaab"}, "aacaab"},
+         {{"aab", "20"}},
+         15,
+         {"aacaab"},
+         "aacaab"},
         {"Paper is missed in PaPaper", {{"Papers", "20"}}, 15, {"PaPaper Tools"}, ""},
         // Ties and order.
-        {"the first of equal scores wins", {{"Utilities", "20"}}, 15, {"Utilities A", "Utilities B"},
+        {"the first of equal scores wins",
+         {{"Utilities", "20"}},
+         15,
+         {"Utilities A", "Utilities B"},
          "Utilities A"},
-        {"the highest score wins", {{"Utilities", "20"}, {"Backup", "5"}}, 15,
-         {"Utilities A", "Utilities Backup"}, "Utilities Backup"},
+        {"the highest score wins",
+         {{"Utilities", "20"}, {"Backup", "5"}},
+         15,
+         {"Utilities A", "Utilities Backup"},
+         "Utilities Backup"},
         // Rows that take part.
         {"a weight that is not a whole number is ignored",
          {{"Audio", "10"}, {"Video", "10.5"}, {"Video", "ten"}, {"Video", ""}, {"Video", "+-3"}},
-         15, {"Audio & Video"}, ""},
+         15,
+         {"Audio & Video"},
+         ""},
         {"signs and blanks around a whole number",
-         {{"Audio", " +10 "}, {"Video", "10"}}, 15, {"Audio & Video"}, "Audio & Video"},
+         {{"Audio", " +10 "}, {"Video", "10"}},
+         15,
+         {"Audio & Video"},
+         "Audio & Video"},
         {"an empty keyword is left out", {{"", "50"}}, 15, {"Audio"}, ""},
         {"no rows, no choice", {}, 15, {"Audio"}, ""},
     };
@@ -103,10 +139,11 @@ TEST(KeywordSearchRules, EmptyKeywordRowsTakePartWhenTheOptionIsOff) {
 
 TEST(KeywordSearchRules, ShortenedKeywordsAndWeights) {
     KeywordSearch search;
-    search.rows = {{"Tools", "10"}, {"Compression", "-7"}, {"Management", "3"}, {"Classes", "1"},
-                   {"Gases", "x"}, {"", "4"}, {"Mention", "2"}, {"Suites", "0"}};
-    const std::vector<KeywordSearch::Keyword> expected = {
-        {"Tool", 10}, {"Compress", -7}, {"Manage", 3}, {"Classe", 1}, {"Ment", 2}, {"Suite", 0}};
+    search.rows = {{"Tools", "10"},  {"Compression", "-7"}, {"Management", "3"},
+                   {"Classes", "1"}, {"Gases", "x"},        {"", "4"},
+                   {"Mention", "2"}, {"Suites", "0"}};
+    const std::vector<KeywordSearch::Keyword> expected = {{"Tool", 10},  {"Compress", -7}, {"Manage", 3},
+                                                          {"Classe", 1}, {"Ment", 2},      {"Suite", 0}};
     EXPECT_EQ(search.Keywords(), expected);
     EXPECT_EQ(search.rows.size(), 8u);
     EXPECT_EQ(KeywordSearch().rows.size(), static_cast<size_t>(KeywordSearch::kRowCount));
@@ -118,7 +155,8 @@ TEST(KeywordSearchRules, ClassWordsAreRunsOfAsciiLetters) {
     EXPECT_EQ(KeywordSearch::ClassWords("Games & Entertainment::Strategy & War Games"),
               (Lines{"Games", "Entertainment", "Strategy", "War", "Games"}));
     EXPECT_EQ(KeywordSearch::ClassWords("Development::C / C++ / C#"), (Lines{"Development", "C", "C", "C"}));
-    EXPECT_EQ(KeywordSearch::ClassWords("Utilit\xE0::Anti-Virus2go"), (Lines{"Utilit", "Anti", "Virus", "go"}));
+    EXPECT_EQ(KeywordSearch::ClassWords("Utilit\xE0::Anti-Virus2go"),
+              (Lines{"Utilit", "Anti", "Virus", "go"}));
     EXPECT_TRUE(KeywordSearch::ClassWords("").empty());
 }
 
@@ -154,7 +192,9 @@ protected:
         search.rows[2] = {"Compression", "20"};
         search.rows[3] = {"Tools", "16"};
     }
-    const std::string& Category(const std::string& site) const { return table[table.FindDBIndex(site)].Category; }
+    const std::string& Category(const std::string& site) const {
+        return table[table.FindDBIndex(site)].Category;
+    }
     bool IsChosen(const std::string& site) const { return IsCategoryChosen(Category(site)); }
 
     test::TempDataFolder home;
@@ -165,12 +205,12 @@ protected:
 TEST_F(KeywordSearchSites, WithoutConfirmationTheBestIsTakenAndCounted) {
     search.options.confirm = false;
     const auto result = search.Run(table);
-    const std::vector<KeywordSearch::Choice> expected = {
-        {"alpha", "File Compress", 20, false}, {"Zeta", "Audio & Video", 20, false}};
+    const std::vector<KeywordSearch::Choice> expected = {{"alpha", "File Compress", 20, false},
+                                                         {"Zeta", "Audio & Video", 20, false}};
     EXPECT_EQ(result.choices, expected);
     EXPECT_EQ(result.automatic, 2);
     EXPECT_FALSE(result.stopped);
-    EXPECT_EQ(Category("Chosen"), "Other");   // "Audio Video" would score 20
+    EXPECT_EQ(Category("Chosen"), "Other"); // "Audio Video" would score 20
     EXPECT_NE(Category("NoCats"), "Audio Video");
     EXPECT_FALSE(IsChosen("mu"));
     // A second search changes nothing: every site that qualifies is chosen.
@@ -203,10 +243,11 @@ TEST_F(KeywordSearchSites, ConfirmationAsksInGridOrderAndCountsNothing) {
     std::vector<Asked> asked;
     // Zeta: "Developer Tools" scores 16 with Tools 16; the dialog lists it
     // after "Audio & Video" (20).
-    const auto result = search.Run(table, [&](const std::string& site, const std::vector<Candidate>& c, bool&) {
-        asked.push_back({site, c});
-        return KeywordSearch::Decision{Answer::Confirm, c.back().name};
-    });
+    const auto result =
+        search.Run(table, [&](const std::string& site, const std::vector<Candidate>& c, bool&) {
+            asked.push_back({site, c});
+            return KeywordSearch::Decision{Answer::Confirm, c.back().name};
+        });
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].site, "alpha");
     EXPECT_EQ(asked[0].candidates, (std::vector<Candidate>{{"File Compress", 20}}));
@@ -241,13 +282,14 @@ TEST_F(KeywordSearchSites, SkipLeavesTheSiteCloseStops) {
 
 TEST_F(KeywordSearchSites, UncheckingConfirmationInTheDialogMakesTheRestAutomatic) {
     int calls = 0;
-    const auto result = search.Run(table, [&](const std::string&, const std::vector<Candidate>& c, bool& confirm) {
-        ++calls;
-        confirm = false;
-        return KeywordSearch::Decision{Answer::Confirm, c.front().name};
-    });
+    const auto result =
+        search.Run(table, [&](const std::string&, const std::vector<Candidate>& c, bool& confirm) {
+            ++calls;
+            confirm = false;
+            return KeywordSearch::Decision{Answer::Confirm, c.front().name};
+        });
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(search.options.confirm);   // copied back to the window's option
+    EXPECT_FALSE(search.options.confirm); // copied back to the window's option
     EXPECT_EQ(Category("alpha"), "File Compress");
     EXPECT_EQ(Category("Zeta"), "Audio & Video");
     EXPECT_EQ(result.automatic, 1);

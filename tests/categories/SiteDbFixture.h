@@ -24,7 +24,7 @@ using TempDataFolder = TempTree;
 // One site of the index: its tagged lines (SITENAME added first).
 struct IndexSite {
     std::string name;
-    std::vector<std::string> tags;   // whole lines, e.g. "<CATEGORIES>YES</CATEGORIES>"
+    std::vector<std::string> tags; // whole lines, e.g. "<CATEGORIES>YES</CATEGORIES>"
 };
 
 inline void WriteIndex(const std::filesystem::path& root, const std::vector<IndexSite>& sites) {

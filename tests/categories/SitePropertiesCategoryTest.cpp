@@ -22,9 +22,8 @@ protected:
                                        {"Cyr", {"<CATEGORIES>YES</CATEGORIES>"}}});
         test::WritePackage(home.Root(), "Soft",
                            {{"cat",
-                             {"Games - Action", "g1", "Business Finance", "b1",
-                              "Games - Puzzle Games", "g2", "Utilities - Games Tools", "u1",
-                              "Utilities - File", "u2"}}});
+                             {"Games - Action", "g1", "Business Finance", "b1", "Games - Puzzle Games", "g2",
+                              "Utilities - Games Tools", "u1", "Utilities - File", "u2"}}});
         test::WritePackage(home.Root(), "Plain", {{"cat", {"Games", "1"}}});
         test::WritePackage(home.Root(), "Cyr",
                            {{"cat", {kGamesArcadeCyr, "a", "Utilities", "u", kGamesKidsCyr, "k"}}});
@@ -40,9 +39,8 @@ TEST_F(SiteProperties, ListPreselectsTheCategory) {
     table[0].Category = "Games - Puzzle Games";
     SitePropertiesCategory tab(table, 0, "Games");
     EXPECT_TRUE(tab.SearchEnabled());
-    EXPECT_EQ(tab.Items(), (Lines{"-", "Games - Action", "Business Finance",
-                                  "Games - Puzzle Games", "Utilities - Games Tools",
-                                  "Utilities - File"}));
+    EXPECT_EQ(tab.Items(), (Lines{"-", "Games - Action", "Business Finance", "Games - Puzzle Games",
+                                  "Utilities - Games Tools", "Utilities - File"}));
     EXPECT_EQ(tab.Selected(), 3);
     tab.Clear();
     EXPECT_EQ(tab.SelectedText(), "-");
@@ -100,10 +98,8 @@ TEST(SitePropertiesWords, CutAtBlanksAndCommas) {
         std::string text;
         Lines words;
     } cases[] = {
-        {"games tools", {"GAMES", "TOOLS"}},
-        {"games  tools", {"GAMES", "", "TOOLS"}},
-        {"games, tools", {"GAMES", "", "TOOLS"}},
-        {"file", {"FILE"}},
+        {"games tools", {"GAMES", "TOOLS"}},        {"games  tools", {"GAMES", "", "TOOLS"}},
+        {"games, tools", {"GAMES", "", "TOOLS"}},   {"file", {"FILE"}},
         {"\xE8\xE3\xF0\xFB", {"\xC8\xC3\xD0\xDB"}},
     };
     for (const auto& c : cases) EXPECT_EQ(SitePropertiesCategory::KeywordWords(c.text), c.words);
@@ -116,13 +112,13 @@ TEST_F(SiteProperties, KeywordFindTakesTheBestCountAfterTheSelection) {
         bool found;
         std::string selected;
     } cases[] = {
-        {0, "games tools", true, "Utilities - Games Tools"},     // 2 words beat 1
+        {0, "games tools", true, "Utilities - Games Tools"}, // 2 words beat 1
         {0, "games puzzle", true, "Games - Puzzle Games"},
-        {0, "games", true, "Games - Action"},                    // first on ties
-        {1, "games", true, "Games - Puzzle Games"},              // only after the selection
+        {0, "games", true, "Games - Action"}, // first on ties
+        {1, "games", true, "Games - Puzzle Games"}, // only after the selection
         {5, "games", false, "Utilities - File"},
         {0, "zebra", false, "-"},
-        {0, "finance, business", true, "Business Finance"},      // the empty word adds 1 everywhere
+        {0, "finance, business", true, "Business Finance"}, // the empty word adds 1 everywhere
         // Two blanks give an empty word that every name contains: with no
         // real word matching, the first name after the selection is taken.
         {0, "zebra  lion", true, "Games - Action"},

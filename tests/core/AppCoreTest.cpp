@@ -38,8 +38,8 @@ TEST_F(Start, FirstStartTakesEveryDefault) {
 
     EXPECT_TRUE(core.FirstRun());
     EXPECT_EQ(SettingsToLines(core.Prefs()), SettingsToLines(Settings::Defaults(folder)));
-    for (const std::string* dir : {&core.Prefs().XML_Dir, &core.Prefs().Icon_Dir,
-                                   &core.Prefs().Shot_Dir, &core.Prefs().EXE_Dir})
+    for (const std::string* dir :
+         {&core.Prefs().XML_Dir, &core.Prefs().Icon_Dir, &core.Prefs().Shot_Dir, &core.Prefs().EXE_Dir})
         EXPECT_EQ(*dir, folder);
     EXPECT_EQ(core.Prefs().HTTP_Expire, 60);
     EXPECT_TRUE(core.Blacklist().empty());
@@ -55,7 +55,8 @@ TEST_F(Start, FirstStartTakesEveryDefault) {
 }
 
 TEST_F(Start, SavedSettingsAreLoaded) {
-    WriteRaw(tree / "Prefs.ini", "<Update_On_Start>Y</Update_On_Start>\r\n<SMTP_Server>smtp.local</SMTP_Server>");
+    WriteRaw(tree / "Prefs.ini",
+             "<Update_On_Start>Y</Update_On_Start>\r\n<SMTP_Server>smtp.local</SMTP_Server>");
     WriteRaw(tree / "blacklist.ini", "Bad Site");
     WriteRaw(tree / "Sound.WAV", "RIFF");
     AppCore core{DataFolder(tree.Root())};
@@ -75,7 +76,7 @@ TEST_F(Start, MissingListsAreEmpty) {
     core.PrepareSession();
     EXPECT_TRUE(core.OsList().empty());
     EXPECT_TRUE(core.LanguageList().empty());
-    core.LanguageList().push_back("Klingon");   // the list grows while running
+    core.LanguageList().push_back("Klingon"); // the list grows while running
     EXPECT_EQ(core.LanguageList().size(), 1u);
 }
 
@@ -175,19 +176,36 @@ TEST_F(Start, LoadingSequenceReportsEveryStep) {
 
     ASSERT_TRUE(core.RunStartup(rec, hooks));
     const Lines expected = {
-        "status Loading custom sites columns...", "hook columns",
-        "status Loading custom site filters...", "hook filter",
-        "status Loading site database...", "hook sites",
+        "status Loading custom sites columns...",
+        "hook columns",
+        "status Loading custom site filters...",
+        "hook filter",
+        "status Loading site database...",
+        "hook sites",
         "status Loading sites...",
-        "status Loading site: Alpha", "count 0 of 4 sites loaded.", "percent 0", "package 0",
-        "status Loading site: Beta", "count 1 of 4 sites loaded.", "percent 25", "package 1",
-        "status Loading site: Gamma", "count 2 of 4 sites loaded.", "percent 50", "categories 2",
-        "status Loading site: Delta", "count 3 of 4 sites loaded.", "percent 75",
+        "status Loading site: Alpha",
+        "count 0 of 4 sites loaded.",
+        "percent 0",
+        "package 0",
+        "status Loading site: Beta",
+        "count 1 of 4 sites loaded.",
+        "percent 25",
+        "package 1",
+        "status Loading site: Gamma",
+        "count 2 of 4 sites loaded.",
+        "percent 50",
+        "categories 2",
+        "status Loading site: Delta",
+        "count 3 of 4 sites loaded.",
+        "percent 75",
         "count All sites loaded.",
-        "status Loading passwords base...", "hook passwords",
-        "status Loading fast categories...", "hook fastcats",
+        "status Loading passwords base...",
+        "hook passwords",
+        "status Loading fast categories...",
+        "hook fastcats",
         "status Checking integrity of the sites index...",
-        "status Checking integrity of the site database...", "hook check",
+        "status Checking integrity of the site database...",
+        "hook check",
     };
     EXPECT_EQ(rec.events, expected);
     EXPECT_FALSE(EntryExists(core.TempFolder() / "leftover.sub"));
@@ -249,7 +267,10 @@ TEST_F(Start, CloseRemovesTempFoldersAndSavesTheProduct) {
         hooks.productModified = [&] { return c.modified; };
         hooks.productHasNameAndVersion = [&] { return c.hasNameAndVersion; };
         hooks.onOtherTab = [&] { return c.otherTab; };
-        hooks.saveProduct = [&] { ++saves; order.push_back("save"); };
+        hooks.saveProduct = [&] {
+            ++saves;
+            order.push_back("save");
+        };
         hooks.stopSound = [&] { order.push_back("sound"); };
         hooks.abortRequests = [&] { order.push_back("abort"); };
         hooks.releaseLists = [&] { order.push_back("release"); };
@@ -268,11 +289,20 @@ TEST_F(Start, CloseSwallowsEveryFailure) {
     core.PrepareSession();
     Lines reached;
     CloseHooks hooks;
-    hooks.productModified = [] () -> bool { throw std::runtime_error("editor gone"); };
+    hooks.productModified = []() -> bool { throw std::runtime_error("editor gone"); };
     hooks.onOtherTab = [] { return true; };
-    hooks.saveProduct = [&] { reached.push_back("save"); throw std::runtime_error("disk full"); };
-    hooks.stopSound = [&] { reached.push_back("sound"); throw 42; };
-    hooks.abortRequests = [&] { reached.push_back("abort"); throw std::logic_error("no request"); };
+    hooks.saveProduct = [&] {
+        reached.push_back("save");
+        throw std::runtime_error("disk full");
+    };
+    hooks.stopSound = [&] {
+        reached.push_back("sound");
+        throw 42;
+    };
+    hooks.abortRequests = [&] {
+        reached.push_back("abort");
+        throw std::logic_error("no request");
+    };
     hooks.releaseLists = [&] { reached.push_back("release"); };
     EXPECT_NO_THROW(core.Close(hooks));
     EXPECT_EQ(reached, (Lines{"save", "sound", "abort", "release"}));

@@ -104,17 +104,20 @@ TEST_F(DataFolderSearch, UnusableFolderIsAnError) {
 TEST(DataFolderRequired, MissingFilesAreRestoredOrNamed) {
     struct Case {
         const char* what;
-        std::vector<std::string> present;   // user files already in the folder
+        std::vector<std::string> present; // user files already in the folder
         bool defaults;
         std::vector<std::string> missing;
     };
-    const std::vector<std::string> all(DataFolder::RequiredFiles().begin(), DataFolder::RequiredFiles().end());
+    const std::vector<std::string> all(DataFolder::RequiredFiles().begin(),
+                                       DataFolder::RequiredFiles().end());
     const Case cases[] = {
         {"nothing there, defaults installed", {}, true, {}},
         {"user lists kept", {"resources/os.txt", "STATES.DAT"}, true, {}},
         {"no defaults", {}, false, all},
-        {"no defaults, some present", {"resources/os.txt", "resources/language.txt", "resources/padclass.txt"},
-         false, {"states.dat", "engine.ini"}},
+        {"no defaults, some present",
+         {"resources/os.txt", "resources/language.txt", "resources/padclass.txt"},
+         false,
+         {"states.dat", "engine.ini"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -40,7 +40,7 @@ TEST_F(CleanUp, DeleteFolderRemovesFilesButKeepsSubFolders) {
     LinkOutside("data/Products/Old/link");
     LinkOutside("data/Products/Old/Resume/link");
 
-    EXPECT_FALSE(DeleteFolder(tree / "data/Products/Old"));   // sub-folders remain
+    EXPECT_FALSE(DeleteFolder(tree / "data/Products/Old")); // sub-folders remain
     EXPECT_FALSE(EntryExists(tree / "data/Products/Old/product.dat"));
     EXPECT_FALSE(EntryExists(tree / "data/Products/Old/Resume/list.txt"));
     EXPECT_FALSE(EntryExists(tree / "data/Products/Old/Resume/deep/more.txt"));
@@ -100,8 +100,8 @@ TEST_F(CleanUp, UnnecessaryTempFoldersAreRemoved) {
     WriteRaw(data / "Temp00002/e.txt", "e");
     WriteRaw(data / "Temp.txt", "a file, not a folder");
     WriteRaw(data / "Products/Acme/company.dat", "x");
-    WriteRaw(data / "Templates/letter.txt", "user data");   // not a temp folder
-    LinkOutside("data/Temp44444");   // links named Temp* stay, targets too
+    WriteRaw(data / "Templates/letter.txt", "user data"); // not a temp folder
+    LinkOutside("data/Temp44444"); // links named Temp* stay, targets too
     fs::create_directories(data / "Temp55555");
     LinkOutside("data/Temp55555/link");
 

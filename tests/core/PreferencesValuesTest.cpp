@@ -13,9 +13,8 @@ TEST(PreferencesValues, HttpExpireIsOneToThreeDigitsFrom1To999) {
         std::optional<int> value;
     };
     for (const Case& c : {Case{"1", 1}, Case{"60", 60}, Case{"999", 999}, Case{"007", 7},
-                          Case{"0", std::nullopt}, Case{"000", std::nullopt},
-                          Case{"1000", std::nullopt}, Case{"", std::nullopt},
-                          Case{"-5", std::nullopt}, Case{" 60", std::nullopt},
+                          Case{"0", std::nullopt}, Case{"000", std::nullopt}, Case{"1000", std::nullopt},
+                          Case{"", std::nullopt}, Case{"-5", std::nullopt}, Case{" 60", std::nullopt},
                           Case{"6a", std::nullopt}, Case{"+1", std::nullopt}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseHttpExpire(c.text), c.value);
@@ -44,10 +43,8 @@ TEST(PreferencesValues, ProxyTextSplitsAtTheFirstColon) {
         const char* server;
         const char* port;
     };
-    for (const Case& c : {Case{"host:8080", true, "host", "8080"},
-                          Case{"host:", true, "host", ""},
-                          Case{"a:b:c", true, "a", "b:c"},
-                          Case{"hostonly", false, "old", "3128"},
+    for (const Case& c : {Case{"host:8080", true, "host", "8080"}, Case{"host:", true, "host", ""},
+                          Case{"a:b:c", true, "a", "b:c"}, Case{"hostonly", false, "old", "3128"},
                           Case{"", false, "old", "3128"}}) {
         SCOPED_TRACE(c.text);
         std::string server = "old", port = "3128";

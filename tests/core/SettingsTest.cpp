@@ -52,10 +52,18 @@ std::string Expected(const std::string& folder) {
            "<Hide_UnSuitable>N</Hide_UnSuitable>\r\n"
            "<Autocheck>N</Autocheck>\r\n"
            "<Play_Sound>N</Play_Sound>\r\n"
-           "<XML_Dir>" + folder + "</XML_Dir>\r\n"
-           "<Icon_Dir>" + folder + "</Icon_Dir>\r\n"
-           "<Shot_Dir>" + folder + "</Shot_Dir>\r\n"
-           "<EXE_Dir>" + folder + "</EXE_Dir>\r\n"
+           "<XML_Dir>" +
+           folder +
+           "</XML_Dir>\r\n"
+           "<Icon_Dir>" +
+           folder +
+           "</Icon_Dir>\r\n"
+           "<Shot_Dir>" +
+           folder +
+           "</Shot_Dir>\r\n"
+           "<EXE_Dir>" +
+           folder +
+           "</EXE_Dir>\r\n"
            "<Code_Page>CP1252</Code_Page>\r\n"
            "<Package_Key>Qn7Rk2Wp9Lx4Vb6H</Package_Key>\r\n"
            "<Package_Default_Key>QnDef07</Package_Default_Key>\r\n"
@@ -97,7 +105,9 @@ void SetEveryKey(Settings& s) {
     for (const SettingKey& key : SettingKeys()) {
         ++n;
         switch (key.kind) {
-        case SettingKind::Text: key.Set(s, "value " + std::to_string(n) + " of " + std::string(key.name)); break;
+        case SettingKind::Text:
+            key.Set(s, "value " + std::to_string(n) + " of " + std::string(key.name));
+            break;
         case SettingKind::Flag: key.Set(s, key.defaultText == "Y" ? "N" : "Y"); break;
         case SettingKind::Int: key.Set(s, std::to_string(std::min(key.maximum, key.minimum + n))); break;
         }
@@ -143,7 +153,7 @@ TEST(SettingsTable, KeysAreUniqueAndDefaultsMatchTheRecord) {
 struct ReadCase {
     const char* line;
     const char* key;
-    const char* expected;   // as SettingKey::Get gives it
+    const char* expected; // as SettingKey::Get gives it
 };
 
 TEST(SettingsReading, TagIsFoundAnywhereInAnyCase) {
@@ -173,8 +183,7 @@ TEST(SettingsReading, TagIsFoundAnywhereInAnyCase) {
 TEST(SettingsReading, LastLineWinsAndOtherLinesAreIgnored) {
     Settings s = Settings::Defaults("/d/");
     ApplySettingsLines({"<SMTP_Port>2525</SMTP_Port>", "no tag here", "<Unknown>x</Unknown>",
-                        "<SMTP_Port>587</SMTP_Port>", "<Autocheck>Y</Autocheck>",
-                        "<Autocheck>N</Autocheck>"},
+                        "<SMTP_Port>587</SMTP_Port>", "<Autocheck>Y</Autocheck>", "<Autocheck>N</Autocheck>"},
                        s);
     EXPECT_EQ(s.SMTP_Port, "587");
     EXPECT_FALSE(s.Autocheck);
@@ -222,7 +231,7 @@ TEST(SettingsFile, AnyTextSurvivesAndOnlySpecialValuesAreMarked) {
     struct Case {
         const char* what;
         std::string value;
-        std::string line;   // as Prefs.ini holds it
+        std::string line; // as Prefs.ini holds it
     };
     const Case cases[] = {
         {"angle brackets", "pa<ss>word",
@@ -287,11 +296,13 @@ TEST(SettingsReading, NumbersOutOfRangeKeepTheirDefaults) {
         int expected;
     };
     const Case cases[] = {
-        {"HTTP_Expire", "0", 60},      {"HTTP_Expire", "-5", 60},   {"HTTP_Expire", "1000", 60},
-        {"HTTP_Expire", "sixty", 60},  {"HTTP_Expire", "1", 1},     {"HTTP_Expire", "999", 999},
-        {"HTTP_Expire", " 45 ", 45},   {"HTTP_Expire", "99999999999", 60},
-        {"Parallel_Sites", "0", 1},    {"Parallel_Sites", "-3", 1}, {"Parallel_Sites", "101", 1},
-        {"Parallel_Sites", "4", 4},    {"Parallel_Sites", "100", 100},
+        {"HTTP_Expire", "0", 60},       {"HTTP_Expire", "-5", 60},
+        {"HTTP_Expire", "1000", 60},    {"HTTP_Expire", "sixty", 60},
+        {"HTTP_Expire", "1", 1},        {"HTTP_Expire", "999", 999},
+        {"HTTP_Expire", " 45 ", 45},    {"HTTP_Expire", "99999999999", 60},
+        {"Parallel_Sites", "0", 1},     {"Parallel_Sites", "-3", 1},
+        {"Parallel_Sites", "101", 1},   {"Parallel_Sites", "4", 4},
+        {"Parallel_Sites", "100", 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -300,7 +311,8 @@ TEST(SettingsReading, NumbersOutOfRangeKeepTheirDefaults) {
                                          c.value + "</" + c.key + ">\r\n<Proxy_Server>after</Proxy_Server>");
         AppCore core{DataFolder(tree.Root())};
         core.LoadINI();
-        const int got = std::string(c.key) == "HTTP_Expire" ? core.Prefs().HTTP_Expire : core.Prefs().Parallel_Sites;
+        const int got =
+            std::string(c.key) == "HTTP_Expire" ? core.Prefs().HTTP_Expire : core.Prefs().Parallel_Sites;
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(core.Prefs().SMTP_Server, "before");
         EXPECT_EQ(core.Prefs().Proxy_Server, "after");
@@ -313,8 +325,8 @@ TEST(SettingsReading, LfLineEndsReadLikeCrLf) {
         SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
         TempTree tree;
         const std::string e(end);
-        WriteRaw(tree / "Prefs.ini", "<SMTP_Server>mail</SMTP_Server>" + e + "<SMTP_Port>587</SMTP_Port>" + e +
-                                         "<HTTP_Expire>30</HTTP_Expire>" + e);
+        WriteRaw(tree / "Prefs.ini", "<SMTP_Server>mail</SMTP_Server>" + e + "<SMTP_Port>587</SMTP_Port>" +
+                                         e + "<HTTP_Expire>30</HTTP_Expire>" + e);
         WriteRaw(tree / "blacklist.ini", "Alpha" + e + "Beta" + e);
         AppCore core{DataFolder(tree.Root())};
         core.LoadINI();
@@ -343,7 +355,8 @@ TEST(SettingsFile, LoadingMakesPrefsPrivate) {
         unsigned before;
         unsigned after;
     };
-    for (const Case c : {Case{0644, 0600}, Case{0666, 0600}, Case{0640, 0600}, Case{0600, 0600}, Case{0400, 0400}}) {
+    for (const Case c :
+         {Case{0644, 0600}, Case{0666, 0600}, Case{0640, 0600}, Case{0600, 0600}, Case{0400, 0400}}) {
         SCOPED_TRACE(c.before);
         TempTree tree;
         WriteRaw(tree / "Prefs.ini", "<SMTP_Password>secret</SMTP_Password>");

@@ -18,25 +18,25 @@ constexpr auto kDay = 24h;
 
 struct ReferenceCase {
     const char* name;
-    Clock::duration clockAfterBound;   // every reading of the clock
+    Clock::duration clockAfterBound; // every reading of the clock
     bool keepsBound;
 };
 
 TEST(ReferenceDate, FiveMarginsRule) {
     const Clock::time_point bound = Clock::time_point{} + std::chrono::seconds(1700000000);
     const ReferenceCase cases[] = {
-        {"clock set back before the bound", -3h, true},
-        {"half a day after", 12h, true},
-        {"exactly one day after", kDay, true},
-        {"just over one day after", kDay + 1s, false},
-        {"three days after", 3 * kDay, false},
-        {"a year after", 365 * kDay, false},
+        {"clock set back before the bound", -3h, true}, {"half a day after", 12h, true},
+        {"exactly one day after", kDay, true},          {"just over one day after", kDay + 1s, false},
+        {"three days after", 3 * kDay, false},          {"a year after", 365 * kDay, false},
     };
     for (const ReferenceCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Clock::time_point now = bound + c.clockAfterBound;
         int readings = 0;
-        Clock::time_point got = ComputeReferenceDate(bound, [&] { ++readings; return now; });
+        Clock::time_point got = ComputeReferenceDate(bound, [&] {
+            ++readings;
+            return now;
+        });
         EXPECT_EQ(got, c.keepsBound ? bound : now);
         EXPECT_EQ(readings, 5);
     }

@@ -17,8 +17,8 @@
 
 namespace quillon {
 namespace {
-using test::SpooledMessages;
 using test::SplitMessage;
+using test::SpooledMessages;
 using test::TestServer;
 using test::UniqueToken;
 
@@ -30,8 +30,17 @@ Settings SmtpPrefs() {
 }
 
 ScriptPage EmailPage(const std::string& to, const std::string& token) {
-    const Lines lines{"", "", "", "EMAIL", to, "New program |ProgramName| " + token, "Sending E-Mail",
-                      "Program: |ProgramName|", "Caf\xe9 edition", ".", "@"};
+    const Lines lines{"",
+                      "",
+                      "",
+                      "EMAIL",
+                      to,
+                      "New program |ProgramName| " + token,
+                      "Sending E-Mail",
+                      "Program: |ProgramName|",
+                      "Caf\xe9 edition",
+                      ".",
+                      "@"};
     auto page = ParseScriptPage(lines);
     EXPECT_TRUE(page.has_value());
     EXPECT_EQ(page->action, PageAction::EMail);
@@ -43,7 +52,8 @@ ScriptPage EmailPage(const std::string& to, const std::string& token) {
 std::u16string Substitute(std::string_view text) {
     std::u16string wide = ToWide(text);
     const std::u16string token = u"|ProgramName|";
-    for (size_t at; (at = wide.find(token)) != std::u16string::npos;) wide.replace(at, token.size(), u"Tool 2.0");
+    for (size_t at; (at = wide.find(token)) != std::u16string::npos;)
+        wide.replace(at, token.size(), u"Tool 2.0");
     return wide;
 }
 
@@ -62,8 +72,9 @@ TEST(EmailPageActionTest, AnAcceptedMessageSubmitsTheSite) {
     const auto found = SpooledMessages(token);
     ASSERT_EQ(found.size(), 1u);
     const auto [head, body] = SplitMessage(found[0]);
-    EXPECT_NE(head.find("X-Envelope-From: author@tool.example\r\nX-Envelope-To: programs@downloads.example\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        head.find("X-Envelope-From: author@tool.example\r\nX-Envelope-To: programs@downloads.example\r\n"),
+        std::string::npos);
     EXPECT_NE(head.find("\r\nSubject: New program Tool 2.0 " + token + "\r\n"), std::string::npos) << head;
     EXPECT_NE(head.find("\r\nFrom: author@tool.example\r\n"), std::string::npos);
     EXPECT_NE(head.find("\r\nTo: programs@downloads.example\r\n"), std::string::npos);
@@ -81,8 +92,9 @@ TEST(EmailPageActionTest, AnAcceptedMessageKeepsTheWordExists) {
     const std::string token = UniqueToken();
     RunStatistics stats;
     stats[RunStatistics::EmailPages] = 4;
-    const auto outcome = EmailPageAction(SmtpPrefs()).Run(EmailPage("x@downloads.example", token),
-                                                          "author@tool.example", Substitute, "Exists", stats);
+    const auto outcome =
+        EmailPageAction(SmtpPrefs())
+            .Run(EmailPage("x@downloads.example", token), "author@tool.example", Substitute, "Exists", stats);
     ASSERT_TRUE(outcome.accepted) << outcome.reason;
     EXPECT_EQ(outcome.pageResult, "Exists");
     EXPECT_EQ(stats[RunStatistics::EmailPages], 5);
@@ -114,13 +126,14 @@ TEST(EmailPageActionTest, NothingSentOrRefusedFailsTheSite) {
         {"server down", closed, "a@downloads.example", "author@tool.example", "SMTP"},
         {"login over a plain connection", authInClear, "a@downloads.example", "author@tool.example", "SMTP"},
         {"no sender", SmtpPrefs(), "a@downloads.example", "", "no e-mail address"},
-        {"recipient with a header", SmtpPrefs(), "a@downloads.example\r\nBcc: b@x.example", "author@tool.example",
-         "recipient"},
+        {"recipient with a header", SmtpPrefs(), "a@downloads.example\r\nBcc: b@x.example",
+         "author@tool.example", "recipient"},
     };
     for (const auto& c : cases) {
         const std::string token = UniqueToken();
         RunStatistics stats;
-        const auto outcome = EmailPageAction(c.prefs).Run(EmailPage(c.to, token), c.sender, Substitute, "None", stats);
+        const auto outcome =
+            EmailPageAction(c.prefs).Run(EmailPage(c.to, token), c.sender, Substitute, "None", stats);
         EXPECT_FALSE(outcome.accepted) << c.what;
         EXPECT_EQ(outcome.pageResult, "Failed") << c.what;
         EXPECT_EQ(outcome.errorText, "Error sending e-mail.") << c.what;
@@ -134,8 +147,8 @@ TEST(EmailPageActionTest, NothingSentOrRefusedFailsTheSite) {
 TEST(EmailPageActionTest, ReadyTextsAreSentWithoutCountingAgain) {
     const std::string token = UniqueToken();
     EmailPageAction action(SmtpPrefs());
-    const auto outcome = action.Send(" new@downloads.example ", "Caf\xe9", {"line one", "", "Gr\xfc\xdf", token},
-                                     "author@tool.example");
+    const auto outcome = action.Send(" new@downloads.example ", "Caf\xe9",
+                                     {"line one", "", "Gr\xfc\xdf", token}, "author@tool.example");
     ASSERT_TRUE(outcome.accepted) << outcome.reason;
     EXPECT_EQ(outcome.pageResult, "Done");
     const auto found = SpooledMessages(token);

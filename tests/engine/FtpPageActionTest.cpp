@@ -47,7 +47,7 @@ TEST(FtpPageActionTest, OpensTheServerTheClientHoldsDirectlyInPassiveBinaryMode)
     client.ProxyPort = test::FreeLoopbackPort();
     Settings prefs;
     prefs.FTPProxy_Auth = false;
-    prefs.FTPProxy_Server = "127.0.0.1";   // filled in, but not switched on
+    prefs.FTPProxy_Server = "127.0.0.1"; // filled in, but not switched on
     prefs.FTPProxy_Port = std::to_string(test::FreeLoopbackPort());
     Boxes boxes;
     FtpPageAction action(client);
@@ -144,9 +144,10 @@ TEST(FtpPageActionTest, SkipDuringTheOpenEndsItWithoutAnErrorBox) {
         Boxes boxes;
         FtpPageOutcome outcome;
         std::thread run([&] {
-            outcome = byFlag ? action.Run(Settings{}, boxes.Show(), skip) : action.Run(Settings{}, boxes.Show());
+            outcome =
+                byFlag ? action.Run(Settings{}, boxes.Show(), skip) : action.Run(Settings{}, boxes.Show());
         });
-        const int conn = ::accept(listener, nullptr, nullptr);   // the open is under way
+        const int conn = ::accept(listener, nullptr, nullptr); // the open is under way
         if (byFlag)
             skip = true;
         else

@@ -48,8 +48,10 @@ TEST_F(LinkValidationTest, AllEmptyIsSkippedWithoutMessage) {
     std::vector<size_t> marked;
     std::vector<std::pair<size_t, R>> shown;
     LinkValidation validation;
-    const auto result = validation.Validate(
-        record, {[&](size_t row) { marked.push_back(row); }, [&](size_t row, R r) { shown.push_back({row, r}); }});
+    const auto result = validation.Validate(record, {[&](size_t row) { marked.push_back(row); },
+                                                     [&](size_t row, R r) {
+                                                         shown.push_back({row, r});
+                                                     }});
     EXPECT_TRUE(result.allPassed);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.message, "");
@@ -64,21 +66,21 @@ TEST_F(LinkValidationTest, AllEmptyIsSkippedWithoutMessage) {
 TEST_F(LinkValidationTest, ResultRulesForEachRow) {
     ProductRecord record;
     SetLinks(record, {
-                         base_ + "/page",                           // passes
-                         base_ + "/status/401",                     // 401 counts as reachable
-                         "http://shop.example/ESELLERATE/buy",      // payment service: not asked
-                         base_ + "/status/407",                     // 407 counts as reachable
-                         "ftp://files.example/demo.zip",            // ftp: skipped
-                         base_ + "/status/404?reason=Gone",         // fails
-                         "http://",                                 // empty template: skipped
-                         base_ + "/redirect/2",                     // redirects ending in 200
-                         base_ + "/page?a b",                       // blanks sent as %20
-                         base_ + "/status/500",                     // fails
+                         base_ + "/page", // passes
+                         base_ + "/status/401", // 401 counts as reachable
+                         "http://shop.example/ESELLERATE/buy", // payment service: not asked
+                         base_ + "/status/407", // 407 counts as reachable
+                         "ftp://files.example/demo.zip", // ftp: skipped
+                         base_ + "/status/404?reason=Gone", // fails
+                         "http://", // empty template: skipped
+                         base_ + "/redirect/2", // redirects ending in 200
+                         base_ + "/page?a b", // blanks sent as %20
+                         base_ + "/status/500", // fails
                      });
     LinkValidation validation;
     const auto result = validation.Validate(record);
-    EXPECT_EQ(Results(result), (std::vector<R>{R::Passed, R::Passed, R::Skipped, R::Passed, R::Skipped, R::Failed,
-                                               R::Skipped, R::Passed, R::Passed, R::Failed}));
+    EXPECT_EQ(Results(result), (std::vector<R>{R::Passed, R::Passed, R::Skipped, R::Passed, R::Skipped,
+                                               R::Failed, R::Skipped, R::Passed, R::Passed, R::Failed}));
     EXPECT_EQ(result.rows[8].address, base_ + "/page?a%20b");
     EXPECT_FALSE(result.allPassed);
     EXPECT_FALSE(result.timedOut);
@@ -144,9 +146,9 @@ TEST_F(LinkValidationTest, TimeOutStopsTheCheck) {
     SetLinks(record, {base_ + "/page", "", base_ + "/slow/10", base_ + "/page", base_ + "/page"});
     LinkValidation validation(HttpClientConfig{}, 1);
     const auto result = validation.Validate(record);
-    EXPECT_EQ(Results(result), (std::vector<R>{R::Passed, R::Skipped, R::Failed, R::NotChecked, R::NotChecked,
-                                               R::NotChecked, R::NotChecked, R::NotChecked, R::NotChecked,
-                                               R::NotChecked}));
+    EXPECT_EQ(Results(result),
+              (std::vector<R>{R::Passed, R::Skipped, R::Failed, R::NotChecked, R::NotChecked, R::NotChecked,
+                              R::NotChecked, R::NotChecked, R::NotChecked, R::NotChecked}));
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.allPassed);
     EXPECT_EQ(result.message, LinkValidation::kTimedOutMessage);
@@ -157,15 +159,15 @@ TEST_F(LinkValidationTest, AbortFromAnotherThreadEndsTheCheck) {
     SetLinks(record, {base_ + "/page", base_ + "/stall", base_ + "/page"});
     LinkValidation validation(HttpClientConfig{}, 60);
     std::thread aborter;
-    const auto result = validation.Validate(record, {[&](size_t row) {
-                                                         if (row == 1)
-                                                             aborter = std::thread([&] {
-                                                                 std::this_thread::sleep_for(
-                                                                     std::chrono::milliseconds(200));
-                                                                 validation.Abort();
-                                                             });
-                                                     },
-                                                     {}});
+    const auto result =
+        validation.Validate(record, {[&](size_t row) {
+                                         if (row == 1)
+                                             aborter = std::thread([&] {
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                                 validation.Abort();
+                                             });
+                                     },
+                                     {}});
     aborter.join();
     EXPECT_EQ(result.rows[0].result, R::Passed);
     EXPECT_EQ(result.rows[1].result, R::Failed);

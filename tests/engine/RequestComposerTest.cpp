@@ -35,7 +35,7 @@ const std::string kDelimiter = "-----------------------------123119235959999";
 
 class ComposerTest : public ::testing::Test {
 protected:
-    quillon::test::TempTree tree_;   // removed with the fixture
+    quillon::test::TempTree tree_; // removed with the fixture
     void SetUp() override {
         ASSERT_FALSE(test::TestServer("HTTP_PORT").empty()) << "test servers not started";
         host = "127.0.0.1:" + test::TestServer("HTTP_PORT");
@@ -71,9 +71,9 @@ TEST_F(ComposerTest, GetQueries) {
         bool prb;
         std::string path;
     } cases[] = {
-        {{}, {}, false, "/echo"},                                       // no fields: no '?'
-        {{"", ""}, {"", ""}, false, "/echo"},                           // empty fields are not sent
-        {{"os+Windows", "os+Mac"}, {"off", "no"}, false, "/echo"},      // every option dropped
+        {{}, {}, false, "/echo"}, // no fields: no '?'
+        {{"", ""}, {"", ""}, false, "/echo"}, // empty fields are not sent
+        {{"os+Windows", "os+Mac"}, {"off", "no"}, false, "/echo"}, // every option dropped
         {{"q", "two words"}, {"a b", "x"}, false, "/echo?q=a+b&two+words=x"},
         {{"q", "two words"}, {"a b", "x"}, true, "/echo?q=a%20b&two+words=x"},
         {{"os+Windows", "os+Linux", "", ""}, {"on", "off", "=v", ""}, false, "/echo?os=Windows&=%3Dv"},
@@ -143,9 +143,10 @@ TEST_F(ComposerTest, MultipartBytesOnTheWire) {
     composer.SetUploadFiles({own, "", dir / "missing.pad"});
 
     for (std::string kind : {"POSTUPLOAD", "POSTUPLOADNEW"}) {
-        PageRequest r = Request(kind, "/echo", {"title", "file", "icon", "pad", "notes", "win", "os+XP", "", "os+98"},
-                                {"My Tool", own.string(), "-empty binary-", "-empty text-", privateFile.string(),
-                                 "C:\\Users\\me\\tool.zip", "on", "", "off"});
+        PageRequest r =
+            Request(kind, "/echo", {"title", "file", "icon", "pad", "notes", "win", "os+XP", "", "os+98"},
+                    {"My Tool", own.string(), "-empty binary-", "-empty text-", privateFile.string(),
+                     "C:\\Users\\me\\tool.zip", "on", "", "off"});
         ExchangeResult result = composer.Send(r);
         ASSERT_TRUE(result.success) << kind << " " << result.error;
         EXPECT_FALSE(result.timedOut);
@@ -157,15 +158,13 @@ TEST_F(ComposerTest, MultipartBytesOnTheWire) {
         const std::string disposition = "\r\nContent-Disposition: form-data; name=\"";
         const std::string octet = "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
         const std::string expected =
-            "\r\n" + d + disposition + "title\"\r\n\r\nMy Tool" +
-            "\r\n" + d + disposition + "file\"; filename=\"" + own.string() + octet + bytes +
-            "\r\n" + d + disposition + "icon\"; filename=\"" + octet +
-            "\r\n" + d + disposition + "pad\"; filename=\"" + octet +
+            "\r\n" + d + disposition + "title\"\r\n\r\nMy Tool" + "\r\n" + d + disposition +
+            "file\"; filename=\"" + own.string() + octet + bytes + "\r\n" + d + disposition +
+            "icon\"; filename=\"" + octet + "\r\n" + d + disposition + "pad\"; filename=\"" + octet +
             // Another file of this system is only the text the page sends.
-            "\r\n" + d + disposition + "notes\"\r\n\r\n" + privateFile.string() +
-            "\r\n" + d + disposition + "win\"; filename=\"C:\\Users\\me\\tool.zip" + octet +
-            "\r\n" + d + disposition + "os\"\r\n\r\nXP" +
-            "\r\n" + d + "--\r\n";
+            "\r\n" + d + disposition + "notes\"\r\n\r\n" + privateFile.string() + "\r\n" + d + disposition +
+            "win\"; filename=\"C:\\Users\\me\\tool.zip" + octet + "\r\n" + d + disposition +
+            "os\"\r\n\r\nXP" + "\r\n" + d + "--\r\n";
         EXPECT_EQ(e.body, expected) << kind;
         EXPECT_EQ(e.body.find("my private notes"), std::string::npos);
     }
@@ -248,7 +247,7 @@ TEST_F(ComposerTest, HttpFailuresAndTheirDiagnostics) {
         std::string path;
         int code;
         std::string reason;
-        std::string text;   // with {file} for the page file
+        std::string text; // with {file} for the page file
     } cases[] = {
         {"GET", "/status/500?reason=Internal%20Server%20Error", 500, "Internal Server Error",
          "GET Failed with error code 500 - Internal Server Error"},
@@ -256,7 +255,8 @@ TEST_F(ComposerTest, HttpFailuresAndTheirDiagnostics) {
          "POSTSPECIAL failed for {file} with code 404 - Not Found"},
         {"POSTUPLOAD", "/status/400?reason=Bad%20Request", 400, "Bad Request",
          "POSTUPLOAD failed for {file} with code 400 - Bad Request"},
-        {"POSTUPLOADNEW", "/status/503?reason=Busy", 503, "Busy", "POSTUPLOAD failed for {file} with code 503 - Busy"},
+        {"POSTUPLOADNEW", "/status/503?reason=Busy", 503, "Busy",
+         "POSTUPLOAD failed for {file} with code 503 - Busy"},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -318,8 +318,8 @@ TEST_F(ComposerTest, EveryAnswerIsBoundedOnDiskWithTheClientsReason) {
     struct Case {
         std::string kind;
         std::string path;
-        std::string logStart;   // the diagnostic line begins so
-        std::string reason;     // ... and says this
+        std::string logStart; // the diagnostic line begins so
+        std::string reason; // ... and says this
     } cases[] = {
         {"GET", "/endless-body", "GET Failed with error code 200 - ", "larger than 1048576 bytes"},
         {"POSTSPECIAL", "/endless-body", "POSTSPECIAL failed for ", "larger than 1048576 bytes"},

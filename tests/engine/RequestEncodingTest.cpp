@@ -68,7 +68,7 @@ TEST(RequestEncodingTest, EmptyFieldsAreDropped) {
 
 class UploadFilesTest : public ::testing::Test {
 protected:
-    quillon::test::TempTree tree_;   // removed with the fixture
+    quillon::test::TempTree tree_; // removed with the fixture
     void SetUp() override {
         dir = tree_.Root();
         std::filesystem::create_directories(dir / "sub");
@@ -90,7 +90,7 @@ TEST_F(UploadFilesTest, PartKinds) {
         {"-empty binary-", PartKind::EmptyFile},
         {"C:\\Program Files\\tool.exe", PartKind::File},
         {own.string(), PartKind::File},
-        {(dir / "gone.pad").string(), PartKind::File},   // allowed though missing
+        {(dir / "gone.pad").string(), PartKind::File}, // allowed though missing
         // Other paths are text, whether they exist or not.
         {other.string(), PartKind::Text},
         {(dir / "nothing-here").string(), PartKind::Text},
@@ -122,22 +122,22 @@ TEST_F(UploadFilesTest, OnlyTheAllowedFilesAreRead) {
 
 TEST_F(UploadFilesTest, MultipartLayout) {
     const std::string d = "-----------------------------010203040506789";
-    EXPECT_EQ(MultipartContentType(d), "multipart/form-data; boundary=---------------------------010203040506789");
+    EXPECT_EQ(MultipartContentType(d),
+              "multipart/form-data; boundary=---------------------------010203040506789");
     FieldList names = {"title", "file", "pad", "stolen"};
     FieldList values = {"My Tool", own.string(), "-empty text-", other.string()};
     const std::string body = MultipartBody(names, values, d, {own}, AllowedFilesReader({own}));
     const std::string expected = "\r\n" + d +
                                  "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nMy Tool"
-                                 "\r\n" + d +
-                                 "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + own.string() +
-                                 "\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
-                                 std::string("MZ\0\r\n\xFF", 6) +
-                                 "\r\n" + d +
+                                 "\r\n" +
+                                 d + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+                                 own.string() + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                                 std::string("MZ\0\r\n\xFF", 6) + "\r\n" + d +
                                  "\r\nContent-Disposition: form-data; name=\"pad\"; filename=\"\"\r\n"
                                  "Content-Type: application/octet-stream\r\n\r\n"
-                                 "\r\n" + d +
-                                 "\r\nContent-Disposition: form-data; name=\"stolen\"\r\n\r\n" + other.string() +
-                                 "\r\n" + d + "--\r\n";
+                                 "\r\n" +
+                                 d + "\r\nContent-Disposition: form-data; name=\"stolen\"\r\n\r\n" +
+                                 other.string() + "\r\n" + d + "--\r\n";
     EXPECT_EQ(body, expected);
 }
 

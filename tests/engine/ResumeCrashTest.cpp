@@ -56,14 +56,14 @@ void RunQueue(const fs::path& root, const fs::path& submitted, int siteCount, Re
     records.Start();
     StagePage& page = state.mainSubmit;
     int processed = std::stoi(page.processed);
-    files.SaveResumeInfo(state);   // run start
+    files.SaveResumeInfo(state); // run start
     while (!state.queue.empty()) {
         const std::string site = state.queue.front();
-        files.SaveResumeInfo(state);   // before the site
+        files.SaveResumeInfo(state); // before the site
         page.log.insert(page.log.begin(), LogRow{RunRecords::ClockTime(), site, " "});
         for (int p = 1; p <= 3; ++p) {
-            page.details.insert(page.details.begin(),
-                                DetailRow{RunRecords::ClockTime(), site, "Page " + std::to_string(p), "Done"});
+            page.details.insert(page.details.begin(), DetailRow{RunRecords::ClockTime(), site,
+                                                                "Page " + std::to_string(p), "Done"});
             if (p == 2) AppendRecordText(submitted, site + "\r\n", RecordSync::System);
             records.AppendDetailRecord(page.details.front());
             ++state.statistics[RunStatistics::HttpRequests];
@@ -77,7 +77,7 @@ void RunQueue(const fs::path& root, const fs::path& submitted, int siteCount, Re
         page.progress = processed * 100 / siteCount;
         ++state.statistics[RunStatistics::SitesFinished];
         state.MarkFinished(site);
-        files.SaveResumeInfo(state);   // the site is done
+        files.SaveResumeInfo(state); // the site is done
     }
 }
 
@@ -95,7 +95,7 @@ void CrashAndResume(RecordSync sync, int siteCount, int maxDelayMicros, int kill
     const fs::path resumeFolder = ResumeData::Folder(folder, "Acme", kProduct);
     const Lines all = SiteNames(siteCount);
     std::mt19937 rng(std::random_device{}());
-    std::map<std::string, int> allowance;   // resubmissions a kill may explain
+    std::map<std::string, int> allowance; // resubmissions a kill may explain
     int kills = 0;
     int midRun = 0;
 
@@ -125,8 +125,8 @@ void CrashAndResume(RecordSync sync, int siteCount, int maxDelayMicros, int kill
                 while (FileSizeOf(submitted) <= before && running())
                     std::this_thread::sleep_for(microseconds(200));
             }
-            std::this_thread::sleep_for(microseconds(
-                std::uniform_int_distribution<int>(0, maxDelayMicros)(rng)));
+            std::this_thread::sleep_for(
+                microseconds(std::uniform_int_distribution<int>(0, maxDelayMicros)(rng)));
             ::kill(pid, SIGKILL);
         }
         int status = 0;

@@ -22,7 +22,8 @@ using test::TempTree;
 using test::WriteRaw;
 
 const fs::path kExpected = fs::path(QUILLON_SOURCE_DIR) / "tests/engine/records";
-const char* const kSix[] = {"log.dat", "details.dat", "sites.dat", "resume.dat", "pending.dat", "httperrs.dat"};
+const char* const kSix[] = {"log.dat",    "details.dat", "sites.dat",
+                            "resume.dat", "pending.dat", "httperrs.dat"};
 
 ResumeData Stage1() {
     ResumeData d;
@@ -31,7 +32,8 @@ ResumeData Stage1() {
     d.mainSubmit.processed = "3";
     d.mainSubmit.successful = "1";
     d.mainSubmit.progress = 60;
-    d.mainSubmit.log = {{"10:02:03", "Gamma", "Failed"}, {"10:01:02", "Beta", "Done"}, {"10:00:01", "Alpha", "Exists"}};
+    d.mainSubmit.log = {
+        {"10:02:03", "Gamma", "Failed"}, {"10:01:02", "Beta", "Done"}, {"10:00:01", "Alpha", "Exists"}};
     d.mainSubmit.details = {{"10:02:03", "Gamma", "Submitting PAD file", "Failed"},
                             {"10:01:02", "Beta", "Entering login information", "Done"}};
     d.queue = {"Delta", "Epsilon"};
@@ -130,7 +132,8 @@ TEST(ResumeFilesTest, StageOneRoundTripTicksAndQueuesTheListedSitesInFileOrder) 
     EXPECT_EQ(opened.stage, 1);
     EXPECT_EQ(opened.queue, (Lines{"Charlie", "Alpha", "Bravo"}));
     const bool ticks[] = {true, true, true, false, false};
-    for (int row = 0; row < list.RowCount(); ++row) EXPECT_EQ(list.Checked(row), ticks[row]) << list.RowName(row);
+    for (int row = 0; row < list.RowCount(); ++row)
+        EXPECT_EQ(list.Checked(row), ticks[row]) << list.RowName(row);
     EXPECT_EQ(opened.mainSubmit, saved.mainSubmit);
     EXPECT_EQ(opened.mainSubmit.ProgressText(), "60% Complete");
     EXPECT_EQ(opened.statistics, saved.statistics);
@@ -165,7 +168,7 @@ TEST(ResumeFilesTest, StageTwoRestoresTheStageOnly) {
     TempTree tree;
     WriteRaw(tree / "Resume/resume.dat", "2\r\n5\r\n5\r\n5\r\n50\r\n9\r\n9\r\n9\r\n9\r\n9\r\n9\r\n9");
     WriteRaw(tree / "Resume/sites.dat", "");
-    WriteRaw(tree / "Resume/log.dat", "t1\r\nA\r\nDone\r\nt2\r\nB\r\n");   // last row incomplete
+    WriteRaw(tree / "Resume/log.dat", "t1\r\nA\r\nDone\r\nt2\r\nB\r\n"); // last row incomplete
     ResumeData opened;
     opened.mainSubmit.left = "7";
     opened.mainSubmit.progress = 70;
@@ -182,7 +185,7 @@ TEST(ResumeFilesTest, StageTwoRestoresTheStageOnly) {
 TEST(ResumeFilesTest, StatisticsThatAreNotNumbersKeepTheirValues) {
     TempTree tree;
     WriteRaw(tree / "Resume/resume.dat", "1\r\n4\r\n2\r\n1\r\n33\r\n\r\n2\r\nabc\r\n 4 \r\n-1\r\n12x");
-    ResumeData opened;   // statistics zeroed, as after opening a product
+    ResumeData opened; // statistics zeroed, as after opening a product
     ASSERT_TRUE(ResumeFiles::OpenResumeInfo(tree / "Resume", opened).ok);
     EXPECT_EQ(opened.statistics.values, (std::array<std::int64_t, 7>{0, 2, 0, 4, -1, 0, 0}));
     EXPECT_EQ(opened.mainSubmit.left, "4");
@@ -199,7 +202,7 @@ TEST(ResumeFilesTest, AnUnreadableStageOrProgressLineStopsWithAMessageKeepingWha
         {"", 9},
         {"one\r\n0", 9},
         {"1\r\n1\r\n0\r\n0\r\nhalf\r\n0", 1},
-        {"3\r\n1\r\n0\r\n0", 3},   // progress line missing
+        {"3\r\n1\r\n0\r\n0", 3}, // progress line missing
     };
     for (const auto& c : cases) {
         TempTree tree;
@@ -243,7 +246,7 @@ TEST(ResumeFilesTest, DeleteRemovesEveryFileAndTheFolder) {
     ResumeFiles::DeleteResumeInfo(resume);
     EXPECT_FALSE(fs::exists(resume));
     EXPECT_EQ(ReadRaw(tree / "outside.dat"), "keep");
-    ResumeFiles::DeleteResumeInfo(resume);   // nothing there: no effect, no throw
+    ResumeFiles::DeleteResumeInfo(resume); // nothing there: no effect, no throw
     EXPECT_TRUE(fs::exists(tree.Root()));
 }
 

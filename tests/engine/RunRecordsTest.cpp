@@ -51,7 +51,7 @@ TEST(RunRecordsTest, GetNowDateFindsTheNewestRunFolderOfTheLast31Days) {
     auto daysAgo = [&](int n) { return year_month_day{sys_days{today} - days{n}}; };
     struct Case {
         const char* what;
-        std::vector<int> folders;     // days before today
+        std::vector<int> folders; // days before today
         year_month_day expected;
     } cases[] = {
         {"3 and 10 days ago", {10, 3}, daysAgo(3)},
@@ -65,7 +65,8 @@ TEST(RunRecordsTest, GetNowDateFindsTheNewestRunFolderOfTheLast31Days) {
         TempTree tree;
         DataFolder folder(tree.Root());
         for (int n : c.folders)
-            fs::create_directories(tree.Root() / "Submits" / RunRecords::RunFolderName("Tool 2.0, Pro", daysAgo(n)));
+            fs::create_directories(tree.Root() / "Submits" /
+                                   RunRecords::RunFolderName("Tool 2.0, Pro", daysAgo(n)));
         // Another product's folder and a file of the product's name are no run folders.
         fs::create_directories(tree.Root() / "Submits" / RunRecords::RunFolderName("Other", daysAgo(1)));
         test::WriteRaw(tree.Root() / "Submits" / RunRecords::RunFolderName("Tool 2.0, Pro", daysAgo(5)), "x");
@@ -139,7 +140,7 @@ TEST(RunRecordsTest, LinesFlushedAtSyncPointsAreInTheFileAtOnce) {
     DataFolder folder(tree.Root());
     RunRecords run(folder, "Tool", Ymd(2024, 3, 5), RecordSync::Disk, RecordFlush::SyncPoints);
     run.Start();
-    EXPECT_NO_THROW(run.SyncLines());   // nothing waiting
+    EXPECT_NO_THROW(run.SyncLines()); // nothing waiting
     // Each line is in the file as soon as the append returns, as a killed
     // program would leave it.
     run.AppendDetailRecord({"t", "A", "Submitting PAD file", "Done"});
@@ -192,7 +193,8 @@ TEST(RunRecordsTest, LinesAppendedFromManyThreadsStayWhole) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&run, t] {
             for (int i = 0; i < kLines; ++i)
-                run.AppendDetailRecord({"t", "Site" + std::to_string(t), "Page " + std::to_string(i), "Done"});
+                run.AppendDetailRecord(
+                    {"t", "Site" + std::to_string(t), "Page " + std::to_string(i), "Done"});
         });
     }
     for (auto& th : threads) th.join();
@@ -204,7 +206,8 @@ TEST(RunRecordsTest, LinesAppendedFromManyThreadsStayWhole) {
     EXPECT_EQ(unique.size(), lines.size());
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kLines; ++i)
-            EXPECT_TRUE(unique.count(RunRecords::DetailLine({"", "Site" + std::to_string(t), "Page " + std::to_string(i), "Done"})));
+            EXPECT_TRUE(unique.count(RunRecords::DetailLine(
+                {"", "Site" + std::to_string(t), "Page " + std::to_string(i), "Done"})));
 }
 
 } // namespace

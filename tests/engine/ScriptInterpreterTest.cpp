@@ -18,7 +18,7 @@ namespace {
 
 class InterpreterTest : public ::testing::Test {
 protected:
-    quillon::test::TempTree tree_;   // removed with the fixture
+    quillon::test::TempTree tree_; // removed with the fixture
     void SetUp() override {
         ctx.fixed[u"ProgramName"] = u"MyTool";
         ctx.fixed[u"SiteLogin"] = u"ann";
@@ -54,18 +54,17 @@ TEST(WorkingPageTest, LinesTabsNbspEntitiesAndBlankRuns) {
         {"a\t\tb   c", "a b c "},
         {"x\xA0\xA0y", "x y "},
         {"say &quot;hi&quot; &amp; &apos;bye&apos;", "say \"hi\" & 'bye' "},
-        {"&amp;quot;", "&quot; "},           // decoded once only
+        {"&amp;quot;", "&quot; "}, // decoded once only
         {"  lead\r\n\r\n\r\ntrail  ", " lead trail "},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ScriptInterpreter::MakeWorkingPage(c.answer), c.page) << c.answer;
+    for (const Case& c : cases) EXPECT_EQ(ScriptInterpreter::MakeWorkingPage(c.answer), c.page) << c.answer;
 }
 
 TEST(WorkingPageTest, OutcomeAnswerJoinsLinesWithoutSeparator) {
     EXPECT_EQ(ScriptInterpreter::JoinAnswer("Thank you\r\nfor  your\r\n  submission"),
               "Thank you for your submission");
     EXPECT_EQ(ScriptInterpreter::JoinAnswer("abc\ndef"), "abcdef");
-    EXPECT_EQ(ScriptInterpreter::JoinAnswer("a \r\n b"), "a b");   // a run across a line end
+    EXPECT_EQ(ScriptInterpreter::JoinAnswer("a \r\n b"), "a b"); // a run across a line end
 }
 
 // --- Find commands -----------------------------------------------------------------
@@ -88,13 +87,15 @@ TEST_F(InterpreterTest, FindCommandsCutThePage) {
     };
     for (const Case& c : cases) {
         auto outcome = Run({c.command, c.argument}, answer);
-        EXPECT_EQ(outcome, c.ok ? CommandsOutcome::Succeeded : CommandsOutcome::Failed) << c.command << " " << c.argument;
+        EXPECT_EQ(outcome, c.ok ? CommandsOutcome::Succeeded : CommandsOutcome::Failed)
+            << c.command << " " << c.argument;
         EXPECT_EQ(interp.WorkingPage(), c.page) << c.command << " " << c.argument;
     }
 }
 
 TEST_F(InterpreterTest, ArgumentsAreSubstituted) {
-    EXPECT_EQ(Run({"FINDTEXT", "|ProgramName| 2"}, "list: MyTool 1 MyTool 2 end"), CommandsOutcome::Succeeded);
+    EXPECT_EQ(Run({"FINDTEXT", "|ProgramName| 2"}, "list: MyTool 1 MyTool 2 end"),
+              CommandsOutcome::Succeeded);
     EXPECT_EQ(interp.WorkingPage(), "MyTool 2 end ");
 }
 
@@ -123,10 +124,11 @@ TEST_F(InterpreterTest, ExtractTextValues) {
         int slot;
         std::string value;
     } cases[] = {
-        {"EXTRACTTEXT", "value= |Custom1|", true, 1, "ab cd"},          // quoted: without the marks
-        {"EXTRACTTEXT", "name='k' value= |Custom2|", true, 2, "x\"y"},  // the argument splits at its last blank
-        {"EXTRACTTEXT", "code= |Custom3|", true, 3, "Z9"},              // unquoted: up to the tag bracket
-        {"EXTRACTTEXTBEFORE", "code= |Custom4|", true, 4, "LAST"},      // the last occurrence
+        {"EXTRACTTEXT", "value= |Custom1|", true, 1, "ab cd"}, // quoted: without the marks
+        {"EXTRACTTEXT", "name='k' value= |Custom2|", true, 2,
+         "x\"y"}, // the argument splits at its last blank
+        {"EXTRACTTEXT", "code= |Custom3|", true, 3, "Z9"}, // unquoted: up to the tag bracket
+        {"EXTRACTTEXTBEFORE", "code= |Custom4|", true, 4, "LAST"}, // the last occurrence
         {"EXTRACTTEXT", "price: |Custom5|", true, 5, " 10.5 (USD) & more [x] "},
         {"CLEANEXTRACTTEXT", "price: |Custom6|", true, 6, "10.5"},
         {"CLEANEXTRACTTEXTBEFORE", "code= |Custom7|", true, 7, "LAST"},
@@ -135,7 +137,8 @@ TEST_F(InterpreterTest, ExtractTextValues) {
     };
     for (const Case& c : cases) {
         ctx.custom[static_cast<size_t>(c.slot - 1)] = u"unchanged";
-        EXPECT_EQ(Run({c.command, c.argument}, answer), c.ok ? CommandsOutcome::Succeeded : CommandsOutcome::Failed)
+        EXPECT_EQ(Run({c.command, c.argument}, answer),
+                  c.ok ? CommandsOutcome::Succeeded : CommandsOutcome::Failed)
             << c.command << " " << c.argument;
         EXPECT_EQ(Slot(c.slot), c.value) << c.command << " " << c.argument;
     }
@@ -167,7 +170,8 @@ TEST_F(InterpreterTest, ExtractTakesTheLastFieldOfThatName) {
     page.names = {"user", "Token", "token"};
     page.values = {"ann", "first", "second"};
     interp.BeginPage(page);
-    EXPECT_EQ(Run({"EXTRACT", "TOKEN |Custom1|", "EXTRACT", "absent |Custom2|"}, "x"), CommandsOutcome::Succeeded);
+    EXPECT_EQ(Run({"EXTRACT", "TOKEN |Custom1|", "EXTRACT", "absent |Custom2|"}, "x"),
+              CommandsOutcome::Succeeded);
     EXPECT_EQ(Slot(1), "second");
     EXPECT_EQ(Slot(2), "");
 }
@@ -215,7 +219,7 @@ TEST_F(InterpreterTest, SmartFindMatchesTheVisibleText) {
     EXPECT_EQ(interp.WorkingPage(), "</i>.</div> Next step ");
 
     EXPECT_EQ(Run({"SMARTFINDTEXT", "program has gone"}, answer), CommandsOutcome::Failed);
-    EXPECT_EQ(interp.WorkingPage(), ScriptInterpreter::MakeWorkingPage(answer));   // unchanged
+    EXPECT_EQ(interp.WorkingPage(), ScriptInterpreter::MakeWorkingPage(answer)); // unchanged
 
     // Blanks after a matched blank are skipped across a tag too.
     EXPECT_EQ(Run({"SMARTFINDTEXT", "a b"}, "x a <br> b y"), CommandsOutcome::Succeeded);
@@ -293,7 +297,7 @@ TEST_F(InterpreterTest, VersionSearchWithOneCharacterTextEnds) {
 // --- Other commands ----------------------------------------------------------------------
 
 TEST_F(InterpreterTest, ReloadHtmlTakesTheLastCheckedAnswer) {
-    EXPECT_EQ(Run({"RELOADHTML", ""}, "current"), CommandsOutcome::Failed);   // nothing checked yet
+    EXPECT_EQ(Run({"RELOADHTML", ""}, "current"), CommandsOutcome::Failed); // nothing checked yet
     auto file = Answer("a.htm", "Thanks\r\n  for  it\r\n");
     EXPECT_TRUE(interp.CheckOutcome(file, "Thanks", ""));
     EXPECT_EQ(Run({"RELOADHTML", "", "FINDTEXT", "for"}, "current"), CommandsOutcome::Succeeded);
@@ -307,7 +311,8 @@ TEST_F(InterpreterTest, RemoveAmpsDecodesNbsp) {
 }
 
 TEST_F(InterpreterTest, LoginAndPasswordToStore) {
-    EXPECT_EQ(Run({"ADDASLOGIN", "|SiteLogin|_x", "ADDASPASSWORD", "secret word"}, ""), CommandsOutcome::Succeeded);
+    EXPECT_EQ(Run({"ADDASLOGIN", "|SiteLogin|_x", "ADDASPASSWORD", "secret word"}, ""),
+              CommandsOutcome::Succeeded);
     EXPECT_EQ(interp.loginToStore, std::optional<std::string>("ann_x"));
     EXPECT_EQ(interp.passwordToStore, std::optional<std::string>("secret word"));
     interp.Reset();
@@ -331,15 +336,16 @@ TEST_F(InterpreterTest, OutcomeCheck) {
         bool result;
     } cases[] = {
         {"", "", true},
-        {"", "Error", true},                               // empty success text: success unread
-        {"program was added", "", true},                   // across the line end, any case
-        {"program was added", "Error", true},              // both occur: success wins
+        {"", "Error", true}, // empty success text: success unread
+        {"program was added", "", true}, // across the line end, any case
+        {"program was added", "Error", true}, // both occur: success wins
         {"not there", "Error", false},
-        {"not there", "", false},                          // failure by default
+        {"not there", "", false}, // failure by default
         {"|ProgramName| was added", "", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(interp.CheckOutcome(file, c.success, c.failure), c.result) << c.success << " / " << c.failure;
+        EXPECT_EQ(interp.CheckOutcome(file, c.success, c.failure), c.result)
+            << c.success << " / " << c.failure;
 
     ctx.fixed[u"ProgramName"] = u"program";
     EXPECT_TRUE(interp.CheckOutcome(file, "Your |ProgramName| was", ""));
@@ -352,10 +358,30 @@ TEST_F(InterpreterTest, OutcomeCheck) {
 TEST_F(InterpreterTest, HostileAnswersEndWithoutFaults) {
     std::mt19937 random(12345);
     const std::string alphabet = "<>\"' aAbB1&;xX|proPRO.\r\n\t\xA0";
-    const Lines commands = {"FINDTEXT", "a",       "SMARTFINDTEXT", "a b",  "SMARTFINDTEXTBEFORE", "b 1",
-                            "UNSMART", "ab",       "FINDFORM",      "3",    "EXTRACTTEXT",         "a |Custom1|",
-                            "CLEANEXTRACTTEXTBEFORE", "b |Custom2|", "FINDVERSION", "a", "EXTRACTVERSION", "x |Custom3|",
-                            "FINDVERSIONCUTBEFORE", "b", "REMOVEAMPS", "", "FINDTEXTBEFORE", "x"};
+    const Lines commands = {"FINDTEXT",
+                            "a",
+                            "SMARTFINDTEXT",
+                            "a b",
+                            "SMARTFINDTEXTBEFORE",
+                            "b 1",
+                            "UNSMART",
+                            "ab",
+                            "FINDFORM",
+                            "3",
+                            "EXTRACTTEXT",
+                            "a |Custom1|",
+                            "CLEANEXTRACTTEXTBEFORE",
+                            "b |Custom2|",
+                            "FINDVERSION",
+                            "a",
+                            "EXTRACTVERSION",
+                            "x |Custom3|",
+                            "FINDVERSIONCUTBEFORE",
+                            "b",
+                            "REMOVEAMPS",
+                            "",
+                            "FINDTEXTBEFORE",
+                            "x"};
     for (int round = 0; round < 200; ++round) {
         std::string answer(static_cast<size_t>(random() % 400), ' ');
         for (char& c : answer) c = alphabet[random() % alphabet.size()];

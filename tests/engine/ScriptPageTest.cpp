@@ -16,22 +16,31 @@ namespace quillon {
 namespace {
 
 Lines HttpPage() {
-    return {"comment", "", "",
+    return {"comment",
+            "",
+            "",
             "HTTP",
             "www.site.example",
             "/submit.php",
             "POST",
             "Submitting program",
-            "name", "|ProgramName|",
-            "os+Windows", "|ChkWin|",
+            "name",
+            "|ProgramName|",
+            "os+Windows",
+            "|ChkWin|",
             "@",
             "unused",
-            "-2", "Error:",
-            "unused", "unused",
-            "3", "Thank you",
+            "-2",
+            "Error:",
             "unused",
-            "FINDFORM", "1",
-            "EXTRACT", "sid |Custom1|"};
+            "unused",
+            "3",
+            "Thank you",
+            "unused",
+            "FINDFORM",
+            "1",
+            "EXTRACT",
+            "sid |Custom1|"};
 }
 
 TEST(ScriptPageTest, HttpPageLayout) {
@@ -55,8 +64,8 @@ TEST(ScriptPageTest, HttpPageLayout) {
 
 TEST(ScriptPageTest, LayoutVariants) {
     // "@" where a value is expected: one name more than values.
-    Lines lines = {"", "", "", "FTP", "h", "/p", "", "Creating new account", "a", "1", "b", "@",
-                   "", " 0 ", "", "", "", "-1", "", ""};
+    Lines lines = {"",    "", "", "FTP", "h",  "/p", "", "Creating new account", "a", "1", "b", "@", "",
+                   " 0 ", "", "", "",    "-1", "",   ""};
     auto page = ParseScriptPage(lines);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->action, PageAction::Ftp);
@@ -76,8 +85,9 @@ TEST(ScriptPageTest, LayoutVariants) {
     EXPECT_FALSE(ParseScriptPage(odd)->HasCommands());
 
     // Kind words are exact: anything else makes an e-mail page.
-    Lines mail = {"", "", "", "EMAIL", "submit@site.example", "New: |ProgramName|", "Sending PAD file", "Hello",
-                  "body two", "@", "after"};
+    Lines mail = {
+        "",      "",         "",  "EMAIL", "submit@site.example", "New: |ProgramName|", "Sending PAD file",
+        "Hello", "body two", "@", "after"};
     page = ParseScriptPage(mail);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->action, PageAction::EMail);
@@ -111,8 +121,16 @@ TEST(ScriptPageTest, PageNumbers) {
     struct Case {
         std::string text;
         std::optional<int> value;
-    } cases[] = {{"0", 0}, {"-1", -1}, {" 12 ", 12}, {"+4", 4}, {"-5", -5}, {"", std::nullopt},
-                 {"1x", std::nullopt}, {"x", std::nullopt}, {"1 2", std::nullopt}, {"--1", std::nullopt}};
+    } cases[] = {{"0", 0},
+                 {"-1", -1},
+                 {" 12 ", 12},
+                 {"+4", 4},
+                 {"-5", -5},
+                 {"", std::nullopt},
+                 {"1x", std::nullopt},
+                 {"x", std::nullopt},
+                 {"1 2", std::nullopt},
+                 {"--1", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(ParsePageNumber(c.text), c.value) << c.text;
 }
 
@@ -132,7 +150,8 @@ protected:
         SitesR site;
         site.SiteName = "Demo Site";
         site.Pages[0] = Stored(JoinLines(HttpPage()));
-        site.Pages[7] = Stored(JoinLines({"", "", "", "EMAIL", "a@b.example", "About |ProgramName|", "Mail", "@"}));
+        site.Pages[7] =
+            Stored(JoinLines({"", "", "", "EMAIL", "a@b.example", "About |ProgramName|", "Mail", "@"}));
         site.Pages[150] = Stored("x\r\ny");
         site.Sss = Stored("a\r\n0\r\nb\r\n4\r\n");
         table.Sites().push_back(site);
@@ -140,9 +159,7 @@ protected:
         ctx.siteIndex = 0;
         ctx.fixed[u"ProgramName"] = u"MyTool";
     }
-    std::string Stored(const std::string& plain) {
-        return *EncipherMember(plain, table.PackageKey(), 0x5A);
-    }
+    std::string Stored(const std::string& plain) { return *EncipherMember(plain, table.PackageKey(), 0x5A); }
 
     SiteTable table{DataFolder(std::filesystem::temp_directory_path()), {}};
     VariableContext ctx;
@@ -155,9 +172,9 @@ TEST_F(SitePagesTest, ReadsPagesThroughTheMemberReader) {
     EXPECT_EQ(first->successPage, 3);
     auto mail = interp.ReadPage(7);
     ASSERT_TRUE(mail);
-    EXPECT_EQ(mail->subject, "About MyTool");   // substituted when read for a run
-    EXPECT_FALSE(interp.ReadPage(150));           // three lines or fewer
-    EXPECT_FALSE(interp.ReadPage(1));             // absent
+    EXPECT_EQ(mail->subject, "About MyTool"); // substituted when read for a run
+    EXPECT_FALSE(interp.ReadPage(150)); // three lines or fewer
+    EXPECT_FALSE(interp.ReadPage(1)); // absent
     EXPECT_FALSE(interp.ReadPage(-1));
     EXPECT_FALSE(interp.ReadPage(5000));
 

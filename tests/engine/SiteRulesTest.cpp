@@ -8,7 +8,7 @@
 namespace quillon::test {
 namespace {
 
-using Slots = std::map<int, std::string>;   // slot -> expected value (UTF-8)
+using Slots = std::map<int, std::string>; // slot -> expected value (UTF-8)
 
 class SiteRules : public ::testing::Test, public VariablesFixture {
 protected:
@@ -43,8 +43,10 @@ TEST_F(SiteRules, ResellerSlots) {
     Expect("SiteC.com", {{6, "RegNow"}, {7, "12345-7"}});
     Expect("Sharewared", {{6, "Yes"}});
     Expect("SiteE.com", {{6, "12345-7"}, {7, "0"}});
-    Expect("SiteF.com", {{1, "RegNow Product ID: 12345-7"}, {2, "RegSoft Product ID: RS9"},
-                         {3, ""}, {10, "ids@sitef.example"}});
+    Expect("SiteF.com", {{1, "RegNow Product ID: 12345-7"},
+                         {2, "RegSoft Product ID: RS9"},
+                         {3, ""},
+                         {10, "ids@sitef.example"}});
 
     record.RegNowAff.clear();
     record.ShareItAff = "SI4";
@@ -81,14 +83,15 @@ TEST_F(SiteRules, ProductFactSlots) {
     Expect("Global Shareware Network", {{10, "1"}});
     Expect("SHAREWARE KING", {{2, "$19.50"}});
     Expect("EASYCAB", {{3, "Two-way folder sync for Windows."}});
-    Expect("www.SiteG.com", {{3, "30"}});   // matched by containment
+    Expect("www.SiteG.com", {{3, "30"}}); // matched by containment
 
     record.Program_Release_Status = "Minor Update";
     record.Expire_Count = "0";
     record.Expire_Based_On = "Uses";
     record.Program_Cost_Dollars = "0";
     record.Program_OS_Support.UnchooseAll();
-    Tick(record.Program_OS_Support, {"Windows ME", "Windows 2000", "Windows CE", "Unix", "MS-DOS", "OS/2 Warp"});
+    Tick(record.Program_OS_Support,
+         {"Windows ME", "Windows 2000", "Windows CE", "Unix", "MS-DOS", "OS/2 Warp"});
     Expect("webattack.example", {{5, "2"}});
     Expect("the MYZIP site", {{1, "Unlimited"}});
     Expect("Global Shareware Network", {{10, "8"}});
@@ -129,7 +132,8 @@ TEST_F(SiteRules, SoftPediaGamesAndWinSite) {
     EXPECT_EQ(Value("|Category|"), "Puzzles");
 
     Expect("WinSite", {});
-    for (auto token : {"|Price|", "|RoundedPrice|", "|FullPrice|", "|PriceFull|"}) EXPECT_EQ(Value(token), "") << token;
+    for (auto token : {"|Price|", "|RoundedPrice|", "|FullPrice|", "|PriceFull|"})
+        EXPECT_EQ(Value(token), "") << token;
     EXPECT_EQ(Value("|PriceDollars|"), "19");
     // Other sites see the prices again.
     Expect("Sharewared", {});

@@ -38,8 +38,16 @@ Lines HttpPage(const std::string& host, const std::string& path, const std::stri
 }
 
 Lines MailPageLines(const std::string& status) {
-    return {"Mail page", "", "", "EMAIL", "editor@site.example", "New: |ProgramName|", status,
-            "Program |ProgramName| |ProgramVersion|", "Thanks", "@"};
+    return {"Mail page",
+            "",
+            "",
+            "EMAIL",
+            "editor@site.example",
+            "New: |ProgramName|",
+            status,
+            "Program |ProgramName| |ProgramVersion|",
+            "Thanks",
+            "@"};
 }
 
 // Collects the events; lets a test wait for one.
@@ -143,8 +151,8 @@ protected:
         AddSite(name, {{"sub", HttpPage(host_, path, "GET", status, {}, -2, "", -1, successText)}});
     }
 
-    std::unique_ptr<SubmissionRun> MakeRun(const Lines& queue, RunOptions options = {},
-                                           ResumeData state = {}, LinkValidator validate = {}) {
+    std::unique_ptr<SubmissionRun> MakeRun(const Lines& queue, RunOptions options = {}, ResumeData state = {},
+                                           LinkValidator validate = {}) {
         RunEnvironment env{DataFolder(home_.Root())};
         env.sites = &table_;
         env.record = record_.get();
@@ -184,7 +192,7 @@ protected:
     std::string index_;
     std::string host_;
     int expire_ = 30;
-    std::string keeper_;   // the site that stores its account after each page
+    std::string keeper_; // the site that stores its account after each page
     MailSender sendMail_;
     Recorder events_;
 };
@@ -194,13 +202,15 @@ TEST_F(SubmissionRunTest, EachResultWordWithItsRecordsAndCounters) {
     AddOnePageSite("Refused", "/page", "Thank you for your submission");
     AddOnePageSite("Broken", "/status/500?reason=Database%20Down", "Thank you");
     AddOnePageSite("PadSender", "/page", "Thank you", "Uploading the PAD file");
-    AddSite("Creator", {{"sub", HttpPage(host_, "/page", "GET", "Creating new account", {}, -2, "", -1, "")}});
+    AddSite("Creator",
+            {{"sub", HttpPage(host_, "/page", "GET", "Creating new account", {}, -2, "", -1, "")}});
     // The commands fail on an answer that does not hold the text: no request.
     AddSite("NoForm", {{"sub", HttpPage(host_, "/page", "GET", "Reading the form", {}, -2, "", -1, "",
                                         {"FINDTEXT", "no such text"})}});
     AddSite("Handled", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", -3, "Hello")}});
 
-    const RunSummary summary = RunAll({"Good", "Refused", "Broken", "PadSender", "Creator", "NoForm", "Handled"});
+    const RunSummary summary =
+        RunAll({"Good", "Refused", "Broken", "PadSender", "Creator", "NoForm", "Handled"});
 
     struct Expect {
         std::string site, word, status;
@@ -222,8 +232,8 @@ TEST_F(SubmissionRunTest, EachResultWordWithItsRecordsAndCounters) {
     }
     // Sites that ended while their page was read leave no Result.txt line.
     EXPECT_EQ(FileLines(RunFolder() / "Result.txt"),
-              (Lines{"Good - Done", "Refused - Failed", "Broken - Error", "PadSender - Done", "NoForm - Failed",
-                     "Handled - Pending"}));
+              (Lines{"Good - Done", "Refused - Failed", "Broken - Error", "PadSender - Done",
+                     "NoForm - Failed", "Handled - Pending"}));
     EXPECT_EQ(FileLines(RunFolder() / "DetailResult.txt"),
               (Lines{"Good - Sending the program - Done", "Refused - Sending the program - Failed",
                      "Broken - Sending the program - Error", "PadSender - Uploading the PAD file - Done",
@@ -295,8 +305,9 @@ TEST_F(SubmissionRunTest, NoAnswerAtAllIsAnUnreachableHost) {
               (Lines{"Silent", "Error connecting to host.", "Dropped", "Error connecting to host."}));
 }
 
-class ListingCheckTest : public SubmissionRunTest,
-                         public ::testing::WithParamInterface<std::tuple<std::string, std::string, std::string>> {};
+class ListingCheckTest
+    : public SubmissionRunTest,
+      public ::testing::WithParamInterface<std::tuple<std::string, std::string, std::string>> {};
 
 TEST_P(ListingCheckTest, TheCheckDecidesBeforeTheSubmission) {
     const auto& [listedPath, word, listedState] = GetParam();
@@ -321,11 +332,11 @@ TEST_P(ListingCheckTest, TheCheckDecidesBeforeTheSubmission) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Listing, ListingCheckTest,
-    ::testing::Values(std::make_tuple("/echo?ver=3.0.1", "Exists", "YES"),   // same version listed
-                      std::make_tuple("/echo?ver=2.0", "Done", "YES"),       // an older one
-                      std::make_tuple("/page", "Done", "NO")));              // not listed
+INSTANTIATE_TEST_SUITE_P(Listing, ListingCheckTest,
+                         ::testing::Values(std::make_tuple("/echo?ver=3.0.1", "Exists",
+                                                           "YES"), // same version listed
+                                           std::make_tuple("/echo?ver=2.0", "Done", "YES"), // an older one
+                                           std::make_tuple("/page", "Done", "NO"))); // not listed
 
 TEST_F(SubmissionRunTest, AccountsCreatedOnTheWayAreStored) {
     AddSite("Members",
@@ -380,7 +391,8 @@ TEST_F(SubmissionRunTest, EmailPagesSendTheirMessageOrFail) {
     EXPECT_EQ(summary.statistics[RunStatistics::EmailPages], 1);
     EXPECT_EQ(Site("MailSite").Submitted, Today());
     EXPECT_FALSE(std::filesystem::exists(RunFolder() / "Result.txt")) << "e-mail pages write no Result line";
-    EXPECT_EQ(FileLines(RunFolder() / "DetailResult.txt"), (Lines{"MailSite - Sending the program by mail - Done"}));
+    EXPECT_EQ(FileLines(RunFolder() / "DetailResult.txt"),
+              (Lines{"MailSite - Sending the program by mail - Done"}));
 
     // Refused, or no SMTP server in the settings: the site fails, nothing
     // counts as sent.
@@ -389,7 +401,9 @@ TEST_F(SubmissionRunTest, EmailPagesSendTheirMessageOrFail) {
         if (viaSettings)
             sendMail_ = nullptr;
         else
-            sendMail_ = [](const MailPage&) -> std::optional<std::string> { return std::string("550 refused"); };
+            sendMail_ = [](const MailPage&) -> std::optional<std::string> {
+                return std::string("550 refused");
+            };
         summary = RunAll({"MailSite"});
         EXPECT_EQ(events_.outcomes["MailSite"].word, "Failed");
         EXPECT_EQ(events_.outcomes["MailSite"].errorText, "Error sending e-mail.");
@@ -398,13 +412,15 @@ TEST_F(SubmissionRunTest, EmailPagesSendTheirMessageOrFail) {
         EXPECT_EQ(Site("MailSite").MustBeChecked, "YES");
     }
     EXPECT_EQ(FileLines(RunFolder() / "DetailResult.txt"),
-              (Lines{"MailSite - Sending the program by mail - Done", "MailSite - Sending the program by mail - Failed",
+              (Lines{"MailSite - Sending the program by mail - Done",
+                     "MailSite - Sending the program by mail - Failed",
                      "MailSite - Sending the program by mail - Failed"}));
 }
 
 TEST_F(SubmissionRunTest, FtpPageWithoutAClientEndsTheSiteWithoutAResult) {
-    AddSite("FtpSite", {{"sub", {"Ftp page", "", "", "FTP", "ftp.site.example", "/", "GET", "Opening FTP", "@", "",
-                                 "-2", "", "", "", "-1", "", ""}}});
+    AddSite("FtpSite", {{"sub",
+                         {"Ftp page", "", "", "FTP", "ftp.site.example", "/", "GET", "Opening FTP", "@", "",
+                          "-2", "", "", "", "-1", "", ""}}});
     AddOnePageSite("After", "/page", "Hello");
     const RunSummary summary = RunAll({"FtpSite", "After"});
     EXPECT_EQ(events_.outcomes["FtpSite"].word, "");
@@ -433,8 +449,8 @@ TEST_F(SubmissionRunTest, SkipGivesUpTheSiteUnderWayAtOnce) {
 
 TEST_F(SubmissionRunTest, SkipLetsAPostUnderWayFinish) {
     // What was posted may already be at the site: the answer is waited for.
-    AddSite("Poster", {{"sub", HttpPage(host_, "/slow/2", "POST", "Posting", {{"name", "|ProgramName|"}}, -2, "",
-                                        -1, "slow answer")}});
+    AddSite("Poster", {{"sub", HttpPage(host_, "/slow/2", "POST", "Posting", {{"name", "|ProgramName|"}}, -2,
+                                        "", -1, "slow answer")}});
     auto run = MakeRun({"Poster"});
     run->Start();
     ASSERT_TRUE(events_.WaitFor([&] { return !events_.actions.empty(); }));
@@ -496,8 +512,10 @@ TEST_F(SubmissionRunTest, ParallelSitesKeepEveryRecordOnce) {
     for (int i = 0; i < 12; ++i) {
         const std::string name = "Par" + std::to_string(i);
         // Two pages each, the cookie of the first sent with the second.
-        AddSite(name, {{"sub", HttpPage(host_, "/cookies/set?site=" + name, "GET", "Open", {}, -2, "", 1, "cookies set")},
-                       {"1", HttpPage(host_, "/cookies/show", "GET", "Send", {}, -2, "", -1, "site=" + name)}});
+        AddSite(name,
+                {{"sub",
+                  HttpPage(host_, "/cookies/set?site=" + name, "GET", "Open", {}, -2, "", 1, "cookies set")},
+                 {"1", HttpPage(host_, "/cookies/show", "GET", "Send", {}, -2, "", -1, "site=" + name)}});
         queue.push_back(name);
     }
     RunOptions options;
@@ -522,7 +540,8 @@ TEST_F(SubmissionRunTest, ParallelSitesKeepEveryRecordOnce) {
 TEST_F(SubmissionRunTest, ResumedRunContinuesTheCountersAndTheRunFolder) {
     AddOnePageSite("Rest", "/page", "Hello");
     // The interrupted submission ran yesterday.
-    const auto yesterday = std::chrono::year_month_day{std::chrono::sys_days{RunRecords::Today()} - std::chrono::days{1}};
+    const auto yesterday =
+        std::chrono::year_month_day{std::chrono::sys_days{RunRecords::Today()} - std::chrono::days{1}};
     const auto earlier = home_ / "Submits" / ("Super Tool 2_" + RunRecords::FormatRunDate(yesterday));
     std::filesystem::create_directories(earlier);
     ResumeData state;
@@ -570,8 +589,8 @@ TEST_F(SubmissionRunTest, LinkCheckByHeadRequests) {
     EXPECT_FALSE(CheckLinks(rows, client, 10));
     using R = LinkCheckRow::Result;
     // The https address is checked too: a TLS request to the plain HTTP port fails.
-    const std::vector<R> expected{R::Passed,  R::Passed,  R::Skipped, R::Failed,  R::Skipped,
-                                  R::Failed,  R::Skipped, R::Skipped, R::Passed,  R::Failed};
+    const std::vector<R> expected{R::Passed, R::Passed,  R::Skipped, R::Failed, R::Skipped,
+                                  R::Failed, R::Skipped, R::Skipped, R::Passed, R::Failed};
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].result, expected[i]) << rows[i].label;
     EXPECT_EQ(rows[8].address, base + "/page?a%20b");
@@ -586,7 +605,7 @@ TEST_F(SubmissionRunTest, StopLetsAPostUnderWayFinishAndRecordsItsOutcome) {
     auto run = MakeRun({"Poster", "Later"});
     run->Start();
     ASSERT_TRUE(events_.WaitFor([&] { return !events_.actions.empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the POST is at the server
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the POST is at the server
     run->Stop();
     run->Wait();
     const RunSummary summary = run->Summary();
@@ -606,9 +625,10 @@ TEST_F(SubmissionRunTest, StopLetsAPostUnderWayFinishAndRecordsItsOutcome) {
 TEST_F(SubmissionRunTest, StopAfterAPostLeavesTheSiteOutOfTheQueue) {
     // The POST went out on the first page; Stop comes during the GET of the
     // second, which ends at once.
-    AddSite("Twice", {{"sub", HttpPage(host_, "/echo", "POST", "Submitting program information",
-                                       {{"name", "|ProgramName|"}}, -2, "", 1, "POST /echo")},
-                      {"1", HttpPage(host_, "/stall", "GET", "Loading confirmation", {}, -2, "", -1, "never")}});
+    AddSite("Twice",
+            {{"sub", HttpPage(host_, "/echo", "POST", "Submitting program information",
+                              {{"name", "|ProgramName|"}}, -2, "", 1, "POST /echo")},
+             {"1", HttpPage(host_, "/stall", "GET", "Loading confirmation", {}, -2, "", -1, "never")}});
     AddOnePageSite("Later", "/page", "Hello");
     auto run = MakeRun({"Twice", "Later"});
     run->Start();
@@ -643,7 +663,7 @@ TEST_F(SubmissionRunTest, StopLetsAnEmailUnderWayFinish) {
         cv.notify_all();
         cv.wait(lock, [&] { return release; });
         ++sent;
-        return std::nullopt;   // the server took it
+        return std::nullopt; // the server took it
     };
     AddSite("Mailer", {{"sub", MailPageLines("Sending E-mail submission")}});
     AddOnePageSite("Later", "/page", "Hello");
@@ -706,10 +726,11 @@ TEST_F(SubmissionRunTest, SkipWithParallelSitesGivesUpOneSite) {
 // --- Pages the run must judge soundly ----------------------------------------------
 
 TEST_F(SubmissionRunTest, AnUnknownRequestKindIsJudgedOnThePreviousPage) {
-    AddSite("Odd", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", 1, "Hello")},
-                    {"1", HttpPage(host_, "/echo", "PUT", "Odd kind", {}, -2, "", 2, "Hello from the test server")},
-                    {"2", HttpPage(host_, "/echo", "GET", "Go on", {}, -2, "", -1, "GET /echo",
-                                   {"FINDTEXT", "Hello from"})}});
+    AddSite("Odd",
+            {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", 1, "Hello")},
+             {"1", HttpPage(host_, "/echo", "PUT", "Odd kind", {}, -2, "", 2, "Hello from the test server")},
+             {"2", HttpPage(host_, "/echo", "GET", "Go on", {}, -2, "", -1, "GET /echo",
+                            {"FINDTEXT", "Hello from"})}});
     const RunSummary summary = RunAll({"Odd"});
     EXPECT_EQ(events_.outcomes["Odd"].word, "Done");
     EXPECT_FALSE(std::filesystem::exists(RunFolder() / "Odd.htm2")) << "the odd page sent something";
@@ -718,18 +739,22 @@ TEST_F(SubmissionRunTest, AnUnknownRequestKindIsJudgedOnThePreviousPage) {
 
 TEST_F(SubmissionRunTest, AFailingVariableAnywhereMakesTheSiteError) {
     // No .siz map: |SizeSelect| fails wherever it stands.
-    AddSite("InSuccess", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", -1, "Hello |SizeSelect|")}});
-    AddSite("InFailure", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "|SizeSelect|", -1, "nowhere")}});
+    AddSite("InSuccess",
+            {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", -1, "Hello |SizeSelect|")}});
+    AddSite("InFailure",
+            {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "|SizeSelect|", -1, "nowhere")}});
     AddSite("InReferer", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {}, -2, "", -1, "GET")},
                           {"ref", {"0", "http://|SizeSelect|/"}}});
-    AddSite("InField", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"size", "|SizeSelect|"}}, -2, "", -1, "")}});
+    AddSite("InField",
+            {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"size", "|SizeSelect|"}}, -2, "", -1, "")}});
     int mails = 0;
     sendMail_ = [&](const MailPage&) -> std::optional<std::string> {
         ++mails;
         return std::nullopt;
     };
-    AddSite("InMail", {{"sub", {"Mail page", "", "", "EMAIL", "editor@site.example", "Size |SizeSelect|",
-                                "Sending E-mail submission", "Body", "@"}}});
+    AddSite("InMail", {{"sub",
+                        {"Mail page", "", "", "EMAIL", "editor@site.example", "Size |SizeSelect|",
+                         "Sending E-mail submission", "Body", "@"}}});
     const Lines sites{"InSuccess", "InFailure", "InReferer", "InField", "InMail"};
     const RunSummary summary = RunAll(sites);
     for (const auto& site : sites) {
@@ -744,8 +769,9 @@ TEST_F(SubmissionRunTest, AFailingVariableAnywhereMakesTheSiteError) {
 
 TEST_F(SubmissionRunTest, AValueMapThatGrowsWithoutEndFailsTheSite) {
     // Each line names its own variable twice: every expansion quadruples.
-    AddSite("Grower", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"text", "|TextArea|"}}, -2, "", -1, "")},
-                       {"are", {"a|TextArea||TextArea|", "b|TextArea||TextArea|"}}});
+    AddSite("Grower",
+            {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"text", "|TextArea|"}}, -2, "", -1, "")},
+             {"are", {"a|TextArea||TextArea|", "b|TextArea||TextArea|"}}});
     const auto began = std::chrono::steady_clock::now();
     RunAll({"Grower"});
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
@@ -762,7 +788,8 @@ TEST_F(SubmissionRunTest, HostileScriptsAndAnswersEndOnlyTheirSite) {
     for (int i = 0; i < 20000; ++i) nested += "Limiting(5)";
     nested += "ProgramName|";
     // Page 0 leads back to page 0 whenever it succeeds.
-    AddSite("Circle", {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", 0, "Hello from the test server")}});
+    AddSite("Circle",
+            {{"sub", HttpPage(host_, "/page", "GET", "Open", {}, -2, "", 0, "Hello from the test server")}});
     AddSite("Nested", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"name", nested}}, -2, "", -1, "")}});
     AddOnePageSite("EndlessBody", "/endless-body", "y");
     AddOnePageSite("EndlessHeaders", "/endless-headers", "z");
@@ -772,7 +799,7 @@ TEST_F(SubmissionRunTest, HostileScriptsAndAnswersEndOnlyTheirSite) {
 
     struct Case {
         const char* site;
-        const char* detail;   // part of what the outcome says went wrong
+        const char* detail; // part of what the outcome says went wrong
     };
     for (const Case& c : {Case{"Circle", "more than 200 pages"}, Case{"Nested", "Error Processing Site"},
                           Case{"EndlessBody", "larger than"}, Case{"EndlessHeaders", "header lines"}}) {
@@ -812,11 +839,12 @@ TEST_F(SubmissionRunTest, TheRulesOfThePagesAsTheSiteReceivesThem) {
     // when the page names none: what the server got, from its echo.
     const std::string form =
         "<form action=\"/echo\" method=\"post\"><input type=\"hidden\" name=\"q\" value=\"v\"></form>";
-    AddSite("Rules", {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"os", "|OSSupportSelectM|"}}, -2, "", 1, "")},
-                      {"1", HttpPage(host_, "/echo", "POSTUPLOAD", "Form", {{"html", form}}, -2, "", 2, "")},
-                      {"2", HttpPage(host_, "", "", "Post the form", {}, -2, "", -1, "q=v", {"FINDFORM", "1"})},
-                      {"os", {"Linux / Unix", "1", "Palm OS 3.0 or later", "2", "Windows 95", "4"}},
-                      {"ref", {"0", "http://ref.example/|ProgramVersion|"}}});
+    AddSite("Rules",
+            {{"sub", HttpPage(host_, "/echo", "GET", "Open", {{"os", "|OSSupportSelectM|"}}, -2, "", 1, "")},
+             {"1", HttpPage(host_, "/echo", "POSTUPLOAD", "Form", {{"html", form}}, -2, "", 2, "")},
+             {"2", HttpPage(host_, "", "", "Post the form", {}, -2, "", -1, "q=v", {"FINDFORM", "1"})},
+             {"os", {"Linux / Unix", "1", "Palm OS 3.0 or later", "2", "Windows 95", "4"}},
+             {"ref", {"0", "http://ref.example/|ProgramVersion|"}}});
     RunAll({"Rules"});
     EXPECT_EQ(events_.outcomes["Rules"].word, "Done");
     const std::string first = LoadFileAsString(RunFolder() / "Rules.htm1");
@@ -831,8 +859,9 @@ TEST_F(SubmissionRunTest, TheListingCheckSkipsAnotherEditionsVersion) {
     // The site lists the Pro edition first and the product's own later.
     AddSite("Lister",
             {{"sss", {"", "0", "", "-1"}},
-             {"150", HttpPage(host_, "/echo", "POSTUPLOAD", "Looking for older version",
-                              {{"t", "Super Tool 2 Pro 9.0</b> and Super Tool 2 1.4 beta</b>"}}, -2, "", 151, "")},
+             {"150",
+              HttpPage(host_, "/echo", "POSTUPLOAD", "Looking for older version",
+                       {{"t", "Super Tool 2 Pro 9.0</b> and Super Tool 2 1.4 beta</b>"}}, -2, "", 151, "")},
              {"151", HttpPage("", "", "", "Looking for older version", {}, -2, "", -1, "",
                               {"EXTRACTVERSION", "Super Tool 2 |Custom1|"})},
              {"sub", HttpPage(host_, "/page", "GET", "Loading submission page", {}, -2, "", -1, "Hello")}});
@@ -844,8 +873,8 @@ TEST_F(SubmissionRunTest, TheListingCheckSkipsAnotherEditionsVersion) {
 
 TEST(SubmissionRunRules, ProgressRoundsHalfToEven) {
     EXPECT_EQ(SubmissionRun::Progress(0, 0), 0);
-    EXPECT_EQ(SubmissionRun::Progress(1, 8), 12);    // 12.5
-    EXPECT_EQ(SubmissionRun::Progress(3, 8), 38);    // 37.5
+    EXPECT_EQ(SubmissionRun::Progress(1, 8), 12); // 12.5
+    EXPECT_EQ(SubmissionRun::Progress(3, 8), 38); // 37.5
     EXPECT_EQ(SubmissionRun::Progress(1, 3), 33);
     EXPECT_EQ(SubmissionRun::Progress(2, 3), 67);
     EXPECT_EQ(SubmissionRun::Progress(5, 5), 100);
@@ -858,8 +887,8 @@ TEST(SubmissionRunRules, StatsSumAppendsSlots) {
     *ctx.Slot(7) = u".3";
     SubmissionRun::CalculateStatsSum(ctx, "1,2");
     EXPECT_EQ(*ctx.Slot(1), u"1.2.3");
-    SubmissionRun::CalculateStatsSum(ctx, "1");        // no comma
-    SubmissionRun::CalculateStatsSum(ctx, "11,1");     // outside the limits
+    SubmissionRun::CalculateStatsSum(ctx, "1"); // no comma
+    SubmissionRun::CalculateStatsSum(ctx, "11,1"); // outside the limits
     SubmissionRun::CalculateStatsSum(ctx, "1,6");
     EXPECT_EQ(*ctx.Slot(1), u"1.2.3");
 }

@@ -36,10 +36,12 @@ protected:
     void SetUp() override {
         const std::string cats = "<CATEGORIES>YES</CATEGORIES>\r\n";
         test::WriteRaw(tree / "Sites/sites.dat",
-                       test::Record("Alpha", cats) + test::Record("Beta", cats) + test::Record("Delta", cats) +
-                           test::Record("Epsilon", cats) + test::Record("Plain") + test::Record("Simple") +
+                       test::Record("Alpha", cats) + test::Record("Beta", cats) +
+                           test::Record("Delta", cats) + test::Record("Epsilon", cats) +
+                           test::Record("Plain") + test::Record("Simple") +
                            test::Record("Future", cats + "<MINIMUM_VERSION>99.0</MINIMUM_VERSION>\r\n"));
-        const std::map<std::string, std::string> members = {{"sub", "page"}, {"cat", "Tools\r\n1\r\nGames\r\n2"}};
+        const std::map<std::string, std::string> members = {{"sub", "page"},
+                                                            {"cat", "Tools\r\n1\r\nGames\r\n2"}};
         for (const char* name : {"Alpha", "Beta", "Delta", "Epsilon", "Plain", "Simple", "Future"})
             test::WritePackage(tree / "Sites", name, members, std::string(kBuiltInPackageKey));
         table.SetPackageKey(kBuiltInPackageKey, kBuiltInDefaultKey);
@@ -89,8 +91,8 @@ protected:
 
 TEST_F(WizardFixture, WarningFiguresByCategoryCell) {
     struct Case {
-        std::vector<const char*> manual;   // ticked with a category chosen
-        std::vector<const char*> other;    // ticked as they are
+        std::vector<const char*> manual; // ticked with a category chosen
+        std::vector<const char*> other; // ticked as they are
         CategoryWarning expected;
         std::string readyText;
     };
@@ -118,7 +120,7 @@ TEST_F(WizardFixture, WarningFiguresByCategoryCell) {
 }
 
 TEST_F(WizardFixture, SiteNotReadyCountsInNoFigure) {
-    list.SetChecked(RowOf("Future"), true);   // ticked by hand after the icons
+    list.SetChecked(RowOf("Future"), true); // ticked by hand after the icons
     ASSERT_NE(list.rows.Row(RowOf("Future")).state, SiteState::Ready);
     EXPECT_EQ(SubmissionWizard::CountCategories(list), CategoryWarning{});
 }
@@ -180,7 +182,7 @@ TEST_F(WizardFixture, StartCaptionCyclesAndPassQueuesTickedSitesInListOrder) {
     EXPECT_TRUE(wizard.Tick());
     EXPECT_EQ(wizard.seconds, 2);
     RunSummary summary;
-    summary.errorCount = 1;   // the error report: no longer busy
+    summary.errorCount = 1; // the error report: no longer busy
     ResumeData after = state;
     after.queue.clear();
     after.mainSubmit.processed = "2";
@@ -270,7 +272,7 @@ TEST_F(WizardFixture, ResumeRestoresStageQueueTicksAndCounters) {
     ASSERT_TRUE(wizard.ResumeInterrupted(folder).ok);
     EXPECT_TRUE(wizard.resuming);
     EXPECT_EQ(Ticked(), (Lines{"Alpha", "Simple"}));
-    EXPECT_EQ(wizard.queue, (Lines{"Simple", "Alpha"}));   // "Gone" is no site of the list
+    EXPECT_EQ(wizard.queue, (Lines{"Simple", "Alpha"})); // "Gone" is no site of the list
     EXPECT_EQ(wizard.pending, Lines{"Delta"});
     EXPECT_EQ(wizard.seconds, 42);
     EXPECT_EQ(wizard.page, Page::MainSubmit);
@@ -283,7 +285,7 @@ TEST_F(WizardFixture, ResumeRestoresStageQueueTicksAndCounters) {
     wizard.PressStart();
     const ResumeData state = wizard.BeginPass();
     EXPECT_TRUE(state.resuming);
-    EXPECT_EQ(state.queue, (Lines{"Alpha", "Simple"}));   // list order
+    EXPECT_EQ(state.queue, (Lines{"Alpha", "Simple"})); // list order
     EXPECT_EQ(state.mainSubmit.processed, "3");
     EXPECT_EQ(state.statistics[RunStatistics::SubmissionSeconds], 42);
 
@@ -330,17 +332,17 @@ TEST_F(WizardFixture, NewPasswordsFinalSubmitAndComplete) {
     EXPECT_EQ(wizard.page, Page::NewPasswords);
     EXPECT_EQ(wizard.status, SubmissionWizard::kNewPasswordsStatus);
     EXPECT_FALSE(wizard.stepLock);
-    ASSERT_EQ(rows.size(), 2u);   // sorted by site name, case kept from the account list
+    ASSERT_EQ(rows.size(), 2u); // sorted by site name, case kept from the account list
     EXPECT_EQ(rows[0].site, "Plain");
     EXPECT_EQ(rows[0].login, "old");
     EXPECT_EQ(rows[0].validate, "");
     EXPECT_EQ(rows[1].site, "Simple");
     EXPECT_EQ(rows[1].validate, "VALIDATE");
-    EXPECT_EQ(Ticked(), (Lines{"Plain", "Simple"}));   // Delta is done: unticked
+    EXPECT_EQ(Ticked(), (Lines{"Plain", "Simple"})); // Delta is done: unticked
 
     rows[0].login = "mailed-login";
     rows[0].password = "mailed-pass";
-    list.SetChecked(RowOf("Simple"), false);   // the user leaves one out
+    list.SetChecked(RowOf("Simple"), false); // the user leaves one out
     AccountDefaults defaults{"me", "me@example.com", "pw"};
     wizard.ProceedNewPasswords(rows, defaults, accounts);
     EXPECT_EQ(accounts.Defaults(), defaults);
@@ -412,7 +414,7 @@ TEST_F(WizardFixture, CaptchaEndAndErrorReportLeadToTheReport) {
     summary.errorCount = 1;
     wizard.PassEnded(summary, state);
     ASSERT_EQ(wizard.page, Page::Captcha);
-    EXPECT_FALSE(wizard.CanOpen(Page::MainSubmit));   // pages locked while the stage runs
+    EXPECT_FALSE(wizard.CanOpen(Page::MainSubmit)); // pages locked while the stage runs
     wizard.CaptchaEnded();
     EXPECT_FALSE(wizard.captchaActive);
     EXPECT_EQ(wizard.page, Page::ErrorReport);

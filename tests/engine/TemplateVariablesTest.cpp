@@ -12,13 +12,14 @@ namespace {
 
 struct Row {
     std::string token;
-    std::string expected;   // UTF-8
+    std::string expected; // UTF-8
     bool fails = false;
 };
 
 std::map<std::string, Lines> AllMaps() {
     return {
-        {"os", {"Windows 95/98/ME", "w9x", "Windows NT4 / 2000 / XP", "wnt", "Linux", "lin", "Mac OS X", "mac"}},
+        {"os",
+         {"Windows 95/98/ME", "w9x", "Windows NT4 / 2000 / XP", "wnt", "Linux", "lin", "Mac OS X", "mac"}},
         {"typ", {"Freeware", "1", "Shareware / Trial", "2", "Demo", "3"}},
         {"ins", {"Install and Uninstall", "both", "Install Only", "inst", "No install", "none"}},
         {"rel", {"New Release", "n", "Major Update", "maj", "Minor Update", "min"}},
@@ -33,8 +34,9 @@ std::map<std::string, Lines> AllMaps() {
         {"exb", {"Days", "d", "Uses", "u", "Date", "dt", "Either/Or", "eo"}},
         {"are", {"Name: |ProgramName|", "Version |ProgramVersion|"}},
         {"val", {"What is 2+3?", "5"}},
-        {"ref", {"0", "http://mapsite.example/|ProgramNameDefisSmall|", "2", "x", "2",
-                 "http://mapsite.example/form2"}},
+        {"ref",
+         {"0", "http://mapsite.example/|ProgramNameDefisSmall|", "2", "x", "2",
+          "http://mapsite.example/form2"}},
         {"lan", {"FRE", "GER"}},
         {"cat", {"Utilities - Backup", "42", "Games", "7"}},
         {"ca0", {"Utilities - Backup", "sub-9"}},
@@ -97,10 +99,17 @@ TEST_F(TemplateVariables, EveryVariableAtASiteWithEveryMap) {
         {"|EULA|", "Use at your own risk."},
         {"|Permissions|", "Free to share"},
         {"|GeneralFileName|", "supertool.zip"},
-        {"|IsNew|", ""}, {"|IsUpdate|", ""}, {"|UpdateBool|", ""}, {"|ReceivedAwards|", ""},
-        {"|WebAtPrice|", ""}, {"|ProgramCategories|", ""}, {"|Add-Update-StuffAll|", ""},
-        {"|Add-Update-ABCdatos|", ""}, {"|Add-Update-Slaughter|", ""},
-        {"|Add-Update-GrassHeap|", ""}, {"|Add-Update-Rad|", ""},
+        {"|IsNew|", ""},
+        {"|IsUpdate|", ""},
+        {"|UpdateBool|", ""},
+        {"|ReceivedAwards|", ""},
+        {"|WebAtPrice|", ""},
+        {"|ProgramCategories|", ""},
+        {"|Add-Update-StuffAll|", ""},
+        {"|Add-Update-ABCdatos|", ""},
+        {"|Add-Update-Slaughter|", ""},
+        {"|Add-Update-GrassHeap|", ""},
+        {"|Add-Update-Rad|", ""},
         {"|IsBeta|", "No"},
         {"|BetaSelect|", "b0"},
         // Descriptions and keywords: the .lan map chooses German.
@@ -126,27 +135,47 @@ TEST_F(TemplateVariables, EveryVariableAtASiteWithEveryMap) {
         {"|SizeK|", "1465"},
         {"|SizeM|", "1.4"},
         {"|SizeSelect|", "medium"},
-        {"|TodayD|", "5"}, {"|TodayDD|", "05"}, {"|TodayM|", "3"}, {"|TodayMM|", "03"},
-        {"|TodayY|", "2024"}, {"|TodayYear|", "2024"}, {"|TodayYY|", "24"},
-        {"|ReleaseD|", "7"}, {"|ReleaseDD|", "07"}, {"|ReleaseM|", "3"}, {"|ReleaseMM|", "03"},
-        {"|ReleaseYY|", "09"}, {"|RMonth|", "03"}, {"|RYear|", "2009"},
+        {"|TodayD|", "5"},
+        {"|TodayDD|", "05"},
+        {"|TodayM|", "3"},
+        {"|TodayMM|", "03"},
+        {"|TodayY|", "2024"},
+        {"|TodayYear|", "2024"},
+        {"|TodayYY|", "24"},
+        {"|ReleaseD|", "7"},
+        {"|ReleaseDD|", "07"},
+        {"|ReleaseM|", "3"},
+        {"|ReleaseMM|", "03"},
+        {"|ReleaseYY|", "09"},
+        {"|RMonth|", "03"},
+        {"|RYear|", "2009"},
         {"|MonthSelect|", "mar"},
         // Expiry.
         {"|ExpireCount|", "30"},
         {"|ExpireBasedOn|", "Days"},
         {"|ExpireOtherInfo|", "Full version unlocks export"},
-        {"|ExpireDD|", "15"}, {"|ExpireMM|", "06"}, {"|ExpireY|", "2010"},
-        {"|ExpireD|", "15"}, {"|ExpireM|", "6"},
-        {"|#Days|", "30"}, {"|#Uses|", ""},
+        {"|ExpireDD|", "15"},
+        {"|ExpireMM|", "06"},
+        {"|ExpireY|", "2010"},
+        {"|ExpireD|", "15"},
+        {"|ExpireM|", "6"},
+        {"|#Days|", "30"},
+        {"|#Uses|", ""},
         {"|ExpiresAfterAndBasedOn|", "Expires on 06/15/2010"},
         {"|ExpireLimitationsBrother|", "Expires on 06/15/2010"},
         {"|ExpireMonthWinSite|", "Jun"},
         {"|ExpireSelect|", "up to 30 days"},
         {"|ExpireBaseSelect|", "dt"},
         // Price.
-        {"|Price|", "19.50"}, {"|PriceDollars|", "19"}, {"|PriceCents|", "50"},
-        {"|FullPrice|", "19.50"}, {"|PriceFull|", "19.50"}, {"|RoundedPrice|", "19"},
-        {"|PriceEuro|", "15"}, {"|PriceOther|", "15"}, {"|PriceOtherCode|", "EUR"},
+        {"|Price|", "19.50"},
+        {"|PriceDollars|", "19"},
+        {"|PriceCents|", "50"},
+        {"|FullPrice|", "19.50"},
+        {"|PriceFull|", "19.50"},
+        {"|RoundedPrice|", "19"},
+        {"|PriceEuro|", "15"},
+        {"|PriceOther|", "15"},
+        {"|PriceOtherCode|", "EUR"},
         {"|ZeroPriceFree|", "19.50"},
         // Links and files.
         {"|InfoURL|", "http://www.supertool.example/info.html"},
@@ -176,37 +205,59 @@ TEST_F(TemplateVariables, EveryVariableAtASiteWithEveryMap) {
         // Company and memberships.
         {"|Company|", "Super Soft"},
         {"|CompanyWebSite|", "http://www.supertool.example"},
-        {"|Address1|", "-"}, {"|Address2|", "Unit 2"}, {"|City|", "Springfield"},
-        {"|Province|", "California"}, {"|PostalZip|", "-"}, {"|Country|", "USA"},
+        {"|Address1|", "-"},
+        {"|Address2|", "Unit 2"},
+        {"|City|", "Springfield"},
+        {"|Province|", "California"},
+        {"|PostalZip|", "-"},
+        {"|Country|", "USA"},
         {"|CountrySelect|", "US"},
         {"|StateSelect|", "XX"},
-        {"|ContactFirstName|", "Ann"}, {"|ContactLastName|", "Ann"},
+        {"|ContactFirstName|", "Ann"},
+        {"|ContactLastName|", "Ann"},
         {"|ContactEmail|", "ann@supertool.example"},
-        {"|ContactPhone|", "-"}, {"|GeneralPhone|", "-"}, {"|ContactFax|", "555-0199"},
+        {"|ContactPhone|", "-"},
+        {"|GeneralPhone|", "-"},
+        {"|ContactFax|", "555-0199"},
         {"|GeneralEmail|", "info@supertool.example"},
         {"|SalesEmail|", "sales@supertool.example"},
         {"|SupportEmail|", "support@supertool.example"},
-        {"|ASPNumber|", "A-77"}, {"|ASPMemberYN|", "Y"}, {"|ASPMemberYesNo|", "Yes"},
-        {"|TPAMemberYesNo|", "No"}, {"|ASPMemberWinSite|", "1"}, {"|TPAMemberWinSite|", "0"},
+        {"|ASPNumber|", "A-77"},
+        {"|ASPMemberYN|", "Y"},
+        {"|ASPMemberYesNo|", "Yes"},
+        {"|TPAMemberYesNo|", "No"},
+        {"|ASPMemberWinSite|", "1"},
+        {"|TPAMemberWinSite|", "0"},
         // Resellers and registration.
-        {"|RegNowID|", "12345-7"}, {"|RegSoftID|", "RS9"}, {"|ShareItID|", ""}, {"|eSellerateID|", "ES1"},
-        {"|RegNowCompanyID|", "12345"}, {"|ShareItCompanyID|", "SIC"},
+        {"|RegNowID|", "12345-7"},
+        {"|RegSoftID|", "RS9"},
+        {"|ShareItID|", ""},
+        {"|eSellerateID|", "ES1"},
+        {"|RegNowCompanyID|", "12345"},
+        {"|ShareItCompanyID|", "SIC"},
         {"|RegNowURL|", "https://rn.example/softsell/nph-softsell.cgi?item=12345-7"},
         {"|RegSoftURL|", "http://rs.example/purchase.php3?productid=RS9"},
         {"|ShareItURL|", ""},
         {"|eSellerateURL|", "http://es.example/store/cart.aspx?s=ESC&Cmd=BUY&SkuIDC=ES1&pc="},
-        {"|IsRegNowSoftSeek|", "1"}, {"|RegNowOrRegSoftID|", "12345-7"},
-        {"|RegNowCommission|", "25"}, {"|RegSoftCommission|", "30"},
-        {"|ShareItCommission|", "30"}, {"|eSellerateCommission|", "40"},
-        {"|AffiliateID|", ""},   // not yet set by |AffiliateSelect|
+        {"|IsRegNowSoftSeek|", "1"},
+        {"|RegNowOrRegSoftID|", "12345-7"},
+        {"|RegNowCommission|", "25"},
+        {"|RegSoftCommission|", "30"},
+        {"|ShareItCommission|", "30"},
+        {"|eSellerateCommission|", "40"},
+        {"|AffiliateID|", ""}, // not yet set by |AffiliateSelect|
         {"|AffiliateSelect|", "rn"},
         {"|AffiliateID|", "12345-7"},
         {"|AffiliateCompanyID|", "12345"},
         {"|RegKey|", "Name: \"Reviewer\"; Code: \"XYZ-1\""},
-        {"|RegKeyWinPicks|", "WP-9"}, {"|FDepotRegKey|", "FD-8"},
+        {"|RegKeyWinPicks|", "WP-9"},
+        {"|FDepotRegKey|", "FD-8"},
         // Categories, systems and languages.
-        {"|Category|", "42"}, {"|SubCategory|", "sub-9"}, {"|TopDownloadsCat|", "software"},
-        {"|FastCategory|", "none"}, {"|ProgramSpecificCategory|", "Utilities"},
+        {"|Category|", "42"},
+        {"|SubCategory|", "sub-9"},
+        {"|TopDownloadsCat|", "software"},
+        {"|FastCategory|", "none"},
+        {"|ProgramSpecificCategory|", "Utilities"},
         {"|OSSupport|", "Win98,WinNT 4.x,WinXP,Linux,Mac OS X,Palm OS 3.0"},
         {"|OSSupportShort|", "Win 98 NT4 XP Linux Mac OS X Palm OS 3.0"},
         {"|OSSupportSelect|", "wnt"},
@@ -215,26 +266,69 @@ TEST_F(TemplateVariables, EveryVariableAtASiteWithEveryMap) {
         {"|ExtraLanguagesWinSite|", "German,Japanese"},
         {"|LanguageSelect|", "ja-en"},
         // Chk values.
-        {"|ChkEnglish|", "on"}, {"|ChkGerman|", "on"}, {"|ChkFrench|", ""}, {"|ChkSpanish|", ""},
-        {"|ChkItalian|", ""}, {"|ChkJapanese|", "on"}, {"|ChkChineseS|", ""}, {"|ChkChineseT|", ""},
+        {"|ChkEnglish|", "on"},
+        {"|ChkGerman|", "on"},
+        {"|ChkFrench|", ""},
+        {"|ChkSpanish|", ""},
+        {"|ChkItalian|", ""},
+        {"|ChkJapanese|", "on"},
+        {"|ChkChineseS|", ""},
+        {"|ChkChineseT|", ""},
         {"|ChkRussian|", ""},
-        {"|ChkW9x|", "on"}, {"|ChkW95|", ""}, {"|ChkW98|", "on"}, {"|ChkWME|", ""}, {"|ChkWXP|", "on"},
-        {"|ChkW2000|", ""}, {"|ChkW2003|", ""}, {"|ChkWCE|", ""}, {"|ChkW31|", ""},
-        {"|ChkWNT|", "on"}, {"|ChkWNT3x|", ""}, {"|ChkWNT4x|", "on"},
-        {"|ChkPalm10|", ""}, {"|ChkPalm20|", ""}, {"|ChkPalm21|", ""}, {"|ChkPalm30|", "on"},
-        {"|ChkPalm31|", ""}, {"|ChkPalm32|", ""}, {"|ChkPalm40|", ""}, {"|ChkPalm50|", ""},
+        {"|ChkW9x|", "on"},
+        {"|ChkW95|", ""},
+        {"|ChkW98|", "on"},
+        {"|ChkWME|", ""},
+        {"|ChkWXP|", "on"},
+        {"|ChkW2000|", ""},
+        {"|ChkW2003|", ""},
+        {"|ChkWCE|", ""},
+        {"|ChkW31|", ""},
+        {"|ChkWNT|", "on"},
+        {"|ChkWNT3x|", ""},
+        {"|ChkWNT4x|", "on"},
+        {"|ChkPalm10|", ""},
+        {"|ChkPalm20|", ""},
+        {"|ChkPalm21|", ""},
+        {"|ChkPalm30|", "on"},
+        {"|ChkPalm31|", ""},
+        {"|ChkPalm32|", ""},
+        {"|ChkPalm40|", ""},
+        {"|ChkPalm50|", ""},
         {"|ChkPalmOSAny|", "on"},
-        {"|ChkPocket|", ""}, {"|ChkSymbian|", ""}, {"|ChkUnix|", ""}, {"|ChkLinux|", "on"},
-        {"|ChkMSDOS|", ""}, {"|ChkBEOS|", ""},
-        {"|ChkMac86k|", ""}, {"|ChkMacPPC|", ""}, {"|ChkMacOSX|", "on"}, {"|ChkMacOther|", ""},
+        {"|ChkPocket|", ""},
+        {"|ChkSymbian|", ""},
+        {"|ChkUnix|", ""},
+        {"|ChkLinux|", "on"},
+        {"|ChkMSDOS|", ""},
+        {"|ChkBEOS|", ""},
+        {"|ChkMac86k|", ""},
+        {"|ChkMacPPC|", ""},
+        {"|ChkMacOSX|", "on"},
+        {"|ChkMacOther|", ""},
         {"|ChkMacAny|", "on"},
-        {"|ChkOS2|", ""}, {"|ChkOS2Warp|", ""}, {"|ChkOS2Warp4|", ""},
-        {"|ChkASPMember|", "on"}, {"|ChkTPAMember|", ""},
-        {"|ChkRegNow|", "on"}, {"|ChkRegSoft|", "on"}, {"|ChkShareIt|", ""}, {"|ChkeSellerate|", "on"},
-        {"|ChkExpires|", "on"}, {"|ChkShareware|", "on"}, {"|ChkDemo|", ""}, {"|ChkFreeware|", ""},
-        {"|ChkEDays|", "on"}, {"|ChkEUses|", ""}, {"|ChkEOther|", ""}, {"|ChkBeta|", ""},
-        {"|TimeLimitWinSite|", "on"}, {"|FunctionLimitWinSite|", "on"},
-        {"|ChkIncludesVB|", ""}, {"|ChkIncludesDX|", ""}, {"|ChkIncludesJAVA|", ""},
+        {"|ChkOS2|", ""},
+        {"|ChkOS2Warp|", ""},
+        {"|ChkOS2Warp4|", ""},
+        {"|ChkASPMember|", "on"},
+        {"|ChkTPAMember|", ""},
+        {"|ChkRegNow|", "on"},
+        {"|ChkRegSoft|", "on"},
+        {"|ChkShareIt|", ""},
+        {"|ChkeSellerate|", "on"},
+        {"|ChkExpires|", "on"},
+        {"|ChkShareware|", "on"},
+        {"|ChkDemo|", ""},
+        {"|ChkFreeware|", ""},
+        {"|ChkEDays|", "on"},
+        {"|ChkEUses|", ""},
+        {"|ChkEOther|", ""},
+        {"|ChkBeta|", ""},
+        {"|TimeLimitWinSite|", "on"},
+        {"|FunctionLimitWinSite|", "on"},
+        {"|ChkIncludesVB|", ""},
+        {"|ChkIncludesDX|", ""},
+        {"|ChkIncludesJAVA|", ""},
         // Accounts and run: the row has no login of its own and is an
         // e-mail account, so both logins are the common e-mail login.
         {"|SiteLogin|", "info@supertool.example"},
@@ -247,11 +341,14 @@ TEST_F(TemplateVariables, EveryVariableAtASiteWithEveryMap) {
         {"|SitePassword-Limit10|", "sitepasswo"},
         {"|SitePassword-Limit12|", "sitepassword"},
         {"|UserName|", "dqq"},
-        {"|RequestLogin|", ""}, {"|RequestEmail|", ""}, {"|Captcha|", ""},
+        {"|RequestLogin|", ""},
+        {"|RequestEmail|", ""},
+        {"|Captcha|", ""},
         {"|LocalIP|", "192.168.1.20"},
         {"|Validate1|", "What is 2+3?"},
         {"|Validate2|", "5"},
-        {"|Custom1|", ""}, {"|Custom14|", ""},
+        {"|Custom1|", ""},
+        {"|Custom14|", ""},
     });
     // The product's own limitation text is never sent.
     EXPECT_EQ(SubstituteVariables(u"|ProgramLimitations|", ctx).find(u"never sent"), std::u16string::npos);
@@ -280,7 +377,8 @@ TEST_F(TemplateVariables, SiteWithoutMapsFailsTheMapVariablesOnly) {
         {"|Desc45|", "Super Tool keeps files in sync across all of"},
         {"|Desc80|", "Keeps folders in sync"},
         {"|Desc250|", "Two-way folder sync for Windows."},
-        {"|KeyWords|", "tool, utility, super tool kit, file manager, backup, sync, copy, disk, drive, folder, zip"},
+        {"|KeyWords|",
+         "tool, utility, super tool kit, file manager, backup, sync, copy, disk, drive, folder, zip"},
         {"|KeyWordsShort|", "tool, utility, super tool kit, file manager, backu"},
         {"|KeyWordsSpace|", "tool utility super tool kit file manager backup sync copy disk drive folder"},
         // No .cat list: the record's category.
@@ -316,14 +414,15 @@ TEST_F(TemplateVariables, SubstitutionScan) {
         {u"|programname| is case-sensitive", u"|programname| is case-sensitive"},
         {u"open |ProgramName", u"open |ProgramName"},
         {u"|ProgramVersion| then |open", u"3.0.1 then |open"},
-        {u"x|y|ProgramVersion|", u"x|y|ProgramVersion|"},   // "|y|" is the token
+        {u"x|y|ProgramVersion|", u"x|y|ProgramVersion|"}, // "|y|" is the token
         {u"|ZeroPriceFree|", u"19.50"},
         {u"", u""},
         {u"|", u"|"},
         {u"|ProgramVersion||ProgramVersion|", u"3.0.13.0.1"},
         {u"|OSSupportSelectM|", u"|OSSupportSelectM|"},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(SubstituteVariables(text, ctx), expected) << FromWide(text);
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(SubstituteVariables(text, ctx), expected) << FromWide(text);
     EXPECT_FALSE(ctx.failed);
     EXPECT_EQ(SubstituteBytes("p=|ProgramNameExact|", ctx), u"p=Super & Tool & 2");
 }
@@ -354,7 +453,8 @@ TEST_F(TemplateVariables, MapValuesThatMultiplyFailInsteadOfGrowing) {
 
 TEST_F(TemplateVariables, ChineseLanguagesOfTheShippedList) {
     // resources/language.txt writes them as one word each.
-    record.Program_Language = ChoiceList(Lines{"English", "Chinese", "ChineseSimplified", "ChineseTraditional"});
+    record.Program_Language =
+        ChoiceList(Lines{"English", "Chinese", "ChineseSimplified", "ChineseTraditional"});
     Tick(record.Program_Language, {"English", "ChineseSimplified", "ChineseTraditional"});
     Start(record);
     EXPECT_EQ(SubstituteVariables(u"|ChkChineseS|/|ChkChineseT|/|ChkGerman|", ctx), u"on/on/");
@@ -374,7 +474,7 @@ TEST_F(TemplateVariables, ZeroPriceAndPricesOfAFreeProduct) {
         {"|FullPrice|", "0.00"},
         {"|RoundedPrice|", "0"},
         {"|PriceEuro|", "0"},
-        {"|RegKey|", ""},   // no code is sent for free products
+        {"|RegKey|", ""}, // no code is sent for free products
         {"|ChkFreeware|", "on"},
         {"|ChkShareware|", ""},
     });
@@ -388,8 +488,8 @@ TEST_F(TemplateVariables, PriceForms) {
         {"19.50", "19", "50", "19.50", "19", "15"},
         {"19,51", "19", "51", "19.51", "20", "15"},
         {"25", "25", "00", "25.00", "25", "20"},
-        {"1.234.99", "1.234", "99", "1.234.99", "1", "0"},   // dollars not a number count as 0
-        {"10.xx", "10", "xx", "10.xx", "10", "8"},         // cents not a number count as 0
+        {"1.234.99", "1.234", "99", "1.234.99", "1", "0"}, // dollars not a number count as 0
+        {"10.xx", "10", "xx", "10.xx", "10", "8"}, // cents not a number count as 0
         {"100.00", "100", "00", "100.00", "100", "80"},
     };
     for (const auto& c : cases) {
@@ -435,10 +535,12 @@ TEST_F(TemplateVariables, ExpiryForms) {
     }
     // Without a whole expiry date the date forms are empty.
     EXPECT_EQ(Value("|ExpireDD|") + Value("|ExpireMM|") + Value("|ExpireY|") + Value("|ExpireD|"),
-              "15062010" "15");
+              "15062010"
+              "15");
     record.Expire_Day = "Day";
     Start(record);
-    EXPECT_EQ(Value("|ExpireDD|") + Value("|ExpireMM|") + Value("|ExpireY|") + Value("|ExpireMonthWinSite|"), "");
+    EXPECT_EQ(Value("|ExpireDD|") + Value("|ExpireMM|") + Value("|ExpireY|") + Value("|ExpireMonthWinSite|"),
+              "");
 }
 
 TEST_F(TemplateVariables, CustomSlots) {
@@ -489,7 +591,7 @@ TEST_F(TemplateVariables, UnicodeDescriptionsReachTheText) {
 
 TEST_F(TemplateVariables, LongDescriptionsAreCutWithoutSplittingASurrogatePair) {
     std::u16string longText(44, u'a');
-    longText += u"\U0001F600tail";   // a pair at units 45 and 46
+    longText += u"\U0001F600tail"; // a pair at units 45 and 46
     record.English.Char_Desc_45 = longText;
     record.English.Char_Desc_2000 = std::u16string(2100, u'x');
     Start(record);
@@ -515,7 +617,7 @@ TEST_F(TemplateVariables, ValidatePicksOnePairAndItsValue) {
         EXPECT_EQ(Value("|Validate2|"), "a" + label.substr(1));
         seen.insert(label);
     }
-    EXPECT_EQ(seen.size(), 3u);   // 200 uniform draws miss a pair with odds (2/3)^200
+    EXPECT_EQ(seen.size(), 3u); // 200 uniform draws miss a pair with odds (2/3)^200
 }
 
 TEST_F(TemplateVariables, ZamRewritesTheCustomSlots) {
@@ -527,14 +629,15 @@ TEST_F(TemplateVariables, ZamRewritesTheCustomSlots) {
     *ctx.Slot(11) = u"version";
     EXPECT_TRUE(ApplyZam(ctx));
     EXPECT_EQ(*ctx.Slot(1), u"v 2.1 v");
-    EXPECT_EQ(*ctx.Slot(2), u"x-xx-x");   // one pass for a replacement holding its find text
+    EXPECT_EQ(*ctx.Slot(2), u"x-xx-x"); // one pass for a replacement holding its find text
     EXPECT_EQ(*ctx.Slot(3), u"aaaa");
-    EXPECT_EQ(*ctx.Slot(11), u"version");   // slots 11 to 14 are left alone
+    EXPECT_EQ(*ctx.Slot(11), u"version"); // slots 11 to 14 are left alone
 }
 
 TEST_F(TemplateVariables, OSSupportSelectMExpandsFieldsInPlace) {
-    const int multi = AddSite("MultiSite", {{"os", {"Linux / Unix", "1", "Palm OS 3.0 or later", "2",
-                                                    "Mac OS X and Windows XP", "3", "Windows 95", "4"}}});
+    const int multi = AddSite("MultiSite", {{"os",
+                                             {"Linux / Unix", "1", "Palm OS 3.0 or later", "2",
+                                              "Mac OS X and Windows XP", "3", "Windows 95", "4"}}});
     Enter(multi);
     std::vector<std::u16string> names{u"before", u"os[]", u"after"};
     std::vector<std::u16string> values{u"b", u"|ossupportselectm|", u"a"};
@@ -591,7 +694,7 @@ TEST_F(TemplateVariables, AccountRules) {
 }
 
 TEST_F(TemplateVariables, ProductStageEdgeForms) {
-    record.Program_Name = "\xe9t\xe9 plus";   // code page text
+    record.Program_Name = "\xe9t\xe9 plus"; // code page text
     record.Program_Release_Day = "Day";
     record.Program_Release_Month = "Month";
     record.Program_Release_Year = "Year";
@@ -612,13 +715,20 @@ TEST_F(TemplateVariables, ProductStageEdgeForms) {
         {"|ProgramNameFirstLetter|", "É"},
         {"|ProgramNameDefis|", "t-plus"},
         {"|ProgramNameSpecial|", "%E9t%E9%20plus"},
-        {"|ReleaseDD|", "00"}, {"|ReleaseD|", "0"}, {"|ReleaseMM|", "00"}, {"|ReleaseM|", "0"},
-        {"|RYear|", ""}, {"|ReleaseYY|", ""},
-        {"|ContactLastName|", "Lee"}, {"|GeneralPhone|", "555"},
+        {"|ReleaseDD|", "00"},
+        {"|ReleaseD|", "0"},
+        {"|ReleaseMM|", "00"},
+        {"|ReleaseM|", "0"},
+        {"|RYear|", ""},
+        {"|ReleaseYY|", ""},
+        {"|ContactLastName|", "Lee"},
+        {"|GeneralPhone|", "555"},
         {"|AdSupported|", "Yes"},
         {"|RegKey|", ""},
         {"|OrderURLAff|", "http://si.example/product.html?productid=77"},
-        {"|IsRegNowSoftSeek|", "0"}, {"|RegNowOrRegSoftID|", ""}, {"|RegNowCompanyID|", ""},
+        {"|IsRegNowSoftSeek|", "0"},
+        {"|RegNowOrRegSoftID|", ""},
+        {"|RegNowCompanyID|", ""},
         {"|GeneralFileName|", "st.exe"},
         {"|DownloadHTTP|", "https://cdn.example/get/st.exe"},
         {"|DownloadFTP|", ""},
@@ -662,25 +772,26 @@ TEST_F(TemplateVariables, AffiliateValuesKeepTheirValuesAcrossSites) {
     EXPECT_EQ(Value("|AffiliateCompanyID|"), "ESC");
     Enter(plainSite);
     EXPECT_EQ(Value("|AffiliateID|"), "ES1");
-    EXPECT_EQ(Value("|AffiliateSelect|"), "");   // no map: fails, the values stay
+    EXPECT_EQ(Value("|AffiliateSelect|"), ""); // no map: fails, the values stay
     EXPECT_TRUE(ctx.failed);
     EXPECT_EQ(Value("|AffiliateCompanyID|"), "ESC");
 }
 
 TEST_F(TemplateVariables, ProgramTypeSelectPasses) {
-    const int two = AddSite("TypeSite2", {{"typ", {"Free programs", "f", "Demo versions", "d", "Shareware", "s"}}});
+    const int two =
+        AddSite("TypeSite2", {{"typ", {"Free programs", "f", "Demo versions", "d", "Shareware", "s"}}});
     const int three = AddSite("TypeSite3", {{"typ", {"Freeware", "f", "Shareware", "s"}}});
     struct Case {
         int site;
         std::string type, expected;
     };
     const std::vector<Case> cases{
-        {two, "Shareware", "s"},     // first pass: the type itself
-        {two, "Commercial", "d"},    // second pass: Demo
-        {two, "Adware", "f"},        // second pass: Free
-        {three, "Demo", "s"},        // third pass: Shareware
-        {three, "Adware", "f"},      // second pass already finds Free
-        {three, "Data Only", "f"},   // no pass scores: the first pair
+        {two, "Shareware", "s"}, // first pass: the type itself
+        {two, "Commercial", "d"}, // second pass: Demo
+        {two, "Adware", "f"}, // second pass: Free
+        {three, "Demo", "s"}, // third pass: Shareware
+        {three, "Adware", "f"}, // second pass already finds Free
+        {three, "Data Only", "f"}, // no pass scores: the first pair
         {three, "", "f"},
     };
     for (const auto& c : cases) {

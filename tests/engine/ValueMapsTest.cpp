@@ -61,10 +61,10 @@ TEST(ValueMaps, SizeChoice) {
         {Pairs({"0", "1000000", "5000000"}), 1500000, 1, false},
         {Pairs({"0", "1000000", "5000000"}), 5000000, 2, false},
         {Pairs({"0", "1000000", "5000000"}), 999999, 0, false},
-        {Pairs({"100", "200"}), 50, 0, false},                    // nothing fits: the first
-        {Pairs({"10", "500", "500", "20"}), 600, 2, false},       // a later equal threshold wins
-        {Pairs({"5000000", "0", "1000000"}), 1500000, 2, false},  // order of labels does not matter
-        {Pairs({"0", "1 MB", "5000000"}), 1500000, -1, true},     // a label that is no number
+        {Pairs({"100", "200"}), 50, 0, false}, // nothing fits: the first
+        {Pairs({"10", "500", "500", "20"}), 600, 2, false}, // a later equal threshold wins
+        {Pairs({"5000000", "0", "1000000"}), 1500000, 2, false}, // order of labels does not matter
+        {Pairs({"0", "1 MB", "5000000"}), 1500000, -1, true}, // a label that is no number
         {{}, 10, -1, true},
     };
     for (const auto& c : cases) {
@@ -89,10 +89,10 @@ TEST(ValueMaps, ExpireChoice) {
         {Pairs({"1-30", "15"}), "16", 0, false},
         {Pairs({"0", "1-30", "31-60"}), "31", 2, false},
         {Pairs({"0", "1-30", "31-60"}), "0", 0, false},
-        {Pairs({"7", "1-30"}), "100", 0, false},           // no match: the first
-        {Pairs({"1-30", "15"}), "015", 0, false},          // compared as decimal text
+        {Pairs({"7", "1-30"}), "100", 0, false}, // no match: the first
+        {Pairs({"1-30", "15"}), "015", 0, false}, // compared as decimal text
         {Pairs({"1-1000000000000"}), "999999999999", 0, false},
-        {Pairs({"1-30", "two weeks"}), "15", -1, true},     // a label that is no number
+        {Pairs({"1-30", "two weeks"}), "15", -1, true}, // a label that is no number
         {Pairs({"1-x"}), "15", -1, true},
         {{}, "15", -1, true},
     };
@@ -109,29 +109,31 @@ TEST(ValueMaps, ExpireBaseValue) {
     const Lines map{"Days based", "d", "Uses", "u", "Either/Or", "eo"};
     EXPECT_EQ(ExpireBaseValue(map, "Days"), "d");
     EXPECT_EQ(ExpireBaseValue(map, "uses"), "u");
-    EXPECT_EQ(ExpireBaseValue(map, "Date"), "eo");   // falls back to Either/Or
+    EXPECT_EQ(ExpireBaseValue(map, "Date"), "eo"); // falls back to Either/Or
     EXPECT_EQ(ExpireBaseValue({"Days", "d"}, "Date"), "");
-    EXPECT_EQ(ExpireBaseValue({"Days", "d", "Date"}, "Date"), "");   // a label without value
-    EXPECT_EQ(ExpireBaseValue({"x", "Days"}, "Days"), "");           // values are not labels
+    EXPECT_EQ(ExpireBaseValue({"Days", "d", "Date"}, "Date"), ""); // a label without value
+    EXPECT_EQ(ExpireBaseValue({"x", "Days"}, "Days"), ""); // values are not labels
     EXPECT_EQ(ExpireBaseValue({}, "Days"), "");
 }
 
 TEST(ValueMaps, OsTokens) {
-    const std::string list = "Win 3.1x,Win95,WinME,WinNT 3.x,Windows2000,Windows CE,Symbian,Mac PPC,OS/2 Warp 4,MS-DOS";
+    const std::string list =
+        "Win 3.1x,Win95,WinME,WinNT 3.x,Windows2000,Windows CE,Symbian,Mac PPC,OS/2 Warp 4,MS-DOS";
     EXPECT_EQ(OsSelectTokens(list, false),
-              (Lines{"3.1", "95", "CE", "ME", "2000", "2k", "OS/2", "OS/2Warp", "OS/2Warp4", "Symbian",
-                     "CellPhone", "MacPPC", "OS/2", "OS/2 Warp", "OS/2 Warp 4", "Mac PPC", "Mac_OS",
-                     "MS-DOS", "9x", "NT"}));
+              (Lines{"3.1",         "95",        "CE",      "ME",        "2000",   "2k",   "OS/2",
+                     "OS/2Warp",    "OS/2Warp4", "Symbian", "CellPhone", "MacPPC", "OS/2", "OS/2 Warp",
+                     "OS/2 Warp 4", "Mac PPC",   "Mac_OS",  "MS-DOS",    "9x",     "NT"}));
     EXPECT_EQ(OsSelectTokens(list, true),
-              (Lines{"3.1", "95", "CE", "ME", "2000", "2k", "OS/2", "OS/2Warp", "OS/2Warp4", "Symbian",
-                     "CellPhone", "MacPPC", "OS/2", "OS/2 Warp", "OS/2 Warp 4", "Mac PPC", "Mac_OS",
-                     "MS-DOS", "9x", "NT3", "NT 3"}));
-    EXPECT_EQ(OsSelectTokens("Palm OS 2.1,Palm OS 5,Windows Mobile,Pocket PC", false),
-              (Lines{"PalmOS21", "PalmOS5", "Windows Mobile", "Palm_OS", "Pocket", "Palm OS 2.1", "Palm OS 5"}));
+              (Lines{"3.1",         "95",        "CE",      "ME",        "2000",   "2k",   "OS/2",
+                     "OS/2Warp",    "OS/2Warp4", "Symbian", "CellPhone", "MacPPC", "OS/2", "OS/2 Warp",
+                     "OS/2 Warp 4", "Mac PPC",   "Mac_OS",  "MS-DOS",    "9x",     "NT3",  "NT 3"}));
+    EXPECT_EQ(
+        OsSelectTokens("Palm OS 2.1,Palm OS 5,Windows Mobile,Pocket PC", false),
+        (Lines{"PalmOS21", "PalmOS5", "Windows Mobile", "Palm_OS", "Pocket", "Palm OS 2.1", "Palm OS 5"}));
     EXPECT_EQ(OsMultiTokens(list, true),
-              (Lines{"OS/2", "OS/2Warp", "OS/2Warp4", "Symbian", "CellPhone", "MacPPC", "Mac_OS",
-                     "OS/2", "OS/2 Warp", "OS/2 Warp 4", "Mac PPC", "MS-DOS", "95", "ME", "2000",
-                     "2k", "CE", "3.1", "9x", "NT3", "NT 3"}));
+              (Lines{"OS/2", "OS/2Warp",  "OS/2Warp4",   "Symbian", "CellPhone", "MacPPC", "Mac_OS",
+                     "OS/2", "OS/2 Warp", "OS/2 Warp 4", "Mac PPC", "MS-DOS",    "95",     "ME",
+                     "2000", "2k",        "CE",          "3.1",     "9x",        "NT3",    "NT 3"}));
     EXPECT_EQ(OsMultiTokens("Windows2003,Palm OS 4.0", false), (Lines{"2003"}));
     EXPECT_TRUE(HasNtLabels(MapPairs({"Windows nt4", "x"})));
     EXPECT_FALSE(HasNtLabels(MapPairs({"Windows NT", "x"})));

@@ -21,11 +21,10 @@
 namespace quillon::test {
 
 inline const Lines& FixtureOsList() {
-    static const Lines list{"Windows 3.1x", "Windows 95",   "Windows 98",   "Windows ME",
-                            "Windows NT 3.x", "Windows NT 4.x", "Windows 2000", "Windows XP",
-                            "Windows 2003", "Windows CE",   "Windows Mobile", "Linux",
-                            "Mac OS X",     "Mac 68k",      "Palm OS 3.0",  "OS/2 Warp",
-                            "Symbian",      "Unix",         "MS-DOS",       "BEOS",
+    static const Lines list{"Windows 3.1x",   "Windows 95",   "Windows 98", "Windows ME",   "Windows NT 3.x",
+                            "Windows NT 4.x", "Windows 2000", "Windows XP", "Windows 2003", "Windows CE",
+                            "Windows Mobile", "Linux",        "Mac OS X",   "Mac 68k",      "Palm OS 3.0",
+                            "OS/2 Warp",      "Symbian",      "Unix",       "MS-DOS",       "BEOS",
                             "Pocket PC"};
     return list;
 }
@@ -186,8 +185,8 @@ public:
 
     RunInputs Inputs() const {
         RunInputs in;
-        in.today = std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::month{3},
-                                               std::chrono::day{5}};
+        in.today =
+            std::chrono::year_month_day{std::chrono::year{2024}, std::chrono::month{3}, std::chrono::day{5}};
         in.accounts = {"superuser", "", "commonpass"};
         in.userName = "ann";
         in.localIPs = {"0.0.0.0", "192.168.1.20"};
@@ -214,9 +213,7 @@ public:
     }
 
     void Start(ProductRecord& record) { StartRun(ctx, record, Inputs()); }
-    void Enter(int site, const AccountStore* accounts = nullptr) {
-        StartSite(ctx, table_, site, accounts);
-    }
+    void Enter(int site, const AccountStore* accounts = nullptr) { StartSite(ctx, table_, site, accounts); }
     std::string Value(std::string_view token) { return WideToUtf8(VariableValue(ToWide(token), ctx)); }
 
     SiteTable& Table() { return table_; }

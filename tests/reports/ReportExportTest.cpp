@@ -37,7 +37,7 @@ class ReportExportTest : public ::testing::Test {
 protected:
     ReportExportInput Input() {
         ReportExportInput in;
-        in.productName = "Caf\xE9 Tool";   // code page 1252
+        in.productName = "Caf\xE9 Tool"; // code page 1252
         in.productVersion = "2.1";
         in.created = Moment();
         in.siteInfo = [](const std::string& site) -> ReportSiteInfo {
@@ -53,7 +53,8 @@ protected:
 TEST_F(ReportExportTest, NoRowsGiveSummaryTableAndNoSection) {
     const std::string html = ReportHtml(SubmissionReport::Build({}, {}, {}), Input());
     EXPECT_NE(html.find("charset=utf-8"), std::string::npos);
-    EXPECT_NE(html.find("<title>Quillon Submission report for Caf\xC3\xA9 Tool 2.1</title>"), std::string::npos);
+    EXPECT_NE(html.find("<title>Quillon Submission report for Caf\xC3\xA9 Tool 2.1</title>"),
+              std::string::npos);
     EXPECT_NE(html.find(">Site submitted<"), std::string::npos);
     EXPECT_NE(html.find(">Sumbission Time<"), std::string::npos);
     EXPECT_NE(html.find("<b>0%</b>"), std::string::npos);
@@ -87,11 +88,12 @@ TEST_F(ReportExportTest, SectionsLinksAndEscaping) {
     EXPECT_EQ(html.find(">SKIPPED<"), std::string::npos);
 
     // Only http and https addresses become links, and they are escaped.
-    EXPECT_NE(html.find("<a href=\"https://good.example/?a=1&amp;b=2\" target=\"_blank\""), std::string::npos);
+    EXPECT_NE(html.find("<a href=\"https://good.example/?a=1&amp;b=2\" target=\"_blank\""),
+              std::string::npos);
     EXPECT_NE(html.find("<a href=\"http://q.example/&quot;onmouseover=&quot;x\""), std::string::npos);
     EXPECT_EQ(Count(html, "<a href="), 2u);
     EXPECT_EQ(html.find("href=\"javascript"), std::string::npos);
-    EXPECT_NE(html.find(">javascript:alert(1)<"), std::string::npos);   // shown as text
+    EXPECT_NE(html.find(">javascript:alert(1)<"), std::string::npos); // shown as text
     EXPECT_EQ(html.find("\"onmouseover"), std::string::npos);
 
     // No raw markup from outside texts.
@@ -104,7 +106,7 @@ TEST_F(ReportExportTest, SectionsLinksAndEscaping) {
 
     EXPECT_EQ(Count(html, "Result: Success"), 3u);
     EXPECT_EQ(Count(html, "Result: Failure"), 1u);
-    EXPECT_EQ(Count(html, "<b>Category:"), 1u);   // only a site with a category
+    EXPECT_EQ(Count(html, "<b>Category:"), 1u); // only a site with a category
     EXPECT_NE(html.find("<b>9</b>"), std::string::npos);
 }
 
@@ -132,7 +134,7 @@ TEST_F(ReportExportTest, FileNameAndAtomicWrite) {
     const auto report = SubmissionReport::Build({Row("Good", "Submitting PAD file", "Done")}, {}, {});
     ExportReportHtml(file, report, Input());
     EXPECT_EQ(LoadFileAsString(file), ReportHtml(report, Input()));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);   // no temporary left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1); // no temporary left
 
     EXPECT_THROW(ExportReportHtml(dir / "missing" / "r.html", report, Input()), IoError);
 }

@@ -14,9 +14,7 @@ DetailRow Row(std::string site, std::string action, std::string result) {
     return {"12:00:00", std::move(site), std::move(action), std::move(result)};
 }
 
-SiteAccount Account(const std::string& site) {
-    return {"login-" + site, "mail@" + site, "secret-" + site};
-}
+SiteAccount Account(const std::string& site) { return {"login-" + site, "mail@" + site, "secret-" + site}; }
 
 TEST(SubmissionReport, NoRowsGiveEmptyListsAndZeroSummary) {
     const auto report = SubmissionReport::Build({}, {}, {});
@@ -79,7 +77,8 @@ TEST(SubmissionReport, AccountTextsNameLoginButMaskPassword) {
     const SiteAccount account{"author7", "a@b.example", "hunter2"};
     EXPECT_EQ(SubmissionReport::HistoryText({Row("S", "Entering login", "Done")}, account),
               "Logged to author account successfully with login: author7, password:********. ");
-    const std::string failed = SubmissionReport::HistoryText({Row("S", "Creating new account", "Failed")}, account);
+    const std::string failed =
+        SubmissionReport::HistoryText({Row("S", "Creating new account", "Failed")}, account);
     EXPECT_EQ(failed, "Failed to create new author account with login: author7, password:********. ");
     EXPECT_EQ(failed.find("hunter2"), std::string::npos);
 }
@@ -140,19 +139,18 @@ TEST(SubmissionReport, SummaryFormats) {
     EXPECT_EQ(SubmissionReport::FormatSeconds(59), "00:00:59");
     EXPECT_EQ(SubmissionReport::FormatSeconds(360000), "100:00:00");
     EXPECT_EQ(SubmissionReport::FormatPercentage(3, 4), "75%");
-    EXPECT_EQ(SubmissionReport::FormatPercentage(1, 8), "12%");    // 12.5 to even
-    EXPECT_EQ(SubmissionReport::FormatPercentage(3, 8), "38%");    // 37.5 to even
+    EXPECT_EQ(SubmissionReport::FormatPercentage(1, 8), "12%"); // 12.5 to even
+    EXPECT_EQ(SubmissionReport::FormatPercentage(3, 8), "38%"); // 37.5 to even
     EXPECT_EQ(SubmissionReport::FormatPercentage(2, 3), "67%");
     EXPECT_EQ(SubmissionReport::FormatPercentage(0, 5), "0%");
     EXPECT_EQ(SubmissionReport::FormatPercentage(0, 0), "0%");
 }
 
 TEST(SubmissionReport, TwoSuccessfulOneFailedOneSkippedIsSeventyFivePercent) {
-    const auto report = SubmissionReport::Build(AsList({Row("A", "Submitting PAD file", "Done"),
-                                                        Row("B", "Submitting PAD file", "Done"),
-                                                        Row("C", "Submitting PAD file", "Failed"),
-                                                        Row("D", "Submitting PAD file", "Abort")}),
-                                                {}, {});
+    const auto report = SubmissionReport::Build(
+        AsList({Row("A", "Submitting PAD file", "Done"), Row("B", "Submitting PAD file", "Done"),
+                Row("C", "Submitting PAD file", "Failed"), Row("D", "Submitting PAD file", "Abort")}),
+        {}, {});
     EXPECT_EQ(report.Summary().sitesSubmitted, 4);
     EXPECT_EQ(report.Summary().successful, 2);
     EXPECT_EQ(report.Summary().skipped, 1);
@@ -163,16 +161,19 @@ TEST(SubmissionReport, APendingSiteIsNotASuccess) {
     // The run finishes a pending site's last page as done; its Log row
     // says Pending. A later pass's word counts over an earlier one.
     StagePage main, final;
-    main.details = AsList({Row("Waiting", "Entering login information", "Done"), Row("Good", "Submitting PAD file", "Done"),
+    main.details = AsList({Row("Waiting", "Entering login information", "Done"),
+                           Row("Good", "Submitting PAD file", "Done"),
                            Row("Later", "Entering login information", "Done")});
-    main.log = {{"10:00:03", "Later", "Pending"}, {"10:00:02", "Good", "Done"}, {"10:00:01", "Waiting", "Pending"}};
+    main.log = {
+        {"10:00:03", "Later", "Pending"}, {"10:00:02", "Good", "Done"}, {"10:00:01", "Waiting", "Pending"}};
     final.details = AsList({Row("Later", "Submitting program information", "Done")});
     final.log = {{"10:01:00", "Later", "Done"}};
     const auto report = SubmissionReport::BuildFromPages(main, final, {});
     std::vector<std::string> successful;
     for (const auto& e : report.Successful()) successful.push_back(e.site);
     EXPECT_EQ(successful, (std::vector<std::string>{"Good", "Later"}));
-    EXPECT_EQ(report.Skipped(), (std::vector<ReportEntry>{{"Waiting", std::string(SubmissionReport::kAwaitingAccount)}}));
+    EXPECT_EQ(report.Skipped(),
+              (std::vector<ReportEntry>{{"Waiting", std::string(SubmissionReport::kAwaitingAccount)}}));
     EXPECT_EQ(report.Summary().successful, 2);
     EXPECT_EQ(report.StatusText(), SubmissionReport::kCompletedStatus);
 }

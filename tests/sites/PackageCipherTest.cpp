@@ -11,14 +11,14 @@ using test::ServerEncipher;
 std::string EveryCode() {
     std::string text;
     for (int c = 1; c <= 255; ++c) text += static_cast<char>(c);
-    for (int c = 255; c >= 1; c -= 7) text += static_cast<char>(c);   // and some falling steps
+    for (int c = 255; c >= 1; c -= 7) text += static_cast<char>(c); // and some falling steps
     return text;
 }
 
 TEST(PackageCipher, DeciphersWhatTheServerEnciphersForEveryFirstByteAndBothKeys) {
     const std::string plain = EveryCode() + "\r\n<FORM>name=|ProgramName|&x=1\r\n";
     for (const std::string& key : {std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey),
-                                  std::string("A"), std::string("\xff\x01zZ")}) {
+                                   std::string("A"), std::string("\xff\x01zZ")}) {
         for (int first = 0; first <= 255; ++first) {
             SCOPED_TRACE("key " + key + " first byte " + std::to_string(first));
             const std::string stored = ServerEncipher(plain, key, first);

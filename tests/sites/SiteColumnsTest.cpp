@@ -20,10 +20,10 @@ TEST(SiteColumns, MissingFileWritesAndUsesTheDefaultSet) {
     columns.LoadColumns(file);
 
     const std::vector<std::string> expected = {
-        "Site Name", "Category", "Site Language", "Accepts", "Submitted", "Version Submitted",
-        "Program Listed", "Version Listed", "No. Downloads", "Login", "Password", "Affiliate",
-        "RegNow Aff.", "RegSoft Aff.", "ShareIt! Aff.", "PAD Submission", "eSellerate Aff.",
-        "Comments", "Home URL", "OS Supported"};
+        "Site Name",         "Category",        "Site Language",  "Accepts",       "Submitted",
+        "Version Submitted", "Program Listed",  "Version Listed", "No. Downloads", "Login",
+        "Password",          "Affiliate",       "RegNow Aff.",    "RegSoft Aff.",  "ShareIt! Aff.",
+        "PAD Submission",    "eSellerate Aff.", "Comments",       "Home URL",      "OS Supported"};
     EXPECT_EQ(columns.VisibleCaptions(), expected);
     for (const auto& c : columns.Columns()) EXPECT_EQ(c.Size, "100") << c.Caption;
 
@@ -48,7 +48,7 @@ TEST(SiteColumns, ReadsLinesForTheLastNamedColumnAndKeepsOrder) {
     TempTree tree;
     const auto file = tree / "columns.ini";
     WriteRaw(file,
-             "<Column_Visible>N</Column_Visible>\r\n"          // before any name: ignored
+             "<Column_Visible>N</Column_Visible>\r\n" // before any name: ignored
              "  <column_name>Site Name</column_name>\r\n"
              "<Column_Name>Comments</Column_Name>\r\n"
              "<Column_Size>250</Column_Size>\r\n"
@@ -91,7 +91,7 @@ TEST(SiteColumns, CaptionsFindTheirContents) {
         {"Accepts", ColumnContent::Accepts},
         {"Submitted", ColumnContent::Submitted},
         {"submitted", ColumnContent::Submitted},
-        {"Submitted at", ColumnContent::None},   // "Submitted" must be the whole caption
+        {"Submitted at", ColumnContent::None}, // "Submitted" must be the whole caption
         {"Version Submitted", ColumnContent::VersionSubmitted},
         {"Program Listed", ColumnContent::Listed},
         {"Version Listed", ColumnContent::VersionListed},
@@ -113,16 +113,14 @@ TEST(SiteColumns, CaptionsFindTheirContents) {
         {"User's Rating", ColumnContent::UserRating},
         {"Something else", ColumnContent::None},
     };
-    for (const auto& [caption, content] : cases)
-        EXPECT_EQ(ContentOfCaption(caption), content) << caption;
+    for (const auto& [caption, content] : cases) EXPECT_EQ(ContentOfCaption(caption), content) << caption;
 }
 
 TEST(ColumnsEditor, KeepsSiteNameFirstAndCheckedAndWidthsByCaption) {
     std::vector<ColumnsR> columns = {
-        {"Site Name", "N", "150"}, {"Category", "Y", "120"}, {"Comments", "N", "300"},
-        {"Login", "Y", "90"}};
+        {"Site Name", "N", "150"}, {"Category", "Y", "120"}, {"Comments", "N", "300"}, {"Login", "Y", "90"}};
     ColumnsEditor editor(columns);
-    EXPECT_TRUE(editor.Entries()[0].checked);   // shown whatever the file said
+    EXPECT_TRUE(editor.Entries()[0].checked); // shown whatever the file said
     EXPECT_TRUE(editor.Locked(0));
     editor.SetChecked(0, false);
     EXPECT_TRUE(editor.Entries()[0].checked);
@@ -131,15 +129,14 @@ TEST(ColumnsEditor, KeepsSiteNameFirstAndCheckedAndWidthsByCaption) {
     EXPECT_EQ(editor.MoveDown(0), 0);
     EXPECT_EQ(editor.ToTop(3), 1);
     EXPECT_EQ(editor.MoveUp(1), 1);
-    EXPECT_EQ(editor.ToBottom(2), 3);   // Category to the bottom
+    EXPECT_EQ(editor.ToBottom(2), 3); // Category to the bottom
     EXPECT_EQ(editor.MoveUp(3), 2);
     EXPECT_EQ(editor.MoveDown(9), -1);
 
-    editor.SetChecked(1, false);   // Login
-    editor.SetChecked(3, true);    // Comments
+    editor.SetChecked(1, false); // Login
+    editor.SetChecked(3, true); // Comments
     const std::vector<ColumnsR> expected = {
-        {"Site Name", "Y", "150"}, {"Login", "N", "90"}, {"Category", "Y", "120"},
-        {"Comments", "Y", "300"}};
+        {"Site Name", "Y", "150"}, {"Login", "N", "90"}, {"Category", "Y", "120"}, {"Comments", "Y", "300"}};
     EXPECT_EQ(editor.Result(), expected);
 }
 
@@ -147,10 +144,10 @@ TEST(ColumnsEditor, FirstEntryStaysCheckedWhenSiteNameIsElsewhere) {
     ColumnsEditor editor({{"Category", "N", "100"}, {"Site Name", "N", "100"}, {"Votes", "Y", "100"}});
     EXPECT_TRUE(editor.Entries()[0].checked);
     EXPECT_TRUE(editor.Entries()[1].checked);
-    EXPECT_EQ(editor.ToTop(2), 0);   // no pinned entry: Votes may go first
+    EXPECT_EQ(editor.ToTop(2), 0); // no pinned entry: Votes may go first
     EXPECT_TRUE(editor.Entries()[0].checked);
     EXPECT_TRUE(editor.Locked(0));
-    EXPECT_FALSE(editor.Locked(1));  // Category, no longer first
+    EXPECT_FALSE(editor.Locked(1)); // Category, no longer first
 }
 
 } // namespace

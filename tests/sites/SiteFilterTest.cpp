@@ -30,8 +30,8 @@ TEST(SiteFilterFile, MissingFileShowsEverything) {
 TEST(SiteFilterFile, StartsFromClearedFlagsAndTakesOnlyY) {
     const Lines lines = {
         "<Shareware>Y</Shareware>",
-        " <FREEWARE>Y</FREEWARE> ",      // tag letter case ignored
-        "<Games>y</Games>",              // only "Y" sets
+        " <FREEWARE>Y</FREEWARE> ", // tag letter case ignored
+        "<Games>y</Games>", // only "Y" sets
         "<Submitted_Before>N</Submitted_Before>",
         "<Submitted_Before_Date>44000,5</Submitted_Before_Date>",
         "<Site_Language>English, Italian, </Site_Language>",
@@ -41,12 +41,12 @@ TEST(SiteFilterFile, StartsFromClearedFlagsAndTakesOnlyY) {
     EXPECT_TRUE(f.ShowShareware);
     EXPECT_TRUE(f.ShowFreeware);
     EXPECT_FALSE(f.ShowGames);
-    EXPECT_TRUE(f.ShowLatestSubmitted);   // set before the lines, no line for it
+    EXPECT_TRUE(f.ShowLatestSubmitted); // set before the lines, no line for it
     EXPECT_FALSE(f.ShowSubmitted);
     EXPECT_FALSE(f.ShowNotSubmitted);
     EXPECT_FALSE(f.ShowReqAuth);
     EXPECT_TRUE(f.ShowNotReqAuth);
-    EXPECT_FALSE(f.NotSubmittedAfter);    // the date line does not set the flag
+    EXPECT_FALSE(f.NotSubmittedAfter); // the date line does not set the flag
     EXPECT_DOUBLE_EQ(f.NotSubmittedAfterDate, 44000.5);
     EXPECT_EQ(f.Languages, "English, Italian, ");
 
@@ -110,45 +110,92 @@ TEST(UseFilter, EachRuleHidesOnlyItsSites) {
     const double date = DateNumber(std::chrono::year{2023} / 3 / 10);
 
     const std::vector<RuleCase> cases = {
-        {"freeware", [](SitesR& s) { s.Accepts = "Freeware only"; }, [](FilterR& f) { f.ShowFreeware = false; }, false},
-        {"freeware keeps All", [](SitesR& s) { s.Accepts = "All"; }, [](FilterR& f) { f.ShowFreeware = false; }, true},
-        {"games", [](SitesR& s) { s.Accepts = "GAMES only"; }, [](FilterR& f) { f.ShowGames = false; }, false},
-        {"shareware", [](SitesR& s) { s.Accepts = "all"; }, [](FilterR& f) { f.ShowShareware = false; }, false},
-        {"submitted", [](SitesR& s) { s.Submitted = "44000"; }, [](FilterR& f) { f.ShowSubmitted = false; }, false},
-        {"submitted 0 is not", [](SitesR& s) { s.Submitted = "0"; }, [](FilterR& f) { f.ShowSubmitted = false; }, true},
-        {"not submitted empty", [](SitesR& s) { s.Submitted = ""; }, [](FilterR& f) { f.ShowNotSubmitted = false; }, false},
-        {"not submitted blank", [](SitesR& s) { s.Submitted = " "; }, [](FilterR& f) { f.ShowNotSubmitted = false; }, false},
-        {"not submitted keeps a date", [](SitesR& s) { s.Submitted = "44000"; }, [](FilterR& f) { f.ShowNotSubmitted = false; }, true},
-        {"latest submitted", [](SitesR& s) { s.VersionSubmitted = "2.0"; }, [](FilterR& f) { f.ShowLatestSubmitted = false; }, false},
-        {"older submitted", [](SitesR& s) { s.VersionSubmitted = "1.0"; }, [](FilterR& f) { f.ShowLatestSubmitted = false; }, true},
-        {"latest listed", [](SitesR& s) { s.VersionListed = "2.0"; }, [](FilterR& f) { f.ShowLatestListed = false; }, false},
-        {"latest listed keeps older", [](SitesR& s) { s.VersionListed = "1.0"; }, [](FilterR& f) { f.ShowLatestListed = false; }, true},
-        {"older listed", [](SitesR& s) { s.VersionListed = "1.0"; }, [](FilterR& f) { f.ShowOlderListed = false; }, false},
-        {"older listed keeps -", [](SitesR& s) { s.VersionListed = "-"; }, [](FilterR& f) { f.ShowOlderListed = false; }, true},
-        {"not listed", [](SitesR& s) { s.Listed = "NO"; }, [](FilterR& f) { f.ShowNotListed = false; }, false},
-        {"not listed keeps YES", [](SitesR& s) { s.Listed = "YES"; }, [](FilterR& f) { f.ShowNotListed = false; }, true},
+        {"freeware", [](SitesR& s) { s.Accepts = "Freeware only"; },
+         [](FilterR& f) { f.ShowFreeware = false; }, false},
+        {"freeware keeps All", [](SitesR& s) { s.Accepts = "All"; },
+         [](FilterR& f) { f.ShowFreeware = false; }, true},
+        {"games", [](SitesR& s) { s.Accepts = "GAMES only"; }, [](FilterR& f) { f.ShowGames = false; },
+         false},
+        {"shareware", [](SitesR& s) { s.Accepts = "all"; }, [](FilterR& f) { f.ShowShareware = false; },
+         false},
+        {"submitted", [](SitesR& s) { s.Submitted = "44000"; }, [](FilterR& f) { f.ShowSubmitted = false; },
+         false},
+        {"submitted 0 is not", [](SitesR& s) { s.Submitted = "0"; },
+         [](FilterR& f) { f.ShowSubmitted = false; }, true},
+        {"not submitted empty", [](SitesR& s) { s.Submitted = ""; },
+         [](FilterR& f) { f.ShowNotSubmitted = false; }, false},
+        {"not submitted blank", [](SitesR& s) { s.Submitted = " "; },
+         [](FilterR& f) { f.ShowNotSubmitted = false; }, false},
+        {"not submitted keeps a date", [](SitesR& s) { s.Submitted = "44000"; },
+         [](FilterR& f) { f.ShowNotSubmitted = false; }, true},
+        {"latest submitted", [](SitesR& s) { s.VersionSubmitted = "2.0"; },
+         [](FilterR& f) { f.ShowLatestSubmitted = false; }, false},
+        {"older submitted", [](SitesR& s) { s.VersionSubmitted = "1.0"; },
+         [](FilterR& f) { f.ShowLatestSubmitted = false; }, true},
+        {"latest listed", [](SitesR& s) { s.VersionListed = "2.0"; },
+         [](FilterR& f) { f.ShowLatestListed = false; }, false},
+        {"latest listed keeps older", [](SitesR& s) { s.VersionListed = "1.0"; },
+         [](FilterR& f) { f.ShowLatestListed = false; }, true},
+        {"older listed", [](SitesR& s) { s.VersionListed = "1.0"; },
+         [](FilterR& f) { f.ShowOlderListed = false; }, false},
+        {"older listed keeps -", [](SitesR& s) { s.VersionListed = "-"; },
+         [](FilterR& f) { f.ShowOlderListed = false; }, true},
+        {"not listed", [](SitesR& s) { s.Listed = "NO"; }, [](FilterR& f) { f.ShowNotListed = false; },
+         false},
+        {"not listed keeps YES", [](SitesR& s) { s.Listed = "YES"; },
+         [](FilterR& f) { f.ShowNotListed = false; }, true},
         {"submitted after", [date](SitesR& s) { s.Submitted = FormatDateTimeNumber(date + 1); },
-         [date](FilterR& f) { f.NotSubmittedAfter = true; f.NotSubmittedAfterDate = date; }, false},
+         [date](FilterR& f) {
+             f.NotSubmittedAfter = true;
+             f.NotSubmittedAfterDate = date;
+         },
+         false},
         {"submitted before", [date](SitesR& s) { s.Submitted = FormatDateTimeNumber(date - 1); },
-         [date](FilterR& f) { f.NotSubmittedAfter = true; f.NotSubmittedAfterDate = date; }, true},
+         [date](FilterR& f) {
+             f.NotSubmittedAfter = true;
+             f.NotSubmittedAfterDate = date;
+         },
+         true},
         {"submitted after, day-month-year", [](SitesR& s) { s.Submitted = "11-Mar-2023"; },
-         [date](FilterR& f) { f.NotSubmittedAfter = true; f.NotSubmittedAfterDate = date; }, false},
+         [date](FilterR& f) {
+             f.NotSubmittedAfter = true;
+             f.NotSubmittedAfterDate = date;
+         },
+         false},
         {"submitted before, day-month-year", [](SitesR& s) { s.Submitted = "09-Mar-2023"; },
-         [date](FilterR& f) { f.NotSubmittedAfter = true; f.NotSubmittedAfterDate = date; }, true},
+         [date](FilterR& f) {
+             f.NotSubmittedAfter = true;
+             f.NotSubmittedAfterDate = date;
+         },
+         true},
         {"unreadable date is not hidden", [](SitesR& s) { s.Submitted = "xx-Foo-yy"; },
-         [date](FilterR& f) { f.NotSubmittedAfter = true; f.NotSubmittedAfterDate = date; }, true},
-        {"affiliate required", [](SitesR& s) { s.Affiliate = "Required"; }, [](FilterR& f) { f.ShowAffiliate = false; }, false},
-        {"regnow", [](SitesR& s) { s.RegNowAff = "Supported"; }, [](FilterR& f) { f.ShowRegNowAff = false; }, false},
+         [date](FilterR& f) {
+             f.NotSubmittedAfter = true;
+             f.NotSubmittedAfterDate = date;
+         },
+         true},
+        {"affiliate required", [](SitesR& s) { s.Affiliate = "Required"; },
+         [](FilterR& f) { f.ShowAffiliate = false; }, false},
+        {"regnow", [](SitesR& s) { s.RegNowAff = "Supported"; }, [](FilterR& f) { f.ShowRegNowAff = false; },
+         false},
         {"regnow -", [](SitesR& s) { s.RegNowAff = "-"; }, [](FilterR& f) { f.ShowRegNowAff = false; }, true},
-        {"shareit", [](SitesR& s) { s.ShareItAff = "supported"; }, [](FilterR& f) { f.ShowShareItAff = false; }, false},
-        {"regsoft", [](SitesR& s) { s.RegSoftAff = "supported"; }, [](FilterR& f) { f.ShowRegSoftAff = false; }, false},
-        {"esellerate", [](SitesR& s) { s.EsellerateAff = "supported"; }, [](FilterR& f) { f.ShowEsellerateAff = false; }, false},
-        {"requires authentication", [](SitesR& s) { s.SiteName = "Acc"; }, [](FilterR& f) { f.ShowReqAuth = false; }, false},
-        {"no authentication kept", [](SitesR& s) { s.SiteName = "acc"; }, [](FilterR& f) { f.ShowReqAuth = false; }, true},
-        {"not requires authentication", [](SitesR& s) { s.SiteName = "Other"; }, [](FilterR& f) { f.ShowNotReqAuth = false; }, false},
+        {"shareit", [](SitesR& s) { s.ShareItAff = "supported"; },
+         [](FilterR& f) { f.ShowShareItAff = false; }, false},
+        {"regsoft", [](SitesR& s) { s.RegSoftAff = "supported"; },
+         [](FilterR& f) { f.ShowRegSoftAff = false; }, false},
+        {"esellerate", [](SitesR& s) { s.EsellerateAff = "supported"; },
+         [](FilterR& f) { f.ShowEsellerateAff = false; }, false},
+        {"requires authentication", [](SitesR& s) { s.SiteName = "Acc"; },
+         [](FilterR& f) { f.ShowReqAuth = false; }, false},
+        {"no authentication kept", [](SitesR& s) { s.SiteName = "acc"; },
+         [](FilterR& f) { f.ShowReqAuth = false; }, true},
+        {"not requires authentication", [](SitesR& s) { s.SiteName = "Other"; },
+         [](FilterR& f) { f.ShowNotReqAuth = false; }, false},
         {"pad", [](SitesR& s) { s.PadSupport = "YES"; }, [](FilterR& f) { f.ShowPad = false; }, false},
-        {"language", [](SitesR& s) { s.Language = "German"; }, [](FilterR& f) { f.Languages = "English, Italian, "; }, false},
-        {"language chosen", [](SitesR& s) { s.Language = "Italian"; }, [](FilterR& f) { f.Languages = "English, Italian, "; }, true},
+        {"language", [](SitesR& s) { s.Language = "German"; },
+         [](FilterR& f) { f.Languages = "English, Italian, "; }, false},
+        {"language chosen", [](SitesR& s) { s.Language = "Italian"; },
+         [](FilterR& f) { f.Languages = "English, Italian, "; }, true},
     };
     for (const auto& c : cases) {
         SitesR site = Site("Plain");

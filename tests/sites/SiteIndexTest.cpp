@@ -30,48 +30,51 @@ TEST(SiteIndex, RecordWithOnlyANameGetsEveryDefault) {
     EXPECT_EQ(s.MinimumVersion, "1.0");
     EXPECT_EQ(s.Submitted, "0");
     EXPECT_EQ(s.Category, "-");
-    for (const std::string* aff : {&s.Affiliate, &s.RegNowAff, &s.ShareItAff, &s.RegSoftAff, &s.EsellerateAff})
+    for (const std::string* aff :
+         {&s.Affiliate, &s.RegNowAff, &s.ShareItAff, &s.RegSoftAff, &s.EsellerateAff})
         EXPECT_EQ(*aff, "-");
     EXPECT_EQ(s.LinkRequired, "");
     EXPECT_EQ(s.Url, "");
-    EXPECT_FALSE(s.HasCategories || s.Captcha || s.OsCategories || s.Unique || s.Stats ||
-                 s.CanRequest || s.PackageLoaded || s.Skipped);
+    EXPECT_FALSE(s.HasCategories || s.Captcha || s.OsCategories || s.Unique || s.Stats || s.CanRequest ||
+                 s.PackageLoaded || s.Skipped);
     for (int n = 1; n <= 5; ++n) EXPECT_FALSE(s.StatsInfoFlag(n));
 }
 
 TEST(SiteIndex, EveryPropertyReachesItsField) {
     const std::string long300(300, 'x');
     auto sites = Parse(Record("Full",
-        "<SITECOMMENTS>quick review</SITECOMMENTS>\r\n"
-        "<ACEEPTS>" + long300 + "</ACEEPTS>\r\n"
-        "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n"
-        "<AFFILIATE>Required</AFFILIATE>\r\n"
-        "<REGNOWAF>supported r</REGNOWAF>\r\n"
-        "<SHAREIT>supported s</SHAREIT>\r\n"
-        "<REGSOFTAF>supported g</REGSOFTAF>\r\n"
-        "<EsellerateAf>supported e</EsellerateAf>\r\n"
-        "<LinkRequired>YES</LinkRequired>\r\n"
-        "<PADSupport>YES</PADSupport>\r\n"
-        "<OSSupport>ALL</OSSupport>\r\n"
-        "<URL>http://full.example/</URL>\r\n"
-        "<CREATE_URL>http://full.example/join</CREATE_URL>\r\n"
-        "<MINIMUM_VERSION>1.5</MINIMUM_VERSION>\r\n"
-        "<CAPTCHA>YES</CAPTCHA>\r\n"
-        "<CAPTCHA_REFRESH>4</CAPTCHA_REFRESH>\r\n"
-        "<CAPTCHA_SUBMIT>5</CAPTCHA_SUBMIT>\r\n"
-        "<CAPTCHA_IMG>img.php</CAPTCHA_IMG>\r\n"
-        "<OS_Cat>YES</OS_Cat>\r\n"
-        "<STATS>YES</STATS>\r\n"
-        "<LANGUAGE>German</LANGUAGE>\r\n"
-        "<VALIDATE>VALIDATE</VALIDATE>\r\n"
-        "<STATS_SUM>sum</STATS_SUM>\r\n"
-        "<Votes>12</Votes>\r\n"
-        "<CATEGORIES>YES</CATEGORIES>\r\n"
-        "<UNIQUE>YES</UNIQUE>\r\n"
-        "<STATS_INFO>1,3,5</STATS_INFO>\r\n"
-        "<REQUEST>yes</REQUEST>\r\n"
-        "<UPDATE>3.5</UPDATE>\r\n"
-        "<SOMETHING_ELSE>ignored</SOMETHING_ELSE>\r\n"));
+                              "<SITECOMMENTS>quick review</SITECOMMENTS>\r\n"
+                              "<ACEEPTS>" +
+                                  long300 +
+                                  "</ACEEPTS>\r\n"
+                                  "<PASSWORD>LOGINPASSWORD</PASSWORD>\r\n"
+                                  "<AFFILIATE>Required</AFFILIATE>\r\n"
+                                  "<REGNOWAF>supported r</REGNOWAF>\r\n"
+                                  "<SHAREIT>supported s</SHAREIT>\r\n"
+                                  "<REGSOFTAF>supported g</REGSOFTAF>\r\n"
+                                  "<EsellerateAf>supported e</EsellerateAf>\r\n"
+                                  "<LinkRequired>YES</LinkRequired>\r\n"
+                                  "<PADSupport>YES</PADSupport>\r\n"
+                                  "<OSSupport>ALL</OSSupport>\r\n"
+                                  "<URL>http://full.example/</URL>\r\n"
+                                  "<CREATE_URL>http://full.example/join</CREATE_URL>\r\n"
+                                  "<MINIMUM_VERSION>1.5</MINIMUM_VERSION>\r\n"
+                                  "<CAPTCHA>YES</CAPTCHA>\r\n"
+                                  "<CAPTCHA_REFRESH>4</CAPTCHA_REFRESH>\r\n"
+                                  "<CAPTCHA_SUBMIT>5</CAPTCHA_SUBMIT>\r\n"
+                                  "<CAPTCHA_IMG>img.php</CAPTCHA_IMG>\r\n"
+                                  "<OS_Cat>YES</OS_Cat>\r\n"
+                                  "<STATS>YES</STATS>\r\n"
+                                  "<LANGUAGE>German</LANGUAGE>\r\n"
+                                  "<VALIDATE>VALIDATE</VALIDATE>\r\n"
+                                  "<STATS_SUM>sum</STATS_SUM>\r\n"
+                                  "<Votes>12</Votes>\r\n"
+                                  "<CATEGORIES>YES</CATEGORIES>\r\n"
+                                  "<UNIQUE>YES</UNIQUE>\r\n"
+                                  "<STATS_INFO>1,3,5</STATS_INFO>\r\n"
+                                  "<REQUEST>yes</REQUEST>\r\n"
+                                  "<UPDATE>3.5</UPDATE>\r\n"
+                                  "<SOMETHING_ELSE>ignored</SOMETHING_ELSE>\r\n"));
     ASSERT_EQ(sites.size(), 1u);
     const SitesR& s = sites[0];
     EXPECT_EQ(s.Comments, "quick review");
@@ -117,15 +120,20 @@ struct QuirkCase {
 TEST(SiteIndex, RecordBoundariesAndDroppedRecords) {
     const std::vector<QuirkCase> cases = {
         {"disabled record leaves the others in file order",
-         Record("A") + Record("B", "<DISABLED>YES</DISABLED>\r\n") + Record("C"), {"A", "C"}},
+         Record("A") + Record("B", "<DISABLED>YES</DISABLED>\r\n") + Record("C"),
+         {"A", "C"}},
         {"disabled value other than YES keeps the record",
-         Record("A", "<DISABLED>yes</DISABLED>\r\n") + Record("B", "<DISABLED>NO</DISABLED>\r\n"), {"A", "B"}},
+         Record("A", "<DISABLED>yes</DISABLED>\r\n") + Record("B", "<DISABLED>NO</DISABLED>\r\n"),
+         {"A", "B"}},
         {"unterminated last record is lost",
-         Record("A") + Record("B") + "<SITE>\r\n<SITENAME>C</SITENAME>\r\n<URL>u</URL>", {"A", "B"}},
+         Record("A") + Record("B") + "<SITE>\r\n<SITENAME>C</SITENAME>\r\n<URL>u</URL>",
+         {"A", "B"}},
         {"unterminated record swallows a later start line",
-         "<SITE>\r\n<SITENAME>A</SITENAME>\r\n" + Record("B"), {"B"}},
+         "<SITE>\r\n<SITENAME>A</SITENAME>\r\n" + Record("B"),
+         {"B"}},
         {"lines between records are ignored",
-         "junk\r\n<SITENAME>Stray</SITENAME>\r\n" + Record("A") + "more junk\r\n" + Record("B"), {"A", "B"}},
+         "junk\r\n<SITENAME>Stray</SITENAME>\r\n" + Record("A") + "more junk\r\n" + Record("B"),
+         {"A", "B"}},
         {"start and end lines must match exactly",
          "<SITE> \r\n<SITENAME>X</SITENAME>\r\n</SITE>\r\n<site>\r\n<SITENAME>Y</SITENAME>\r\n</SITE>\r\n" +
              Record("A"),
@@ -134,7 +142,9 @@ TEST(SiteIndex, RecordBoundariesAndDroppedRecords) {
          Record("../evil") + Record("A") + Record("sub/dir") + Record("back\\slash") + Record("..") +
              Record("") + Record("B.com"),
          {"A", "B.com"}},
-        {"record without a name line is dropped", "<SITE>\r\n<URL>u</URL>\r\n</SITE>\r\n" + Record("A"), {"A"}},
+        {"record without a name line is dropped",
+         "<SITE>\r\n<URL>u</URL>\r\n</SITE>\r\n" + Record("A"),
+         {"A"}},
         {"empty file", "", {}},
         {"only an open line", "<SITE>", {}},
         {"a bare LF does not end a line", "<SITE>\n<SITENAME>A</SITENAME>\n</SITE>\n", {}},
@@ -157,13 +167,15 @@ TEST(SiteIndex, LineTestsAndValueRules) {
          [](const SitesR& s) { EXPECT_FALSE(s.HasCategories); }},
         {"lower-case tag with exact value sets the flag", "<categories>YES</categories>\r\n",
          [](const SitesR& s) { EXPECT_TRUE(s.HasCategories); }},
-        {"CATEGORIES cleared by a later line", "<CATEGORIES>YES</CATEGORIES>\r\n<CATEGORIES>NO</CATEGORIES>\r\n",
+        {"CATEGORIES cleared by a later line",
+         "<CATEGORIES>YES</CATEGORIES>\r\n<CATEGORIES>NO</CATEGORIES>\r\n",
          [](const SitesR& s) { EXPECT_FALSE(s.HasCategories); }},
         {"CAPTCHA needs exactly YES", "<CAPTCHA>Yes</CAPTCHA>\r\n",
          [](const SitesR& s) { EXPECT_FALSE(s.Captcha); }},
         {"REQUEST takes YES in any case anywhere in the line", "<REQUEST>form: yEs</REQUEST>\r\n",
          [](const SitesR& s) { EXPECT_TRUE(s.CanRequest); }},
-        {"REQUEST without YES", "<REQUEST>no</REQUEST>\r\n", [](const SitesR& s) { EXPECT_FALSE(s.CanRequest); }},
+        {"REQUEST without YES", "<REQUEST>no</REQUEST>\r\n",
+         [](const SitesR& s) { EXPECT_FALSE(s.CanRequest); }},
         {"STATS_INFO digits anywhere", "<STATS_INFO>24</STATS_INFO>\r\n",
          [](const SitesR& s) {
              EXPECT_FALSE(s.StatsInfoFlag(1));
@@ -228,7 +240,7 @@ TEST(SiteIndex, FindDBIndexBySiteIndexReadsTheHiddenCell) {
     TempTree tree;
     SiteTable table(DataFolder(tree.Root()), tree / "Temp00001");
     table.Sites() = Parse(Record("Alpha") + Record("Beta") + Record("Gamma"));
-    EXPECT_EQ(table.FindDBIndexBySiteIndex(0), -1);   // no list yet
+    EXPECT_EQ(table.FindDBIndexBySiteIndex(0), -1); // no list yet
     const std::vector<std::string> cells = {"2", "0", "x1", "7", "", "-1"};
     table.list.rowIndexCell = [&](int row) {
         return row < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(row)] : std::string();
@@ -236,11 +248,11 @@ TEST(SiteIndex, FindDBIndexBySiteIndexReadsTheHiddenCell) {
     EXPECT_EQ(table.FindDBIndexBySiteIndex(0), 2);
     EXPECT_EQ(table.FindDBIndexBySiteIndex(1), 0);
     EXPECT_EQ(table.FindDBIndexBySiteIndex(-1), -1);
-    EXPECT_EQ(table.FindDBIndexBySiteIndex(2), -1);    // not a number
-    EXPECT_EQ(table.FindDBIndexBySiteIndex(3), -1);    // beyond the table
-    EXPECT_EQ(table.FindDBIndexBySiteIndex(4), -1);    // empty cell
+    EXPECT_EQ(table.FindDBIndexBySiteIndex(2), -1); // not a number
+    EXPECT_EQ(table.FindDBIndexBySiteIndex(3), -1); // beyond the table
+    EXPECT_EQ(table.FindDBIndexBySiteIndex(4), -1); // empty cell
     EXPECT_EQ(table.FindDBIndexBySiteIndex(5), -1);
-    EXPECT_EQ(table.FindDBIndexBySiteIndex(99), -1);   // no such row
+    EXPECT_EQ(table.FindDBIndexBySiteIndex(99), -1); // no such row
 }
 
 TEST(SiteIndex, PackageCheckRemovesSitesWithoutUsablePackages) {
@@ -249,8 +261,9 @@ TEST(SiteIndex, PackageCheckRemovesSitesWithoutUsablePackages) {
     for (const char* name : {"A", "B", "C", "D", "E"})
         index += Record(name, std::string("<URL>http://") + name + "/</URL>\r\n");
     WriteRaw(tree / "Sites/sites.dat", index);
-    for (const char* name : {"A", "C", "E"}) test::WritePackage(tree / "Sites", name, {{"cat", "x\r\ny"}}, "k");
-    WriteRaw(tree / "Sites/D.dat", "this is not an archive");   // B has no package at all
+    for (const char* name : {"A", "C", "E"})
+        test::WritePackage(tree / "Sites", name, {{"cat", "x\r\ny"}}, "k");
+    WriteRaw(tree / "Sites/D.dat", "this is not an archive"); // B has no package at all
 
     SiteTable table(DataFolder(tree.Root()), tree / "Temp00001");
     table.LoadSites();
@@ -265,7 +278,7 @@ TEST(SiteIndex, PackageCheckRemovesSitesWithoutUsablePackages) {
 TEST(SiteIndex, PackageCheckKeepsATableWhoseLastSiteIsRemoved) {
     TempTree tree;
     WriteRaw(tree / "Sites/sites.dat", Record("A") + Record("Gone"));
-    test::WritePackage(tree / "Sites", "a", {{"cat", "x"}}, "k");   // file name in another case
+    test::WritePackage(tree / "Sites", "a", {{"cat", "x"}}, "k"); // file name in another case
     SiteTable table(DataFolder(tree.Root()), tree / "Temp00001");
     table.LoadSites();
     table.CheckSites();

@@ -90,7 +90,7 @@ TEST_F(SiteRowsTest, FillsCellsByColumnContent) {
     s.Comments = "Nice";
     s.Url = "http://one.test/";
     s.OsSupport = "Windows";
-    SitesR two = Site("Two");   // no categories, defaults
+    SitesR two = Site("Two"); // no categories, defaults
     SitesR bad = Site("Three");
     bad.HasCategories = true;
     bad.Category = "Gone";
@@ -114,13 +114,13 @@ TEST_F(SiteRowsTest, FillsCellsByColumnContent) {
 
     const int second = rows.RowOfTableIndex(1);
     EXPECT_EQ(rows.Cell(second, Col("Category")), "--== Not Available ==--");
-    EXPECT_EQ(rows.Cell(second, Col("Submitted")), "");   // "0": never submitted
+    EXPECT_EQ(rows.Cell(second, Col("Submitted")), ""); // "0": never submitted
     // A category that is not one of the site's names is dropped.
     EXPECT_EQ(table[2].Category, "-");
     EXPECT_EQ(rows.Cell(rows.RowOfTableIndex(2), Col("Category")), "-");
     EXPECT_EQ(rows.ColourOf(rows.RowOfTableIndex(2)), RowColour::NeedsCategory);
     EXPECT_EQ(rows.ColourOf(second), RowColour::Ready);
-    EXPECT_EQ(rows.ColourOf(one), RowColour::Unable);   // freeware only, shareware product
+    EXPECT_EQ(rows.ColourOf(one), RowColour::Unable); // freeware only, shareware product
 }
 
 TEST_F(SiteRowsTest, AccountCellsFollowTheAccountKind) {
@@ -167,8 +167,8 @@ TEST_F(SiteRowsTest, IconsUncheckAndSelectAllLeavesUnsuitableUnchecked) {
     context.autoSelectFailed = true;
     rows.RefreshSites(table, all, {}, context);
     auto row = [&](int index) { return rows.Row(rows.RowOfTableIndex(index)); };
-    EXPECT_TRUE(row(0).checked);    // auto-selected failed site
-    EXPECT_FALSE(row(1).checked);   // auto-selected, then unsuitable
+    EXPECT_TRUE(row(0).checked); // auto-selected failed site
+    EXPECT_FALSE(row(1).checked); // auto-selected, then unsuitable
     EXPECT_EQ(row(1).state, SiteState::WrongType);
     EXPECT_EQ(row(2).state, SiteState::WrongSystem);
 
@@ -191,7 +191,7 @@ TEST_F(SiteRowsTest, CountersAndSideLists) {
     table[1].LinkRequired = "YES";
     table[2].Affiliate = "Required";
     FilterR filter = all;
-    filter.Languages = "German, ";   // hides them all
+    filter.Languages = "German, "; // hides them all
     rows.RefreshSites(table, filter, {}, Context());
     EXPECT_EQ(rows.Counters(table, "2.0"), (SiteCounters{3, 0, 1, 2}));
     EXPECT_EQ(rows.Counters(table, "").submittedTo, 0);
@@ -202,14 +202,38 @@ TEST_F(SiteRowsTest, CountersAndSideLists) {
 TEST_F(SiteRowsTest, EachColumnSortsInItsOwnOrder) {
     table.Sites() = {Site("d"), Site("B"), Site("a"), Site("C")};
     auto& s = table.Sites();
-    s[0].Submitted = "45000.5";  s[1].Submitted = "";  s[2].Submitted = "44000";  s[3].Submitted = "45000,75";
-    s[0].VersionListed = "1.10"; s[1].VersionListed = "2.0"; s[2].VersionListed = "1.9"; s[3].VersionListed = "";
-    s[0].Downloads = "1,200";    s[1].Downloads = "";    s[2].Downloads = "99";    s[3].Downloads = "-5";
-    s[0].Listed = "NO";          s[1].Listed = "";       s[2].Listed = "YES";      s[3].Listed = "Pending";
-    s[0].Comments = "";          s[1].Comments = "zeta"; s[2].Comments = "Alpha";  s[3].Comments = "";
-    s[0].AccountKind = "n/a";    s[1].AccountKind = "LOGINPASSWORD"; s[2].AccountKind = "PASSWORD"; s[3].AccountKind = "n/a";
-    s[0].RegNowAff = "-";        s[1].RegNowAff = "supported"; s[2].RegNowAff = "-"; s[3].RegNowAff = "Supported!";
-    s[0].Language = "english";   s[1].Language = "English"; s[2].Language = "German"; s[3].Language = "Czech";
+    s[0].Submitted = "45000.5";
+    s[1].Submitted = "";
+    s[2].Submitted = "44000";
+    s[3].Submitted = "45000,75";
+    s[0].VersionListed = "1.10";
+    s[1].VersionListed = "2.0";
+    s[2].VersionListed = "1.9";
+    s[3].VersionListed = "";
+    s[0].Downloads = "1,200";
+    s[1].Downloads = "";
+    s[2].Downloads = "99";
+    s[3].Downloads = "-5";
+    s[0].Listed = "NO";
+    s[1].Listed = "";
+    s[2].Listed = "YES";
+    s[3].Listed = "Pending";
+    s[0].Comments = "";
+    s[1].Comments = "zeta";
+    s[2].Comments = "Alpha";
+    s[3].Comments = "";
+    s[0].AccountKind = "n/a";
+    s[1].AccountKind = "LOGINPASSWORD";
+    s[2].AccountKind = "PASSWORD";
+    s[3].AccountKind = "n/a";
+    s[0].RegNowAff = "-";
+    s[1].RegNowAff = "supported";
+    s[2].RegNowAff = "-";
+    s[3].RegNowAff = "Supported!";
+    s[0].Language = "english";
+    s[1].Language = "English";
+    s[2].Language = "German";
+    s[3].Language = "Czech";
     rows.RefreshSites(table, all, {}, Context());
 
     using V = std::vector<std::string>;

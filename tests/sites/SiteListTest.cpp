@@ -56,7 +56,7 @@ TEST_F(SiteListFiles, StartupStepsLoadColumnsFilterAndCheckTheDatabase) {
     startup.loadFilter();
     EXPECT_EQ(list.filter.filter, SiteFilter::ShowEverything(45000.0));
 
-    table.LoadSites();   // the table's rebuild hook fills the list
+    table.LoadSites(); // the table's rebuild hook fills the list
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Delta", "Gamma", "Gone"}));
     EXPECT_GT(changes, 0);
 
@@ -105,7 +105,8 @@ TEST_F(SiteListFiles, BlacklistedSiteLeavesAndComesBack) {
 TEST_F(SiteListFiles, ColumnsEditorOkRebuildsWithTheNewColumns) {
     list.LoadColumns();
     table.LoadSites();
-    std::vector<ColumnsR> columns = {{"Site Name", "Y", "140"}, {"Accepts", "Y", "90"}, {"Comments", "N", "100"}};
+    std::vector<ColumnsR> columns = {
+        {"Site Name", "Y", "140"}, {"Accepts", "Y", "90"}, {"Comments", "N", "100"}};
     list.ApplyColumns(columns);
     EXPECT_EQ(list.rows.Captions(), (std::vector<std::string>{"Site Name", "Accepts"}));
     const int gamma = list.rows.RowOfTableIndex(table.FindDBIndex("Gamma"));

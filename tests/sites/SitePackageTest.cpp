@@ -40,13 +40,13 @@ std::vector<std::string> Texts(const SitesR& s) {
 TEST_F(PackageFixture, PackageWithOnlySssAndCatLeavesEverythingElseEmpty) {
     Index(Record("Solo"));
     WritePackage(Sites(), "Solo", {{"sss", "a\r\nb\r\nc\r\nd"}, {"cat", "Games\r\n12"}}, kKey);
-    table[0].HasPrb = true;   // from an earlier load: cleared by a whole load
+    table[0].HasPrb = true; // from an earlier load: cleared by a whole load
     table.LoadSitePackage(0);
     const SitesR& s = table[0];
     EXPECT_TRUE(s.PackageLoaded);
     EXPECT_FALSE(s.HasPrb);
     EXPECT_EQ(s.Cat, "Games\r\n12");
-    EXPECT_EQ(s.Sss.size(), std::string("a\r\nb\r\nc\r\nd").size() + 1);   // stored, enciphered
+    EXPECT_EQ(s.Sss.size(), std::string("a\r\nb\r\nc\r\nd").size() + 1); // stored, enciphered
     EXPECT_EQ(DecipherMember(s.Sss, kKey), "a\r\nb\r\nc\r\nd");
     for (const std::string& page : s.Pages) EXPECT_TRUE(page.empty());
     int nonEmpty = 0;
@@ -56,16 +56,30 @@ TEST_F(PackageFixture, PackageWithOnlySssAndCatLeavesEverythingElseEmpty) {
 
 TEST_F(PackageFixture, MembersReachTheirSlotsAndBothLoadRoutesAgree) {
     Index(Record("Wide") + Record("Twin"));
-    std::map<std::string, std::string> members = {
-        {"sub", "page zero"}, {"1", "page one"}, {"30", "page thirty"}, {"98", "p98"}, {"99", "p99"},
-        {"150", "p150"}, {"159", "p159"}, {"zam", "zam"}, {"ref", "ref"}, {"cod", "<a href=x>back</a>"},
-        {"cat", "Cat A\r\n1\r\nCat B\r\n2"}, {"ca0", "Cat A\r\nsub1"}, {"caa", "extra"}, {"err", "e1\r\ne2\r\ne3"},
-        {"bet", "beta"}, {"lng", "English\r\nen"}, {"prb", "x"}, {"31", "not a loader page"}, {"txt", "ignored"}};
+    std::map<std::string, std::string> members = {{"sub", "page zero"},
+                                                  {"1", "page one"},
+                                                  {"30", "page thirty"},
+                                                  {"98", "p98"},
+                                                  {"99", "p99"},
+                                                  {"150", "p150"},
+                                                  {"159", "p159"},
+                                                  {"zam", "zam"},
+                                                  {"ref", "ref"},
+                                                  {"cod", "<a href=x>back</a>"},
+                                                  {"cat", "Cat A\r\n1\r\nCat B\r\n2"},
+                                                  {"ca0", "Cat A\r\nsub1"},
+                                                  {"caa", "extra"},
+                                                  {"err", "e1\r\ne2\r\ne3"},
+                                                  {"bet", "beta"},
+                                                  {"lng", "English\r\nen"},
+                                                  {"prb", "x"},
+                                                  {"31", "not a loader page"},
+                                                  {"txt", "ignored"}};
     WritePackage(Sites(), "Wide", members, kKey);
     WritePackage(Sites(), "Twin", members, kKey);
 
-    table.LoadSitePackage(0);            // straight from the archive
-    table.UnpackSite("Twin");            // through the temporary folder
+    table.LoadSitePackage(0); // straight from the archive
+    table.UnpackSite("Twin"); // through the temporary folder
     table.LoadTheSite(1);
 
     const SitesR& a = table[0];
@@ -81,7 +95,7 @@ TEST_F(PackageFixture, MembersReachTheirSlotsAndBothLoadRoutesAgree) {
     EXPECT_EQ(DecipherMember(a.Pages[99], kKey), "p99");
     EXPECT_EQ(DecipherMember(a.Pages[150], kKey), "p150");
     EXPECT_EQ(DecipherMember(a.Pages[159], kKey), "p159");
-    EXPECT_TRUE(a.Pages[31].empty());    // not a kind the loader takes
+    EXPECT_TRUE(a.Pages[31].empty()); // not a kind the loader takes
     EXPECT_EQ(a.Cod, "<a href=x>back</a>");
     EXPECT_EQ(a.Caa, "extra");
     EXPECT_EQ(DecipherMember(a.Bet, kKey), "beta");
@@ -113,7 +127,11 @@ TEST_F(PackageFixture, MemberReaderKinds) {
     Index(Record("Reader") + Record("Other"));
     const std::string same = "Line one\r\nLine two";
     WritePackage(Sites(), "Reader",
-                 {{"SUB", "zero\r\npage"}, {"7", "seven"}, {"cat", same}, {"ca0", "A\r\nB"}, {"cod", "code"},
+                 {{"SUB", "zero\r\npage"},
+                  {"7", "seven"},
+                  {"cat", same},
+                  {"ca0", "A\r\nB"},
+                  {"cod", "code"},
                   {"zam", "k1\r\nv1\r\n"}},
                  kKey);
     table.LoadSitePackage(0);
@@ -134,13 +152,13 @@ TEST_F(PackageFixture, MemberReaderKinds) {
     // A wrong key gives other text.
     EXPECT_NE(table.ReadMember("Reader.sub", "WrongKey"), (Lines{"zero", "page"}));
 
-    EXPECT_TRUE(table.ReadMember("reader.sub").empty());    // site names are exact
+    EXPECT_TRUE(table.ReadMember("reader.sub").empty()); // site names are exact
     EXPECT_TRUE(table.ReadMember("Nobody.sub").empty());
     EXPECT_TRUE(table.ReadMember("Reader.xyz").empty());
     EXPECT_TRUE(table.ReadMember("Reader.201").empty());
     EXPECT_TRUE(table.ReadMember("Reader.prb").empty());
     EXPECT_TRUE(table.ReadMember("Reader").empty());
-    EXPECT_TRUE(table.ReadMember("Other.sub").empty());     // package never loaded
+    EXPECT_TRUE(table.ReadMember("Other.sub").empty()); // package never loaded
 }
 
 TEST_F(PackageFixture, SiteNamesWithDotsSplitAtTheLastDot) {
@@ -208,10 +226,10 @@ TEST_F(PackageFixture, LoadCurrentSiteLoadsOnceAndEmptiesTheTemporaryFolder) {
     WritePackage(Sites(), "Once", {{"sub", "second"}}, kKey);
     table.LoadCurrentSite("Once");
     EXPECT_EQ(table.ReadMember("Once.sub"), (Lines{"first"}));
-    table.LoadSites();   // a rebuilt table reads packages again
+    table.LoadSites(); // a rebuilt table reads packages again
     table.LoadCurrentSite("Once");
     EXPECT_EQ(table.ReadMember("Once.sub"), (Lines{"second"}));
-    table.LoadCurrentSite("Nobody");   // unknown names do nothing
+    table.LoadCurrentSite("Nobody"); // unknown names do nothing
 }
 
 TEST_F(PackageFixture, MissingOrDamagedPackageLoadsNothing) {
@@ -220,7 +238,7 @@ TEST_F(PackageFixture, MissingOrDamagedPackageLoadsNothing) {
     table.LoadSitePackage(0);
     table.LoadSitePackage(1);
     table.LoadSiteCategories(1);
-    table.LoadSitePackage(7);    // out of range
+    table.LoadSitePackage(7); // out of range
     table.LoadTheSite(-1);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(table[i].PackageLoaded);
@@ -233,16 +251,26 @@ TEST_F(PackageFixture, MissingOrDamagedPackageLoadsNothing) {
 TEST_F(PackageFixture, DuplicateOversizedAndForgedMembersAreRefusedWithTheirReason) {
     Index(Record("Dup") + Record("Big") + Record("Full") + Record("Forged"));
     // Dup: .sub twice under one name, .1 as "1" and "01" (one kind), .cat once.
-    WritePackage(Sites(), "Dup", {{"sub", "real script"}, {"=Dup.suX", "hostile copy"}, {"1", "a"},
-                                  {"=Dup.01", "b"}, {"cat", "A\r\n1"}}, kKey);
+    WritePackage(Sites(), "Dup",
+                 {{"sub", "real script"},
+                  {"=Dup.suX", "hostile copy"},
+                  {"1", "a"},
+                  {"=Dup.01", "b"},
+                  {"cat", "A\r\n1"}},
+                 kKey);
     test::RenameStoredMember(Sites() / "Dup.dat", "Dup.suX", "Dup.sub");
     // Big: one member one byte over the member limit (zeros pack small).
     const std::string over(SitePackage::kMemberLimit + 1, 'x');
     WritePackage(Sites(), "Big", {{"cat", over}, {"cod", "fine"}}, kKey);
     // Full: five members at the member limit pass the package limit at the fifth.
     const std::string atLimit(SitePackage::kMemberLimit, 'y');
-    WritePackage(Sites(), "Full", {{"cat", atLimit}, {"ca0", atLimit}, {"caa", atLimit}, {"cod", atLimit},
-                                   {"zam", std::string(SitePackage::kMemberLimit - 1, 'y')}}, kKey);
+    WritePackage(Sites(), "Full",
+                 {{"cat", atLimit},
+                  {"ca0", atLimit},
+                  {"caa", atLimit},
+                  {"cod", atLimit},
+                  {"zam", std::string(SitePackage::kMemberLimit - 1, 'y')}},
+                 kKey);
     // Forged: the directory says 10 bytes where 4000 are stored.
     WritePackage(Sites(), "Forged", {{"cat", std::string(4000, 'z')}}, kKey);
     {
@@ -257,7 +285,8 @@ TEST_F(PackageFixture, DuplicateOversizedAndForgedMembersAreRefusedWithTheirReas
         std::vector<std::string> reasons;
     };
     const Case cases[] = {
-        {"Dup", {"member \"Dup.1\" refused: it appears 2 times", "member \"Dup.sub\" refused: it appears 2 times"}},
+        {"Dup",
+         {"member \"Dup.1\" refused: it appears 2 times", "member \"Dup.sub\" refused: it appears 2 times"}},
         {"Big", {"member \"Big.cat\" refused: 262145 bytes exceed the member limit of 262144"}},
         {"Full", {"member \"Full.zam\" refused: the package limit of 1048576 bytes is reached"}},
         {"Forged", {"member \"Forged.cat\" refused: "}},
@@ -266,7 +295,8 @@ TEST_F(PackageFixture, DuplicateOversizedAndForgedMembersAreRefusedWithTheirReas
         SCOPED_TRACE(c.site);
         std::vector<PackageMember> members;
         PackageReport report;
-        ASSERT_TRUE(SitePackage::ReadMembers(Sites() / (std::string(c.site) + ".dat"), c.site, members, {}, &report));
+        ASSERT_TRUE(
+            SitePackage::ReadMembers(Sites() / (std::string(c.site) + ".dat"), c.site, members, {}, &report));
         ASSERT_EQ(report.refused.size(), c.reasons.size()) << report.Text();
         for (std::size_t i = 0; i < c.reasons.size(); ++i)
             EXPECT_EQ(report.refused[i].substr(0, c.reasons[i].size()), c.reasons[i]);

@@ -29,7 +29,8 @@ TEST(SiteStartup, LoadsWholePackagesCategoryListsOrNothingAndChecksThePackages) 
                  Record("Cats", "<CATEGORIES>YES</CATEGORIES>\r\n") + Record("Bare") +
                  Record("Missing", "<CATEGORIES>YES</CATEGORIES>\r\n"));
     const std::string key(kBuiltInPackageKey);
-    const std::map<std::string, std::string> members = {{"sub", "page"}, {"cat", "Name\r\nvalue"}, {"prb", ""}};
+    const std::map<std::string, std::string> members = {
+        {"sub", "page"}, {"cat", "Name\r\nvalue"}, {"prb", ""}};
     for (const char* name : {"Linked", "OsCats", "Cats", "Bare"}) WritePackage(sites, name, members, key);
 
     AppCore core{DataFolder(tree.Root())};
@@ -41,7 +42,7 @@ TEST(SiteStartup, LoadsWholePackagesCategoryListsOrNothingAndChecksThePackages) 
     Recorder recorder;
     ASSERT_TRUE(core.RunStartup(recorder, hooks));
 
-    ASSERT_EQ(table.Count(), 4);   // Missing is gone, the last slot was its own
+    ASSERT_EQ(table.Count(), 4); // Missing is gone, the last slot was its own
     const SitesR& linked = table[0];
     const SitesR& osCats = table[1];
     const SitesR& cats = table[2];

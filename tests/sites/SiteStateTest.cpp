@@ -23,9 +23,9 @@ protected:
 
     void SetUp() override {
         SetDecimalComma(false);
-        WriteRaw(tree / "Sites/sites.dat",
-                 Record("Alpha", "<CATEGORIES>YES</CATEGORIES>\r\n") +
-                     Record("Beta", "<CATEGORIES>YES</CATEGORIES>\r\n") + Record("Gamma"));
+        WriteRaw(tree / "Sites/sites.dat", Record("Alpha", "<CATEGORIES>YES</CATEGORIES>\r\n") +
+                                               Record("Beta", "<CATEGORIES>YES</CATEGORIES>\r\n") +
+                                               Record("Gamma"));
         WritePackage(tree / "Sites", "Alpha", {{"cat", "Utilities\r\n10\r\nGames\r\n20"}}, "k");
         WritePackage(tree / "Sites", "Beta", {{"cat", "Office\r\nUtilities\r\nAudio\r\n7"}}, "k");
         WritePackage(tree / "Sites", "Gamma", {{"sub", "x"}}, "k");
@@ -88,7 +88,7 @@ TEST_F(StateFixture, RoundTripKeepsTheStateOfEverySite) {
 }
 
 TEST_F(StateFixture, FileLayoutIsTwelveLinesAtMostPerSite) {
-    SetProductState(table[0], 1);   // MustBeChecked YES
+    SetProductState(table[0], 1); // MustBeChecked YES
     SetProductState(table[1], 2);
     table[0].Category = "Games";
     const auto file = tree / "state.dat";
@@ -108,7 +108,7 @@ TEST_F(StateFixture, FileLayoutIsTwelveLinesAtMostPerSite) {
               "<Must_Be_Checked>YES</Must_Be_Checked>\r\n"
               "<Skipped>NO</Skipped>\r\n");
     const Lines lines = LoadLines(file);
-    EXPECT_EQ(lines.size(), 12u + 11u + 11u);   // Beta and Gamma without Must_Be_Checked
+    EXPECT_EQ(lines.size(), 12u + 11u + 11u); // Beta and Gamma without Must_Be_Checked
     EXPECT_EQ(lines.back(), "<Skipped>NO</Skipped>");
     EXPECT_NE(text.substr(text.size() - 2), "\r\n");
 }
@@ -116,23 +116,25 @@ TEST_F(StateFixture, FileLayoutIsTwelveLinesAtMostPerSite) {
 TEST_F(StateFixture, ReaderRules) {
     SetDecimalComma(false);
     table.ClearSites();
-    table.ApplySiteState(SplitLines(
-        "<Site_Name>alpha</Site_Name>\r\n"                 // any letter case
-        "<Category>10</Category>\r\n"                      // a value line, not a name
-        "<Submitted>letters</Submitted>\r\n"
-        "<Must_Be_Checked>YESYESYES</Must_Be_Checked>\r\n"
-        "<Listed>" + std::string(300, 'L') + "</Listed>\r\n"
-        "<Skipped>yes</Skipped>\r\n"
-        "<Site_Name>Unknown</Site_Name>\r\n"
-        "<Category>Games</Category>\r\n"                   // belongs to no site: ignored
-        "<Votes>99</Votes>\r\n"
-        "<Site_Name>BETA</Site_Name>\r\n"
-        "<Category>Utilities</Category>\r\n"                // Beta's names: Office, Audio
-        "<Submitted>45123,25</Submitted>\r\n"
-        "<Site_Name>Gamma</Site_Name>\r\n"
-        "<Category>--== Not Available ==--</Category>\r\n"
-        "<Submitted>-</Submitted>\r\n"
-        "<Skipped>YES</Skipped>\r\n"));
+    table.ApplySiteState(
+        SplitLines("<Site_Name>alpha</Site_Name>\r\n" // any letter case
+                   "<Category>10</Category>\r\n" // a value line, not a name
+                   "<Submitted>letters</Submitted>\r\n"
+                   "<Must_Be_Checked>YESYESYES</Must_Be_Checked>\r\n"
+                   "<Listed>" +
+                   std::string(300, 'L') +
+                   "</Listed>\r\n"
+                   "<Skipped>yes</Skipped>\r\n"
+                   "<Site_Name>Unknown</Site_Name>\r\n"
+                   "<Category>Games</Category>\r\n" // belongs to no site: ignored
+                   "<Votes>99</Votes>\r\n"
+                   "<Site_Name>BETA</Site_Name>\r\n"
+                   "<Category>Utilities</Category>\r\n" // Beta's names: Office, Audio
+                   "<Submitted>45123,25</Submitted>\r\n"
+                   "<Site_Name>Gamma</Site_Name>\r\n"
+                   "<Category>--== Not Available ==--</Category>\r\n"
+                   "<Submitted>-</Submitted>\r\n"
+                   "<Skipped>YES</Skipped>\r\n"));
     EXPECT_EQ(table[0].Category, "-");
     EXPECT_EQ(table[0].Submitted, "");
     EXPECT_EQ(table[0].MustBeChecked, "YESYE");
@@ -147,9 +149,10 @@ TEST_F(StateFixture, ReaderRules) {
 
     // Either separator loads on a system that uses the comma.
     SetDecimalComma(true);
-    table.ApplySiteState(SplitLines("<Site_Name>Alpha</Site_Name>\r\n<Submitted>45000.75</Submitted>\r\n"
-                                    "<Site_Name>Beta</Site_Name>\r\n<Submitted>45000,5</Submitted>\r\n"
-                                    "<Category>Office</Category>"));
+    table.ApplySiteState(
+        SplitLines("<Site_Name>Alpha</Site_Name>\r\n<Submitted>45000.75</Submitted>\r\n"
+                   "<Site_Name>Beta</Site_Name>\r\n<Submitted>45000,5</Submitted>\r\n"
+                   "<Category>Office</Category>"));
     EXPECT_EQ(table[0].Submitted, "45000,75");
     EXPECT_EQ(table[1].Submitted, "45000,5");
     EXPECT_EQ(table[1].Category, "Office");
@@ -210,7 +213,7 @@ TEST_F(StateFixture, SavingAnUnchangedTableLeavesTheFileAsItIs) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 5, "Gxxxx");
     WriteRaw(file, text);
-    table.SaveSites(file);   // the file differs from the table: written
+    table.SaveSites(file); // the file differs from the table: written
     EXPECT_EQ(ReadRaw(file).find("Gxxxx"), std::string::npos);
     EXPECT_NE(ReadRaw(file).find("Games"), std::string::npos);
     table[0].Category = "Audio";

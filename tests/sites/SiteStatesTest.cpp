@@ -7,7 +7,7 @@
 namespace quillon {
 namespace {
 
-constexpr double kRef = 45000.5;   // the reference date in these tests
+constexpr double kRef = 45000.5; // the reference date in these tests
 constexpr std::string_view kOwn = "1.853";
 
 SiteProduct Product() {
@@ -37,7 +37,7 @@ TEST(SiteStates, BackLinkNeedsMoreThanTheSchemePrefix) {
     }
     product.linksPage = "http://a";
     EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::Ready);
-    site.LinkRequired = "yes";   // only "YES" demands a link
+    site.LinkRequired = "yes"; // only "YES" demands a link
     product.linksPage = "";
     EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::Ready);
 }
@@ -79,17 +79,27 @@ TEST(SiteStates, SystemRules) {
         bool ok;
     };
     const Case cases[] = {
-        {"ALL", "Linux", true},          {"Windows", "Win95", true},
-        {"Windows", "WinXP,Linux", true}, {"Windows", "Windows2000", true},
-        {"Windows", "Linux", false},     {"Windows", "Windows 10", true},
-        {"Windows", "Windows Mobile", false}, {"Windows, Mac", "Mac OS X", true},
-        {"Palm", "Palm", true},          {"Palm", "Win98", false},
-        {"MS-DOS", "MS-DOS", true},      {"WinCE", "Windows CE", true},
-        {"Pocket PC", "Pocket PC", true}, {"BEOS", "BeOS", true},
-        {"OS/2", "OS/2 Warp", true},     {"Mac", "Linux", false},
-        {"Linux", "Linux", false},       {"", "Win95", false},
+        {"ALL", "Linux", true},
+        {"Windows", "Win95", true},
+        {"Windows", "WinXP,Linux", true},
+        {"Windows", "Windows2000", true},
+        {"Windows", "Linux", false},
+        {"Windows", "Windows 10", true},
+        {"Windows", "Windows Mobile", false},
+        {"Windows, Mac", "Mac OS X", true},
+        {"Palm", "Palm", true},
+        {"Palm", "Win98", false},
+        {"MS-DOS", "MS-DOS", true},
+        {"WinCE", "Windows CE", true},
+        {"Pocket PC", "Pocket PC", true},
+        {"BEOS", "BeOS", true},
+        {"OS/2", "OS/2 Warp", true},
+        {"Mac", "Linux", false},
+        {"Linux", "Linux", false},
+        {"", "Win95", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(SystemCompatible(c.os, c.systems), c.ok) << c.os << " / " << c.systems;
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemCompatible(c.os, c.systems), c.ok) << c.os << " / " << c.systems;
 
     SitesR site = Site();
     site.OsSupport = "Mac";
@@ -100,11 +110,11 @@ TEST(SiteStates, AffiliateRequiredNeedsAServiceTheProductHas) {
     SitesR site = Site();
     site.Affiliate = "Required";
     SiteProduct product = Product();
-    EXPECT_TRUE(AffiliateMissing(site, product));     // the site lists no service
+    EXPECT_TRUE(AffiliateMissing(site, product)); // the site lists no service
     product.regNowId = "1234-5";
     EXPECT_TRUE(AffiliateMissing(site, product));
     site.ShareItAff = "supported";
-    EXPECT_TRUE(AffiliateMissing(site, product));     // the product has no ShareIt! ID
+    EXPECT_TRUE(AffiliateMissing(site, product)); // the product has no ShareIt! ID
     site.RegNowAff = "supported";
     EXPECT_FALSE(AffiliateMissing(site, product));
     EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::Ready);
@@ -122,7 +132,7 @@ TEST(SiteStates, UpdateAndResubmissionNeedTheirDays) {
         SiteState state;
     };
     const Case cases[] = {
-        {9, "1.0", SiteState::UpdateTooEarly},     {11, "1.0", SiteState::Ready},
+        {9, "1.0", SiteState::UpdateTooEarly},        {11, "1.0", SiteState::Ready},
         {24, "2.0", SiteState::ResubmissionTooEarly}, {26, "2.0", SiteState::Ready},
         {9, "2.0", SiteState::ResubmissionTooEarly},
     };
@@ -139,7 +149,7 @@ TEST(SiteStates, UpdateAndResubmissionNeedTheirDays) {
         site.Submitted = text;
         EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::Ready) << text;
     }
-    site.Submitted = "44995,5";   // a comma separator reads as well
+    site.Submitted = "44995,5"; // a comma separator reads as well
     site.VersionSubmitted = "1.0";
     EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::UpdateTooEarly);
 }
@@ -163,7 +173,7 @@ TEST(SiteStates, MinimumVersionAgainstOurs) {
     product.linksPage.clear();
     EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::NewerProgramNeeded);
     site.MinimumVersion = "1.5";
-    EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::WrongType);   // last failing test
+    EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::WrongType); // last failing test
     site.Accepts = "All";
     EXPECT_EQ(SiteStateOf(site, product, kRef, kOwn), SiteState::WrongSystem);
     site.OsSupport = "ALL";
@@ -205,7 +215,7 @@ TEST(SiteInfo, WhatTheInfoTabShows) {
     s.RegNowAff = "Supported";
     s.ShareItAff = "-";
     s.RegSoftAff = "supported";
-    s.EsellerateAff = "not supported";   // contains "supported" as well
+    s.EsellerateAff = "not supported"; // contains "supported" as well
     info = SiteInfo::Of(s, false);
     EXPECT_TRUE(info.affiliateRequired && info.regNow && info.regSoft && info.eSellerate);
     EXPECT_FALSE(info.shareIt);
@@ -214,9 +224,9 @@ TEST(SiteInfo, WhatTheInfoTabShows) {
 TEST(SiteInfo, OnlyHttpAndHttpsAddressesOpen) {
     for (const char* url : {"http://example.test/", "HTTPS://example.test/x?y=1", "http://127.0.0.1:8080"})
         EXPECT_TRUE(IsWebAddress(url)) << url;
-    for (const char* url : {"", "http://", "https://", "ftp://example.test/", "file:///etc/passwd",
-                            "javascript:alert(1)", "mailto:a@b.test", "example.test",
-                            "http:///path", "http://exa mple.test/", "http://a\nb"})
+    for (const char* url :
+         {"", "http://", "https://", "ftp://example.test/", "file:///etc/passwd", "javascript:alert(1)",
+          "mailto:a@b.test", "example.test", "http:///path", "http://exa mple.test/", "http://a\nb"})
         EXPECT_FALSE(IsWebAddress(url)) << url;
 }
 

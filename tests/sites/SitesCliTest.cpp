@@ -46,8 +46,8 @@ protected:
     // A package enciphered by the test's own cipher.
     void ServerPackage(const std::string& site, const std::string& ext, const std::string& plain,
                        const std::string& key, int first) {
-        std::vector<PackageMember> members = {
-            {site + "." + ext, ext, ServerEncipher(plain, key, first)}, {site + ".cat", "cat", "A\r\n1"}};
+        std::vector<PackageMember> members = {{site + "." + ext, ext, ServerEncipher(plain, key, first)},
+                                              {site + ".cat", "cat", "A\r\n1"}};
         ASSERT_TRUE(SitePackage::Write(home / "Sites" / (site + ".dat"), members));
     }
     Result Member(const std::string& site, const std::string& ext) {
@@ -65,7 +65,8 @@ TEST_F(CliFixture, ServerEncipheredPackagesReadBackExactlyWithThePackageKey) {
     for (int first : firsts) index += Record("Server" + std::to_string(first));
     WriteRaw(home / "Sites/sites.dat", index);
     for (int first : firsts)
-        ServerPackage("Server" + std::to_string(first), "sub", kScript, std::string(kBuiltInPackageKey), first);
+        ServerPackage("Server" + std::to_string(first), "sub", kScript, std::string(kBuiltInPackageKey),
+                      first);
     for (int first : firsts) {
         SCOPED_TRACE(first);
         const Result r = Member("Server" + std::to_string(first), "sub");
@@ -90,21 +91,24 @@ TEST_F(CliFixture, BuildCatAndMemberRoundTrip) {
     Prefs("MyOwnKey12345678", "Other07");
     const auto src = tree / "src";
     WriteRaw(src / "Round.sub", kScriptUtf8);
-    WriteRaw(src / "ROUND.SSS", "a\nb\nc\nd");                  // any letter case, no final line end
+    WriteRaw(src / "ROUND.SSS", "a\nb\nc\nd"); // any letter case, no final line end
     WriteRaw(src / "Round.cat", "Caf\xC3\xA9\r\n1\r\nTools\r\n2\r\n");
     WriteRaw(src / "Round.cod", "<a href=\"x\">y</a>\n");
     WriteRaw(src / "Round.txt", "not a member\n");
     WriteRaw(src / "Other.sub", "another site\n");
     WriteRaw(home / "Sites/sites.dat", Record("Round", "<CATEGORIES>YES</CATEGORIES>\r\n"));
     const std::string package = (home / "Sites/Round.dat").string();
-    ASSERT_EQ(Cli({"--home", home.string(), "package", "build", "--site", "Round", "--out", package, src.string()}).code, 0);
+    ASSERT_EQ(
+        Cli({"--home", home.string(), "package", "build", "--site", "Round", "--out", package, src.string()})
+            .code,
+        0);
 
     std::vector<PackageMember> stored;
     ASSERT_TRUE(SitePackage::ReadMembers(package, "Round", stored));
     std::map<std::string, std::string> byExt;
     for (const auto& m : stored) byExt[m.ext] = m.bytes;
     ASSERT_EQ(byExt.size(), 4u);
-    EXPECT_EQ(byExt["cat"], "Caf\xE9\r\n1\r\nTools\r\n2");             // plain, code page, CR LF
+    EXPECT_EQ(byExt["cat"], "Caf\xE9\r\n1\r\nTools\r\n2"); // plain, code page, CR LF
     EXPECT_EQ(byExt["cod"], "<a href=\"x\">y</a>");
     EXPECT_EQ(DecipherMember(byExt["sub"], "MyOwnKey12345678"), kScript);
     EXPECT_EQ(DecipherMember(byExt["sss"], "MyOwnKey12345678"), "a\r\nb\r\nc\r\nd");
@@ -112,33 +116,38 @@ TEST_F(CliFixture, BuildCatAndMemberRoundTrip) {
     const Result cat = Cli({"--home", home.string(), "package", "cat", package, "sub"});
     EXPECT_EQ(cat.code, 0);
     EXPECT_EQ(cat.out, kScriptUtf8);
-    EXPECT_EQ(Cli({"package", "cat", package, "cat", "--key", "irrelevant"}).out, "Caf\xC3\xA9\n1\nTools\n2\n");
+    EXPECT_EQ(Cli({"package", "cat", package, "cat", "--key", "irrelevant"}).out,
+              "Caf\xC3\xA9\n1\nTools\n2\n");
     EXPECT_NE(Cli({"package", "cat", package, "sub", "--key", "WrongKey"}).out, kScriptUtf8);
     EXPECT_EQ(Member("Round", "SUB").out, kScriptUtf8);
     EXPECT_EQ(Member("Round", "sss").out, "a\nb\nc\nd\n");
     EXPECT_EQ(Member("Round", "cat").out, "Caf\xC3\xA9\n1\nTools\n2\n");
-    EXPECT_EQ(Member("Round", "zam").out, "");                       // absent member: empty
+    EXPECT_EQ(Member("Round", "zam").out, ""); // absent member: empty
 
     // An explicit key on both ends.
     const std::string second = (tree / "elsewhere/Round.dat").string();
     std::filesystem::create_directories(tree / "elsewhere");
-    ASSERT_EQ(Cli({"package", "build", "--site", "Round", "--out", second, "--key", "K", src.string()}).code, 0);
+    ASSERT_EQ(Cli({"package", "build", "--site", "Round", "--out", second, "--key", "K", src.string()}).code,
+              0);
     EXPECT_EQ(Cli({"package", "cat", second, "sss", "--key", "K"}).out, "a\nb\nc\nd\n");
 }
 
 TEST_F(CliFixture, SitesListFollowsTheTable) {
     Prefs(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
     WriteRaw(home / "Sites/sites.dat",
-             Record("First", "<ACCEPTS>Games only</ACCEPTS>\r\n<PASSWORD>MAILPASSWORD</PASSWORD>\r\n"
-                             "<CATEGORIES>YES</CATEGORIES>\r\n<LANGUAGE>Fran\xE7" "ais</LANGUAGE>\r\n"
-                             "<URL>http://first/</URL>\r\n") +
+             Record("First",
+                    "<ACCEPTS>Games only</ACCEPTS>\r\n<PASSWORD>MAILPASSWORD</PASSWORD>\r\n"
+                    "<CATEGORIES>YES</CATEGORIES>\r\n<LANGUAGE>Fran\xE7"
+                    "ais</LANGUAGE>\r\n"
+                    "<URL>http://first/</URL>\r\n") +
                  Record("NoPackage") + Record("Last"));
     ServerPackage("First", "sub", "x", std::string(kBuiltInPackageKey), 1);
     ServerPackage("Last", "sub", "x", std::string(kBuiltInPackageKey), 1);
     const Result r = Cli({"--home", home.string(), "sites", "list"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out,
-              "First\tGames only\tMAILPASSWORD\tYES\tFran\xC3\xA7" "ais\thttp://first/\n"
+              "First\tGames only\tMAILPASSWORD\tYES\tFran\xC3\xA7"
+              "ais\thttp://first/\n"
               "Last\tAll\tn/a\tNO\tEnglish\t\n");
 }
 
@@ -156,10 +165,12 @@ TEST_F(CliFixture, SitesListReadsLfAndCrLfIndexesAlike) {
         }
         return out;
     };
-    const std::string index = Record("First", "<CATEGORIES>YES</CATEGORIES>\r\n<URL>http://first/</URL>\r\n") +
-                              Record("Last", "<ACCEPTS>Games only</ACCEPTS>\r\n");
-    const std::string expected = "First\tAll\tn/a\tYES\tEnglish\thttp://first/\n"
-                                 "Last\tGames only\tn/a\tNO\tEnglish\t\n";
+    const std::string index =
+        Record("First", "<CATEGORIES>YES</CATEGORIES>\r\n<URL>http://first/</URL>\r\n") +
+        Record("Last", "<ACCEPTS>Games only</ACCEPTS>\r\n");
+    const std::string expected =
+        "First\tAll\tn/a\tYES\tEnglish\thttp://first/\n"
+        "Last\tGames only\tn/a\tNO\tEnglish\t\n";
     struct Case {
         const char* what;
         std::string text;
@@ -168,8 +179,9 @@ TEST_F(CliFixture, SitesListReadsLfAndCrLfIndexesAlike) {
         {"CR LF", index},
         {"LF", withEnds(index, "\n")},
         {"LF without a last line end", withEnds(index, "\n").substr(0, withEnds(index, "\n").size() - 1)},
-        {"mixed", withEnds(Record("First", "<CATEGORIES>YES</CATEGORIES>\r\n<URL>http://first/</URL>\r\n"), "\n") +
-                      Record("Last", "<ACCEPTS>Games only</ACCEPTS>\r\n")},
+        {"mixed",
+         withEnds(Record("First", "<CATEGORIES>YES</CATEGORIES>\r\n<URL>http://first/</URL>\r\n"), "\n") +
+             Record("Last", "<ACCEPTS>Games only</ACCEPTS>\r\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,11 +208,20 @@ TEST_F(CliFixture, FailuresExitWithTheirCodes) {
     EXPECT_EQ(Cli({"package", "cat", (tree / "missing.dat").string(), "sub", "--key", "k"}).code, 1);
     const auto empty = tree / "empty";
     std::filesystem::create_directories(empty);
-    EXPECT_EQ(Cli({"package", "build", "--site", "X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 1);
+    EXPECT_EQ(Cli({"package", "build", "--site", "X", "--out", (tree / "x.dat").string(), "--key", "k",
+                   empty.string()})
+                  .code,
+              1);
     EXPECT_FALSE(std::filesystem::exists(tree / "x.dat"));
-    EXPECT_EQ(Cli({"package", "build", "--site", "../X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 2);
+    EXPECT_EQ(Cli({"package", "build", "--site", "../X", "--out", (tree / "x.dat").string(), "--key", "k",
+                   empty.string()})
+                  .code,
+              2);
     WriteRaw(empty / "X.sub", std::string("nul\0byte", 8));
-    EXPECT_EQ(Cli({"package", "build", "--site", "X", "--out", (tree / "x.dat").string(), "--key", "k", empty.string()}).code, 1);
+    EXPECT_EQ(Cli({"package", "build", "--site", "X", "--out", (tree / "x.dat").string(), "--key", "k",
+                   empty.string()})
+                  .code,
+              1);
 }
 
 // Refused packages, members and index records are named with the reason
@@ -212,7 +233,8 @@ TEST_F(CliFixture, RefusedSitesAndMembersAreNamedWithTheirReason) {
              Record("Good") + Record("Dup", "<LinkRequired>YES</LinkRequired>\r\n") + Record("NotZip") +
                  Record("Cut") + Record("Good", "<URL>http://127.0.0.1/second</URL>\r\n") + Record("GOOD"));
     test::WritePackage(home / "Sites", "Good", {{"sub", "good page"}}, key);
-    test::WritePackage(home / "Sites", "Dup", {{"sub", "real page"}, {"=Dup.suX", "hostile copy"}, {"cat", "A\r\n1"}}, key);
+    test::WritePackage(home / "Sites", "Dup",
+                       {{"sub", "real page"}, {"=Dup.suX", "hostile copy"}, {"cat", "A\r\n1"}}, key);
     test::RenameStoredMember(home / "Sites/Dup.dat", "Dup.suX", "Dup.sub");
     WriteRaw(home / "Sites/NotZip.dat", "plain text, no archive");
     test::WritePackage(home / "Sites", "Cut", {{"sub", std::string(2000, 'c')}}, key);
@@ -223,10 +245,11 @@ TEST_F(CliFixture, RefusedSitesAndMembersAreNamedWithTheirReason) {
     EXPECT_EQ(list.code, 0);
     EXPECT_EQ(list.out, "Good\tAll\tn/a\tNO\tEnglish\t\nDup\tAll\tn/a\tNO\tEnglish\t\n");
     const Result all = Cli({"--home", home.string(), "sites", "list"}, true);
-    for (const char* line : {"refused: Good: 2 further records of this site name dropped; the first is kept\n",
-                             "refused: NotZip: the package is not a readable ZIP archive (",
-                             "refused: Cut: the package is not a readable ZIP archive (",
-                             "refused: Dup: member \"Dup.sub\" refused: it appears 2 times\n"})
+    for (const char* line :
+         {"refused: Good: 2 further records of this site name dropped; the first is kept\n",
+          "refused: NotZip: the package is not a readable ZIP archive (",
+          "refused: Cut: the package is not a readable ZIP archive (",
+          "refused: Dup: member \"Dup.sub\" refused: it appears 2 times\n"})
         EXPECT_NE(all.out.find(line), std::string::npos) << line << "\n" << all.out;
 
     const Result notZip = Cli({"--home", home.string(), "sites", "member", "NotZip", "sub"}, true);
@@ -244,12 +267,13 @@ TEST_F(CliFixture, RefusedSitesAndMembersAreNamedWithTheirReason) {
 TEST(DemoSites, ChooseKeepsTheProductsCategories) {
     TempTree tree;
     const auto home = tree / "home";
-    const std::filesystem::path defaults = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
+    const std::filesystem::path defaults =
+        std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
     std::filesystem::copy(defaults, home, std::filesystem::copy_options::recursive);
     const std::string pad = std::string(QUILLON_SOURCE_DIR) + "/data/demo/quillon-demo.xml";
     ASSERT_EQ(Cli({"--home", home.string(), "pad", "import", pad}).code, 0);
-    const std::vector<std::string> choose = {"--home", home.string(), "sites", "choose", "--company",
-                                             "Quillon Demo Works", "--product", "Quillon Demo"};
+    const std::vector<std::string> choose = {"--home",    home.string(),        "sites",     "choose",
+                                             "--company", "Quillon Demo Works", "--product", "Quillon Demo"};
     auto with = [&](std::initializer_list<std::string> more) {
         std::vector<std::string> args = choose;
         args.insert(args.end(), more);
@@ -258,7 +282,8 @@ TEST(DemoSites, ChooseKeepsTheProductsCategories) {
     ASSERT_EQ(with({"FreewareHarbor=Utilities", "ProgrammiItalia=Utilit\xC3\xA0"}).code, 0);
     const auto state = home / "Products/Quillon Demo Works/Quillon Demo/sites.dat";
     const std::string chosen = ReadRaw(state);
-    EXPECT_NE(chosen.find("<Site_Name>FreewareHarbor</Site_Name>\r\n<Category>Utilities</Category>"), std::string::npos);
+    EXPECT_NE(chosen.find("<Site_Name>FreewareHarbor</Site_Name>\r\n<Category>Utilities</Category>"),
+              std::string::npos);
     // The product's files keep code page bytes.
     EXPECT_NE(chosen.find("<Category>Utilit\xE0</Category>"), std::string::npos);
     // A name the site's list lacks, an unknown site or no choice: nothing is written.
@@ -273,14 +298,15 @@ TEST(DemoSites, ChooseKeepsTheProductsCategories) {
 TEST(DemoSites, ChooseChangesAndClearsAChoice) {
     TempTree tree;
     const auto home = tree / "home";
-    const std::filesystem::path defaults = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
+    const std::filesystem::path defaults =
+        std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
     std::filesystem::copy(defaults, home, std::filesystem::copy_options::recursive);
     const std::string pad = std::string(QUILLON_SOURCE_DIR) + "/data/demo/quillon-demo.xml";
     ASSERT_EQ(Cli({"--home", home.string(), "pad", "import", pad}).code, 0);
     const auto state = home / "Products/Quillon Demo Works/Quillon Demo/sites.dat";
     struct Step {
         std::vector<std::string> choices;
-        std::string freeware, shareSpot;   // the Category lines afterwards
+        std::string freeware, shareSpot; // the Category lines afterwards
     };
     const Step steps[] = {
         {{"FreewareHarbor=Utilities", "ShareSpot=Utilities"}, "Utilities", "Utilities"},
@@ -291,21 +317,26 @@ TEST(DemoSites, ChooseChangesAndClearsAChoice) {
         {{"FreewareHarbor=Utilities", "FreewareHarbor=-"}, "-", "Utilities"},
     };
     for (const Step& step : steps) {
-        std::vector<std::string> args = {"--home", home.string(), "sites", "choose", "--company",
-                                         "Quillon Demo Works", "--product", "Quillon Demo"};
+        std::vector<std::string> args = {"--home",    home.string(),        "sites",     "choose",
+                                         "--company", "Quillon Demo Works", "--product", "Quillon Demo"};
         args.insert(args.end(), step.choices.begin(), step.choices.end());
         SCOPED_TRACE(step.choices.front());
         ASSERT_EQ(Cli(args).code, 0);
         const std::string text = ReadRaw(state);
-        EXPECT_NE(text.find("<Site_Name>FreewareHarbor</Site_Name>\r\n<Category>" + step.freeware + "</Category>"),
-                  std::string::npos) << text;
-        EXPECT_NE(text.find("<Site_Name>ShareSpot</Site_Name>\r\n<Category>" + step.shareSpot + "</Category>"),
-                  std::string::npos) << text;
+        EXPECT_NE(
+            text.find("<Site_Name>FreewareHarbor</Site_Name>\r\n<Category>" + step.freeware + "</Category>"),
+            std::string::npos)
+            << text;
+        EXPECT_NE(
+            text.find("<Site_Name>ShareSpot</Site_Name>\r\n<Category>" + step.shareSpot + "</Category>"),
+            std::string::npos)
+            << text;
     }
 }
 
 TEST(DemoSites, EveryDemoSiteLoadsWithTheDefaultKey) {
-    const std::filesystem::path defaults = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
+    const std::filesystem::path defaults =
+        std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
     SiteTable table(DataFolder(defaults), {});
     table.SetPackageKey(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
     table.LoadSites();

@@ -40,8 +40,8 @@ inline bool StoredPlain(const std::string& ext) {
 // with key unless the kind is stored plain. Member names can be given whole
 // with a leading '=' in the map key ("=../x.sub") to build hostile packages.
 inline void WritePackage(const std::filesystem::path& sitesFolder, const std::string& site,
-                         const std::map<std::string, std::string>& members,
-                         const std::string& key, int first = 0x5A) {
+                         const std::map<std::string, std::string>& members, const std::string& key,
+                         int first = 0x5A) {
     std::vector<PackageMember> list;
     for (const auto& [ext, plain] : members) {
         PackageMember m;

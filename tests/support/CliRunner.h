@@ -22,7 +22,7 @@
 namespace quillon::test {
 
 struct CliResult {
-    int code = -1;     // exit status; -1 when it did not start or did not exit
+    int code = -1; // exit status; -1 when it did not start or did not exit
     std::string out;
     std::string err;
 };

@@ -21,7 +21,7 @@ inline std::vector<std::string> SessionCommands(const std::filesystem::path& ser
         std::ifstream in(std::filesystem::path(QUILLON_TEST_ENV).parent_path() / "ftp.log");
         for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
-    std::string session;   // "127.0.0.1:PORT"
+    std::string session; // "127.0.0.1:PORT"
     const std::string stored = "STOR " + serverPath.string() + " completed=1";
     for (const auto& l : lines) {
         if (l.find(stored) == std::string::npos) continue;

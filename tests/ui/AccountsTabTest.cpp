@@ -22,7 +22,14 @@ using namespace quillon::test;
 
 namespace {
 
-enum Column { kSite, kLogin, kPassword, kLoginIs, kRequested, kUnique };
+enum Column {
+    kSite,
+    kLogin,
+    kPassword,
+    kLoginIs,
+    kRequested,
+    kUnique
+};
 
 // A session with a product open on the Accounts tab.
 struct AccountsSession : Session {
@@ -122,7 +129,8 @@ void AccountsTabTest::typingWritesTheRowAndApplySaves() {
     s.Button("applyAccount")->click();
     const std::string file = FileText(s.ProductFile("password.dat"));
     const std::string site = s.Rows()[size_t(login)].siteName;
-    QVERIFY(file.find("<Site_Name>" + site + "</Site_Name>\r\n<Site_Login>rocketman</Site_Login>\r\n"
+    QVERIFY(file.find("<Site_Name>" + site +
+                      "</Site_Name>\r\n<Site_Login>rocketman</Site_Login>\r\n"
                       "<Site_Password>liftoff99</Site_Password>") != std::string::npos);
 }
 
@@ -167,7 +175,7 @@ void AccountsTabTest::accountDialogOkAndCancel() {
         dialog->LoginEdit()->setText("pilot@example.org");
         dialog->Password()->setText("orbit-42");
         if (ok)
-            QTest::keyClick(dialog, Qt::Key_Return);   // OK is the default button
+            QTest::keyClick(dialog, Qt::Key_Return); // OK is the default button
         else
             dialog->reject();
     });
@@ -179,8 +187,7 @@ void AccountsTabTest::accountDialogOkAndCancel() {
     if (ok) {
         QCOMPARE(row.login, std::string("pilot@example.org"));
         QCOMPARE(row.password, std::string("orbit-42"));
-        QVERIFY(FileText(s.ProductFile("password.dat")).find("pilot@example.org") !=
-                std::string::npos);
+        QVERIFY(FileText(s.ProductFile("password.dat")).find("pilot@example.org") != std::string::npos);
         QCOMPARE(s.Tab()->LoginEdit()->text(), QString("pilot@example.org"));
     } else {
         QVERIFY(row.login.empty());
@@ -235,11 +242,17 @@ void AccountsTabTest::defaultsAreCheckedWhenLeft_data() {
     QTest::addColumn<bool>("password");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
-    QTest::newRow("login of 4") << false << "abcd" << "A Default login must have more than 4 characters.";
-    QTest::newRow("login of 5") << false << "abcde" << "";
-    QTest::newRow("login with a dot") << false << "ab.cde" << "A Default login must contain only alphabetic characters and numerals.";
-    QTest::newRow("password of 5") << true << "12345" << "A Default password must have from 6 to 10 characters.";
-    QTest::newRow("password of 12") << true << "123456789012" << "";
+    QTest::newRow("login of 4") << false << "abcd"
+                                << "A Default login must have more than 4 characters.";
+    QTest::newRow("login of 5") << false << "abcde"
+                                << "";
+    QTest::newRow("login with a dot")
+        << false << "ab.cde"
+        << "A Default login must contain only alphabetic characters and numerals.";
+    QTest::newRow("password of 5") << true << "12345"
+                                   << "A Default password must have from 6 to 10 characters.";
+    QTest::newRow("password of 12") << true << "123456789012"
+                                    << "";
 }
 
 void AccountsTabTest::defaultsAreCheckedWhenLeft() {
@@ -249,16 +262,16 @@ void AccountsTabTest::defaultsAreCheckedWhenLeft() {
     AccountsSession s;
     QLineEdit* field = password ? s.Tab()->DefaultPassword()->Edit() : s.Tab()->DefaultLogin();
     QTest::keyClicks(field, typed);
-    QVERIFY(!HasErrorHint(field));   // not examined while typing
-    emit field->editingFinished();   // left
+    QVERIFY(!HasErrorHint(field)); // not examined while typing
+    emit field->editingFinished(); // left
     QCOMPARE(ErrorHintText(field), error);
     QCOMPARE(field->toolTip(), error);
     if (error.isEmpty()) return;
     // A flagged field follows the typing: emptied, it shows the empty rule.
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
-    QCOMPARE(ErrorHintText(field), password ? QString("Default password must be set.")
-                                            : QString("A Default login must be set."));
+    QCOMPARE(ErrorHintText(field),
+             password ? QString("Default password must be set.") : QString("A Default login must be set."));
     QTest::keyClicks(field, password ? "abcdefgh" : "pilot_1");
     QVERIFY(!HasErrorHint(field));
 }

@@ -22,7 +22,8 @@ namespace {
 
 // The code of the picture the simulator served last.
 QString LastCode(const Simulator& sim) {
-    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(sim.Get("/_sim/captcha?site=pixelsoft")));
+    const QJsonDocument json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(sim.Get("/_sim/captcha?site=pixelsoft")));
     return json.object().value("last").toString();
 }
 
@@ -72,7 +73,9 @@ void CaptchaPageTest::pictureCodeAndProceed() {
     QVERIFY(c.ok);
     std::vector<Row> rows;
     connect(c.page.get(), &CaptchaPage::logRow, c.page.get(),
-            [&rows](const LogRow& log, const DetailRow& detail) { rows.push_back({log, detail}); });
+            [&rows](const LogRow& log, const DetailRow& detail) {
+                rows.push_back({log, detail});
+            });
     QSignalSpy finished(c.page.get(), &CaptchaPage::finished);
 
     c.page->Start({"PixelSoft"});
@@ -120,7 +123,9 @@ void CaptchaPageTest::skipCaptchaAsksAndLogsTheRest() {
     QVERIFY(c.ok);
     std::vector<Row> rows;
     connect(c.page.get(), &CaptchaPage::logRow, c.page.get(),
-            [&rows](const LogRow& log, const DetailRow& detail) { rows.push_back({log, detail}); });
+            [&rows](const LogRow& log, const DetailRow& detail) {
+                rows.push_back({log, detail});
+            });
     QSignalSpy finished(c.page.get(), &CaptchaPage::finished);
 
     const Lines sites{"PixelSoft", "A2", "A3", "A4", "A5", "A6", "A7", "A8"};

@@ -49,7 +49,7 @@ void CategoryTabTest::gridListsSitesWithCategoriesSorted() {
     for (const auto& site : s.app->sites.Sites())
         if (site.HasCategories) expected << FromCodePage(site.SiteName);
     QVERIFY(expected.size() >= 2);
-    QVERIFY(expected.size() < s.app->sites.Count());   // some sites have none
+    QVERIFY(expected.size() < s.app->sites.Count()); // some sites have none
     std::sort(expected.begin(), expected.end(),
               [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
     QStringList shown;
@@ -72,7 +72,7 @@ void CategoryTabTest::dropDownOffersNamesOnly() {
         for (size_t i = 0; i < cat.size(); i += 2) names << FromCodePage(cat[i]);
         int selected = 99;
         QCOMPARE(s.Tab()->OpenItems(r, &selected), names);
-        QCOMPARE(selected, -1);   // "-" is not among them
+        QCOMPARE(selected, -1); // "-" is not among them
     }
 }
 
@@ -126,8 +126,8 @@ void CategoryTabTest::padCategoryFieldsFollowTheProduct() {
     specific->setCurrentIndex(specific->findText("Games"));
     QVERIFY(!HasErrorHint(specific));
     QCOMPARE(FromCodePage(s.app->record.Program_Category_Class), chosenClass);
-    s.ShowTab(MainWindow::kProductTab);   // saves
-    s.ShowTab(MainWindow::kCategoryTab);  // opens again
+    s.ShowTab(MainWindow::kProductTab); // saves
+    s.ShowTab(MainWindow::kCategoryTab); // opens again
     QCOMPARE(specific->currentText(), QString("Games"));
     QCOMPARE(klass->currentText(), chosenClass);
 }
@@ -146,7 +146,7 @@ void CategoryTabTest::changedChoiceReachesTheSiteListAndIsSaved() {
     };
     QVERIFY(s.Tab()->Choose(0, names[0]));
     QCOMPARE(listCell(), names[0]);
-    s.ShowTab(MainWindow::kSitesTab);   // saves
+    s.ShowTab(MainWindow::kSitesTab); // saves
     s.ShowTab(MainWindow::kCategoryTab);
     // Another name for the same site: the list's cell follows, so saving
     // keeps the new name.

@@ -29,8 +29,8 @@ public:
         const QString portFile = dir_.filePath("sim.port");
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.setStandardOutputFile(dir_.filePath("sim.log"));
-        process_.start("python3", {QString(QUILLON_SOURCE_DIR) + "/tools/sitesim/sitesim.py", "--port-file",
-                                   portFile});
+        process_.start("python3",
+                       {QString(QUILLON_SOURCE_DIR) + "/tools/sitesim/sitesim.py", "--port-file", portFile});
         QFile file(portFile);
         for (int i = 0; i < 1000 && port_.isEmpty(); ++i) {
             if (file.open(QIODevice::ReadOnly)) {
@@ -50,7 +50,9 @@ public:
     // The simulator's control pages (/_sim/...): the answer's body, empty
     // when the request failed.
     std::string Get(const std::string& path) const { return Request(path, {}, false); }
-    std::string Post(const std::string& path, const std::string& json) const { return Request(path, json, true); }
+    std::string Post(const std::string& path, const std::string& json) const {
+        return Request(path, json, true);
+    }
 
 private:
     std::string Request(const std::string& path, const std::string& json, bool post) const {
@@ -73,17 +75,19 @@ private:
 
 struct DemoSession {
     DemoSession(const QString& port, int expireSeconds, bool validateLinks = false) {
-        const std::string prefs = "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
-                                  "<Proxy_Port>" + port.toStdString() + "</Proxy_Port>\r\n<HTTP_Expire>" +
-                                  std::to_string(expireSeconds) +
-                                  "</HTTP_Expire>\r\n<Validate_Links>" + (validateLinks ? "Y" : "N") +
-                                  "</Validate_Links>\r\n"
-                                  "<Parallel_Sites>1</Parallel_Sites>";
+        const std::string prefs =
+            "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
+            "<Proxy_Port>" +
+            port.toStdString() + "</Proxy_Port>\r\n<HTTP_Expire>" + std::to_string(expireSeconds) +
+            "</HTTP_Expire>\r\n<Validate_Links>" + (validateLinks ? "Y" : "N") +
+            "</Validate_Links>\r\n"
+            "<Parallel_Sites>1</Parallel_Sites>";
         SaveFileString(s.home / "Prefs.ini", prefs);
         s.Start();
         PadImport import(s.app->files, s.app->record, s.app->catalogue);
-        const auto outcome = import.ImportPad(std::filesystem::path(QUILLON_SOURCE_DIR) / "data/demo/quillon-demo.xml",
-                                              [](const std::string&) { return true; });
+        const auto outcome =
+            import.ImportPad(std::filesystem::path(QUILLON_SOURCE_DIR) / "data/demo/quillon-demo.xml",
+                             [](const std::string&) { return true; });
         ok = outcome.done && OpenProduct();
         auto& defaults = s.app->accounts.Defaults();
         defaults.login = "author";
@@ -144,13 +148,15 @@ struct DemoSession {
             return false;
         }
         bool ended = false;
-        QObject::connect(tab, &SubmitTab::passEnded, tab, [&ended] { ended = true; }, Qt::SingleShotConnection);
+        QObject::connect(
+            tab, &SubmitTab::passEnded, tab, [&ended] { ended = true; }, Qt::SingleShotConnection);
         tab->StartButton()->click();
         return QTest::qWaitFor([&ended] { return ended; }, 60000);
     }
     QString Label(const char* name) const { return tab->findChild<QLabel*>(name)->text(); }
     std::filesystem::path ResumeFolder() const {
-        return ResumeData::Folder(s.app->core.Folder(), s.app->files.currentCompany, s.app->files.currentProduct);
+        return ResumeData::Folder(s.app->core.Folder(), s.app->files.currentCompany,
+                                  s.app->files.currentProduct);
     }
 
     Session s;

@@ -193,7 +193,7 @@ void KeywordSearchWindowTest::windowFilledFromTheClassAndKept() {
         seen = true;
         QCOMPARE(w->Grid()->item(0, 0)->text(), QString("Business"));
         QCOMPARE(w->Grid()->item(3, 0)->text(), QString("Tools"));
-        QCOMPARE(w->Grid()->item(4, 0)->text(), QString("Games"));   // the rest is kept
+        QCOMPARE(w->Grid()->item(4, 0)->text(), QString("Games")); // the rest is kept
         w->reject();
     }});
     s.Tab()->KeywordSearchButton()->click();
@@ -234,7 +234,7 @@ void KeywordSearchWindowTest::confirmSkipAndCloseInTheFoundDialog() {
         },
         [&](CategoriesFoundDialog* d) {
             record(d);
-            d->ConfirmBox()->setChecked(false);   // the rest of the search is automatic
+            d->ConfirmBox()->setChecked(false); // the rest of the search is automatic
             d->ConfirmButton()->click();
         },
     });
@@ -246,7 +246,7 @@ void KeywordSearchWindowTest::confirmSkipAndCloseInTheFoundDialog() {
         w->Grid()->item(1, 1)->setText("20");
         w->StartButton()->click();
         searched = true;
-        QVERIFY(!w->ConfirmBox()->isChecked());   // copied back from the dialog
+        QVERIFY(!w->ConfirmBox()->isChecked()); // copied back from the dialog
         w->CloseButton()->click();
     }});
     s.Tab()->KeywordSearchButton()->click();
@@ -254,7 +254,7 @@ void KeywordSearchWindowTest::confirmSkipAndCloseInTheFoundDialog() {
     QVERIFY(found.Done());
     QCOMPARE(seen.size(), size_t(3));
     QCOMPARE(seen[0].label, QString("Site Name: FreewareHarbor"));
-    QCOMPARE(seen[0].names, (QStringList{"Utilities", "Internet"}));   // equal scores: names in reverse
+    QCOMPARE(seen[0].names, (QStringList{"Utilities", "Internet"})); // equal scores: names in reverse
     QCOMPARE(seen[0].scores, (QStringList{"20", "20"}));
     QCOMPARE(seen[0].selected, QStringList{"Utilities"});
     QVERIFY(seen[0].confirm);
@@ -350,10 +350,10 @@ void KeywordSearchWindowTest::autoSelectNeedsAClassAndKeepsTheOptions() {
     s.Tab()->AutoSelectButton()->click();
     QCOMPARE(messages.Texts(), QStringList{"1 categories has been selected automatically."});
     QCOMPARE(s.Category("ShareSpot"), QString("Security & Privacy"));
-    QCOMPARE(s.Category("FreewareHarbor"), QString("Internet"));   // chosen before: untouched
+    QCOMPARE(s.Category("FreewareHarbor"), QString("Internet")); // chosen before: untouched
     QCOMPARE(s.Tab()->Counter()->text(), QString("Selected: [2/4]"));
     QCOMPARE(s.ListCell("ShareSpot"), QString("Security & Privacy"));
-    QVERIFY(s.app->record.changed);   // saved with the product later
+    QVERIFY(s.app->record.changed); // saved with the product later
     KeywordSearchWindow* w = s.Tab()->SearchWindow();
     QCOMPARE(w->MinScore()->value(), 40);
     QVERIFY(!w->OnlyIfNoneBox()->isChecked());
@@ -377,12 +377,15 @@ void KeywordSearchWindowTest::autoSelectOnTheDemoSitesMatchesTheCommandLine() {
     QTemporaryDir other;
     const QString home = other.path();
     QCOMPARE(Cli(home, {"company", "add", "Acme"}).code, 0);
-    QCOMPARE(Cli(home, {"product", "new", "--company", "Acme", "--name", "Rocket Pad", "--version", "1.0"}).code, 0);
+    QCOMPARE(
+        Cli(home, {"product", "new", "--company", "Acme", "--name", "Rocket Pad", "--version", "1.0"}).code,
+        0);
     QCOMPARE(Cli(home, {"product", "set", "--company", "Acme", "--product", "Rocket Pad",
                         "Program_Category_Class=" + kCClass})
                  .code,
              0);
-    const CliResult chosen = Cli(home, {"categories", "auto", "--company", "Acme", "--product", "Rocket Pad"});
+    const CliResult chosen =
+        Cli(home, {"categories", "auto", "--company", "Acme", "--product", "Rocket Pad"});
     QCOMPARE(chosen.code, 0);
     QString expected;
     for (const auto& [site, category] : shown)

@@ -66,11 +66,13 @@ void LinkValidationWindowTest::brokenLinksKeepThePassFromStarting() {
     QSignalSpy ended(d.tab, &SubmitTab::passEnded);
     d.tab->StartButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
-    QVERIFY(recorder.Texts().contains("One or more of entered links are incorrect. Please return to the "
-                                      "\"Product Information\" tab and make necessary corrections."));
+    QVERIFY(
+        recorder.Texts().contains("One or more of entered links are incorrect. Please return to the "
+                                  "\"Product Information\" tab and make necessary corrections."));
     // Nothing was sent to the site, and the pass can be started again.
     const QJsonObject answer =
-        QJsonDocument::fromJson(QByteArray::fromStdString(sim.Get("/_sim/submissions?site=utilityvault"))).object();
+        QJsonDocument::fromJson(QByteArray::fromStdString(sim.Get("/_sim/submissions?site=utilityvault")))
+            .object();
     QVERIFY(answer.contains("submissions"));
     QVERIFY(answer["submissions"].toArray().isEmpty());
     QVERIFY(sim.Get("/_sim/requests?site=utilityvault").find("submit.php") == std::string::npos);

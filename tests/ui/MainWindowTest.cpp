@@ -76,13 +76,12 @@ void MainWindowTest::startupShowsEveryStepAndCount() {
 
     QCOMPARE(loading.windowTitle(), QString("Loading necessary files"));
     QVERIFY(loading.visibleWhileLoading);
-    QVERIFY(!loading.isVisible());   // closed at the end
+    QVERIFY(!loading.isVisible()); // closed at the end
 
     const int count = app->sites.Count();
     QVERIFY(count > 1);
-    QStringList expectedStatuses{"Loading custom sites columns...",
-                                 "Loading custom site filters...", "Loading site database...",
-                                 "Loading sites..."};
+    QStringList expectedStatuses{"Loading custom sites columns...", "Loading custom site filters...",
+                                 "Loading site database...", "Loading sites..."};
     QStringList expectedCounts;
     QList<int> expectedPercents;
     for (int i = 0; i < count; ++i) {
@@ -91,7 +90,8 @@ void MainWindowTest::startupShowsEveryStepAndCount() {
         expectedPercents << qRound(100.0 * i / count);
     }
     expectedCounts << "All sites loaded.";
-    expectedStatuses << "Loading passwords base..." << "Loading fast categories..."
+    expectedStatuses << "Loading passwords base..."
+                     << "Loading fast categories..."
                      << "Checking integrity of the sites index..."
                      << "Checking integrity of the site database...";
     QCOMPARE(loading.statuses, expectedStatuses);
@@ -100,8 +100,7 @@ void MainWindowTest::startupShowsEveryStepAndCount() {
     // The widgets show the last texts.
     QCOMPARE(loading.findChild<QLabel*>("loadingStatus")->text(), expectedStatuses.last());
     QCOMPARE(loading.findChild<QLabel*>("loadingCount")->text(), QString("All sites loaded."));
-    QCOMPARE(loading.findChild<QProgressBar*>("loadingProgress")->value(),
-             expectedPercents.last());
+    QCOMPARE(loading.findChild<QProgressBar*>("loadingProgress")->value(), expectedPercents.last());
 
     // Loading runs once; the Product tab is current with its hint.
     QCOMPARE(window.Tabs()->currentIndex(), int(MainWindow::kProductTab));
@@ -122,7 +121,7 @@ void MainWindowTest::firstRunQuestionOnlyWithoutSettings() {
         s.window = std::make_unique<MainWindow>(*s.app);
         MessageRecorder recorder;
         s.window->FirstActivation();
-        s.window->FirstActivation();   // later activations do nothing
+        s.window->FirstActivation(); // later activations do nothing
         QCOMPARE(recorder.messages.size(), size_t(1));
         QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Question);
         QCOMPARE(recorder.messages[0].text, FromCodePage(AppCore::kFirstRunQuestion));
@@ -156,8 +155,8 @@ void MainWindowTest::captionFollowsTheTab() {
 void MainWindowTest::leavingProductTabNeedsAProduct() {
     Session s(true);
     MessageRecorder recorder;
-    for (int tab : {int(MainWindow::kInfoTab), int(MainWindow::kAccountsTab),
-                    int(MainWindow::kSitesTab), int(MainWindow::kSubmitTab)}) {
+    for (int tab : {int(MainWindow::kInfoTab), int(MainWindow::kAccountsTab), int(MainWindow::kSitesTab),
+                    int(MainWindow::kSubmitTab)}) {
         s.ShowTab(tab);
         QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
     }
@@ -219,7 +218,7 @@ void MainWindowTest::closeSavesOnOtherTabs() {
     specific->setCurrentIndex(specific->findText("Games"));
     const auto temp = s.app->core.TempFolder();
     std::filesystem::create_directories(temp);
-    s.window->close();   // the close sequence
+    s.window->close(); // the close sequence
     QVERIFY(FileText(s.ProductFile("category.dat")).find("Games") != std::string::npos);
     QVERIFY(!std::filesystem::exists(temp));
 
@@ -236,7 +235,7 @@ void MainWindowTest::tipsMenuItemsWriteSettings() {
     auto* quick = s.window->findChild<QAction*>("quickTipsAction");
     auto* popup = s.window->findChild<QAction*>("popupTipsAction");
     QVERIFY(quick && popup);
-    QVERIFY(quick->isChecked() && popup->isChecked());   // the defaults
+    QVERIFY(quick->isChecked() && popup->isChecked()); // the defaults
     quick->trigger();
     QVERIFY(!s.app->core.Prefs().Quick_Tips);
     std::string prefs = FileText(s.home / "Prefs.ini");
@@ -266,16 +265,15 @@ void MainWindowTest::dispatcherRunsPostedWorkOnUiThread() {
             if (QThread::currentThread() != ui) allOnUiThread = false;
             called = order.size();
         });
-        auto forward = dispatcher.Forward<std::string>([&](const std::string& text) {
-            order << int(text.size());
-        });
+        auto forward =
+            dispatcher.Forward<std::string>([&](const std::string& text) { order << int(text.size()); });
         forward("abcdefg");
     });
     while (called == 0) QCoreApplication::processEvents();
     worker.join();
     QTRY_COMPARE(order, (QList<int>{0, 1, 2, 3, 4, 7}));
     QVERIFY(allOnUiThread);
-    QCOMPARE(called.load(), 5);   // queued work ran first, in order
+    QCOMPARE(called.load(), 5); // queued work ran first, in order
     // On the UI thread a call runs at once.
     bool ran = false;
     dispatcher.Call([&] { ran = true; });

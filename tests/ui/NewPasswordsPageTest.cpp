@@ -21,12 +21,13 @@ private slots:
 
 void NewPasswordsPageTest::panelFollowsTheSelectionAndWritesItsRow() {
     NewPasswordsPage page;
-    page.Show({{"Alpha", "a-login", "a-pass", "LOGIN", ""}, {"Beta", "b@example.com", "", "E-MAIL", "VALIDATE"}},
-              {"me", "me@example.com", "pw"});
+    page.Show(
+        {{"Alpha", "a-login", "a-pass", "LOGIN", ""}, {"Beta", "b@example.com", "", "E-MAIL", "VALIDATE"}},
+        {"me", "me@example.com", "pw"});
     QTreeWidget* list = page.List();
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(list->topLevelItem(1)->text(4), QString("VALIDATE"));
-    QVERIFY(list->topLevelItem(0)->text(2) != "a-pass");   // masked
+    QVERIFY(list->topLevelItem(0)->text(2) != "a-pass"); // masked
     auto* box = page.findChild<QGroupBox*>("newPasswordsSite");
     QCOMPARE(page.Selected(), 0);
     QCOMPARE(box->title(), QString("Alpha"));
@@ -40,7 +41,7 @@ void NewPasswordsPageTest::panelFollowsTheSelectionAndWritesItsRow() {
     bool emailLabel = false;
     for (auto* label : page.findChildren<QLabel*>()) emailLabel = emailLabel || label->text() == "E-Mail:";
     QVERIFY(emailLabel);
-    page.findChild<QPushButton*>("newNextSite")->click();   // stays on the last row
+    page.findChild<QPushButton*>("newNextSite")->click(); // stays on the last row
     QCOMPARE(page.Selected(), 1);
 
     // Typing writes into the row the panel shows.

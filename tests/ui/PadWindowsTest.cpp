@@ -119,8 +119,8 @@ public:
         port_ = FreeLoopbackPort();
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start("/usr/bin/python3",
-                       {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port_), "-w",
-                        "-d", Q(root.string()), "-u", "padder", "-P", "s3cret"});
+                       {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port_), "-w", "-d",
+                        Q(root.string()), "-u", "padder", "-P", "s3cret"});
         for (int i = 0; i < 100 && !ready_; ++i) {
             ready_ = Listening(port_);
             if (!ready_) QTest::qWait(100);
@@ -212,8 +212,9 @@ void PadWindowsTest::importPadAndTheOverwriteQuestion() {
     const fs::path second = CopyPad(kRealPad, folder / "newer" / "qvge.xml",
                                     {{"<Program_Version>0.5.5", "<Program_Version>0.6.0"}});
     const std::string before = FileText(s.ProductFile("product.dat"));
-    const QString question = "A product with the same name already exists. Would you like to "
-                             "overwrite it?\n\nCurrent Version: 0.5.5\nNew Version: 0.6.0";
+    const QString question =
+        "A product with the same name already exists. Would you like to "
+        "overwrite it?\n\nCurrent Version: 0.5.5\nNew Version: 0.6.0";
     for (const bool yes : {false, true}) {
         boxes.messages.clear();
         boxes.answers = {yes};

@@ -38,12 +38,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name), old_(qgetenv(name)) {
         had_ = qEnvironmentVariableIsSet(name);
-        if (value) qputenv(name, value);
-        else qunsetenv(name);
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
     }
     ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
     }
 
 private:
@@ -58,8 +62,8 @@ public:
     HttpServer() {
         portFile_ = dir_.filePath("port");
         process_.start("/usr/bin/python3",
-                       {QString(QUILLON_SOURCE_DIR) + "/tests/fixtures/httpserver/testserver.py",
-                        "--port", "0", "--port-file", portFile_});
+                       {QString(QUILLON_SOURCE_DIR) + "/tests/fixtures/httpserver/testserver.py", "--port",
+                        "0", "--port-file", portFile_});
         process_.waitForStarted();
         for (int i = 0; i < 500 && !QFile::exists(portFile_); ++i) QTest::qWait(10);
         QFile file(portFile_);
@@ -130,7 +134,7 @@ struct Typed {
         QCOMPARE(s.HTTP_Expire, 120);
         QVERIFY(s.Hide_UnSuitable);
         QVERIFY(s.Update_On_Start);
-        QVERIFY(s.Skip_Update_Report);   // the box shows it inverted
+        QVERIFY(s.Skip_Update_Report); // the box shows it inverted
         QVERIFY(!s.Validate_Links);
         QVERIFY(s.Autocheck);
         QVERIFY(s.Play_Sound);
@@ -149,7 +153,7 @@ private slots:
         s.app->core.Prefs().SMTP_Server = "smtp.example.test";
         s.app->core.Prefs().Proxy_Auth = true;
         s.app->core.Prefs().Proxy_Type = "Socks 4";
-        s.app->core.Prefs().FTPProxy_Type = "Socks 9";   // not in the list
+        s.app->core.Prefs().FTPProxy_Type = "Socks 9"; // not in the list
         s.app->core.Prefs().Skip_Update_Report = true;
         bool seen = false;
         WhenDialog([&](QDialog* d) {
@@ -158,8 +162,7 @@ private slots:
             QCOMPARE(tree->topLevelItemCount(), 4);
             QStringList entries;
             for (int i = 0; i < 4; ++i) entries << tree->topLevelItem(i)->text(0);
-            QCOMPARE(entries, QStringList({"SMTP Settings", "Proxy Settings", "FTP Settings",
-                                           "General"}));
+            QCOMPARE(entries, QStringList({"SMTP Settings", "Proxy Settings", "FTP Settings", "General"}));
             QCOMPARE(tree->indexOfTopLevelItem(tree->currentItem()), 0);
             auto* pages = Child<QStackedWidget>(d, "preferencesPages");
             QCOMPARE(pages->currentWidget()->objectName(), QString("smtpPage"));
@@ -221,8 +224,7 @@ private slots:
         s.window->findChild<QAction*>("preferencesAction")->trigger();
         QVERIFY(seen);
         QCOMPARE(s.app->core.Prefs().Proxy_Type, std::string());
-        QVERIFY(FileText(s.home / "Prefs.ini").find("<Proxy_Type></Proxy_Type>") !=
-                std::string::npos);
+        QVERIFY(FileText(s.home / "Prefs.ini").find("<Proxy_Type></Proxy_Type>") != std::string::npos);
         seen = false;
         WhenDialog([&](QDialog* d) {
             seen = true;
@@ -301,12 +303,10 @@ private slots:
             const char* user;
             const char* password;
         };
-        for (const Page& p : {Page{PreferencesDialog::kSmtpPage, "smtpAuth", "smtpUser",
-                                   "smtpPassword"},
-                              Page{PreferencesDialog::kProxyPage, "proxyAuth", "proxyUser",
-                                   "proxyPassword"},
-                              Page{PreferencesDialog::kFtpPage, "ftpProxyAuth", "ftpProxyUser",
-                                   "ftpProxyPassword"}}) {
+        for (const Page& p :
+             {Page{PreferencesDialog::kSmtpPage, "smtpAuth", "smtpUser", "smtpPassword"},
+              Page{PreferencesDialog::kProxyPage, "proxyAuth", "proxyUser", "proxyPassword"},
+              Page{PreferencesDialog::kFtpPage, "ftpProxyAuth", "ftpProxyUser", "ftpProxyPassword"}}) {
             dialog.ShowPage(p.page);
             QCheckBox* check = Check(&dialog, p.check);
             QVERIFY(!Line(&dialog, p.user)->isEnabled());
@@ -344,7 +344,7 @@ private slots:
             Press(&dialog, "autodetectProxyButton");
             QCOMPARE(Line(&dialog, "proxyServer")->text(), QString("proxy.corp.test"));
             QCOMPARE(Line(&dialog, "proxyPort")->text(), QString("8080"));
-            QCOMPARE(Combo(&dialog, "proxyType")->currentIndex(), -1);   // type unchanged
+            QCOMPARE(Combo(&dialog, "proxyType")->currentIndex(), -1); // type unchanged
             QCOMPARE(Line(&dialog, "ftpProxyServer")->text(), QString());
             Press(&dialog, "autodetectFtpProxyButton");
             QCOMPARE(Line(&dialog, "ftpProxyServer")->text(), QString("ftpgate.corp.test"));
@@ -391,8 +391,7 @@ private slots:
         };
         const Case cases[] = {
             {"other document", server.Url("/page"), "Test failed!\nOK"},
-            {"error page", server.Url("/status/404?reason=Not%20Found"),
-             "Test failed!\nNot Found"},
+            {"error page", server.Url("/status/404?reason=Not%20Found"), "Test failed!\nNot Found"},
         };
         for (const Case& c : cases) {
             recorder.messages.clear();

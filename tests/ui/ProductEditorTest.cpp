@@ -79,9 +79,8 @@ void MakeValid(ProductRecord& r) {
     r.English.Char_Desc_450 = u"Text 450";
     r.English.Char_Desc_2000 = u"Text 2000";
     r.Company_WebSite_URL = "http://acme.example/";
-    for (auto m : {&ProductRecord::General_Email, &ProductRecord::Support_Email,
-                    &ProductRecord::Sales_Email, &ProductRecord::Contact_Email,
-                    &ProductRecord::Author_Email})
+    for (auto m : {&ProductRecord::General_Email, &ProductRecord::Support_Email, &ProductRecord::Sales_Email,
+                   &ProductRecord::Contact_Email, &ProductRecord::Author_Email})
         r.*m = "me@acme.example";
     r.Application_Info_URL = "http://acme.example/quill";
     r.Application_XML_File_URL = "http://acme.example/quill.xml";
@@ -140,8 +139,7 @@ private slots:
             return a;
         };
         editor_->askLanguage = [this](const QString&, const QStringList&) { return languageAnswer_; };
-        editor_->chooseFile = [this](const QString& title, const QString& folder,
-                                     const QString& filter) {
+        editor_->chooseFile = [this](const QString& title, const QString& folder, const QString& filter) {
             chooserCalls_ << title << folder << filter;
             return chosenFile_;
         };
@@ -168,49 +166,144 @@ private slots:
         const QString httpFtp = "A URL must begin with http://, https:// or ftp://";
         const QString download =
             "A downloadable file must be in ZIP, EXE, MSI, DMG, SIT, TAR, JAR or TGZ format.";
-        QTest::newRow("version empty") << "Program_Version" << "" << "Product version must be entered." << "";
-        QTest::newRow("price comma") << "Program_Cost_Dollars" << "19,95" << "" << "19.95";
+        QTest::newRow("version empty") << "Program_Version"
+                                       << ""
+                                       << "Product version must be entered."
+                                       << "";
+        QTest::newRow("price comma") << "Program_Cost_Dollars"
+                                     << "19,95"
+                                     << ""
+                                     << "19.95";
         QTest::newRow("price dollar sign")
-            << "Program_Cost_Dollars" << "$5"
-            << "A numeric value must be entered into the price field without the dollar sign ($)." << "$5";
+            << "Program_Cost_Dollars"
+            << "$5"
+            << "A numeric value must be entered into the price field without the dollar sign ($)."
+            << "$5";
         QTest::newRow("other price comma")
-            << "Program_Cost_Other" << "19,95"
-            << "A numeric value must be entered into the price field without the currency." << "19,95";
-        QTest::newRow("file size KB") << "File_Size_Bytes" << "1,234 KB" << "" << "1234";
-        QTest::newRow("file size no digit") << "File_Size_Bytes" << "KB" << "The field must not be empty." << "";
-        QTest::newRow("keywords comma") << "English.Keywords" << "," << "Keywords must be separated with commas." << ",";
-        QTest::newRow("keywords blank") << "English.Keywords" << "a b" << "Keywords must be separated with commas." << "a b";
-        QTest::newRow("keywords ok") << "English.Keywords" << "a, b" << "" << "a, b";
-        QTest::newRow("keywords empty") << "English.Keywords" << "" << "Keywords must be entered." << "";
-        QTest::newRow("45 empty") << "English.Char_Desc_45" << "" << "45 Chars Description must be entered." << "";
-        QTest::newRow("80 empty") << "English.Char_Desc_80" << "" << "80 Chars Description must be entered." << "";
-        QTest::newRow("company url") << "Company_WebSite_URL" << "" << "A Company URL must be entered." << "";
-        QTest::newRow("company url scheme") << "Company_WebSite_URL" << "www.acme.example" << http << "www.acme.example";
-        QTest::newRow("general mail") << "General_Email" << "" << "General E-Mail must be entered." << "";
-        QTest::newRow("author mail format") << "Author_Email" << "me@acme" << "Incorrect E-Mail format" << "me@acme";
-        QTest::newRow("order https") << "Application_Order_URL" << "https://acme.example/buy" << "" << "https://acme.example/buy";
-        QTest::newRow("info https") << "Application_Info_URL" << "https://acme.example/buy" << "" << "https://acme.example/buy";
-        QTest::newRow("info ftp") << "Application_Info_URL" << "ftp://acme.example/buy" << http << "ftp://acme.example/buy";
-        QTest::newRow("info empty") << "Application_Info_URL" << "" << "A required field can not be empty." << "";
-        QTest::newRow("pad ext") << "Application_XML_File_URL" << "http://a.example/pad.txt"
-                                 << "A PAD file is an XML file and must have .xml extention." << "http://a.example/pad.txt";
-        QTest::newRow("primary tar.gz") << "Primary_Download_URL" << "http://a.example/q.tar.gz" << "" << "http://a.example/q.tar.gz";
-        QTest::newRow("additional tar.gz") << "Additional_Download_URL_1" << "http://a.example/q.tar.gz" << download << "http://a.example/q.tar.gz";
-        QTest::newRow("secondary gz") << "Secondary_Download_URL" << "ftp://a.example/q.gz" << "" << "ftp://a.example/q.gz";
-        QTest::newRow("secondary https") << "Secondary_Download_URL" << "https://a.example/q.zip" << "" << "https://a.example/q.zip";
-        QTest::newRow("secondary scheme") << "Secondary_Download_URL" << "a.example/q.zip" << httpFtp << "a.example/q.zip";
-        QTest::newRow("screenshot JPEG") << "Application_Screenshot_URL" << "http://a.example/s.JPEG" << "" << "http://a.example/s.JPEG";
-        QTest::newRow("icon png") << "Application_Icon_URL" << "https://a.example/i.png" << "" << "https://a.example/i.png";
-        QTest::newRow("icon bmp") << "Application_Icon_URL" << "http://a.example/i.bmp" << "An icon must be in GIF, JPG or PNG format." << "http://a.example/i.bmp";
-        QTest::newRow("icon bare prefix") << "Application_Icon_URL" << "http://" << "" << "http://";
-        QTest::newRow("links page") << "Links_Page" << "a.example/links" << http << "a.example/links";
-        QTest::newRow("links page https") << "Links_Page" << "https://a.example/links" << "" << "https://a.example/links";
-        QTest::newRow("regnow id") << "RegNowAff" << "12/3" << "A RegNow Product ID must be entered in xxxx-x format." << "12/3";
-        QTest::newRow("esellerate lower") << "ESellerateCompanyAff" << "str123"
-                                          << "A eSellerate Company ID must be entered in STRxxxxxxxxx format." << "str123";
-        QTest::newRow("esellerate upper") << "ESellerateCompanyAff" << "STR123" << "" << "STR123";
-        QTest::newRow("esellerate product") << "ESellerateAff" << "sku1"
-                                            << "A eSellerate Product ID must be entered in SKUxxxxxxxxx format." << "sku1";
+            << "Program_Cost_Other"
+            << "19,95"
+            << "A numeric value must be entered into the price field without the currency."
+            << "19,95";
+        QTest::newRow("file size KB") << "File_Size_Bytes"
+                                      << "1,234 KB"
+                                      << ""
+                                      << "1234";
+        QTest::newRow("file size no digit") << "File_Size_Bytes"
+                                            << "KB"
+                                            << "The field must not be empty."
+                                            << "";
+        QTest::newRow("keywords comma") << "English.Keywords"
+                                        << ","
+                                        << "Keywords must be separated with commas."
+                                        << ",";
+        QTest::newRow("keywords blank") << "English.Keywords"
+                                        << "a b"
+                                        << "Keywords must be separated with commas."
+                                        << "a b";
+        QTest::newRow("keywords ok") << "English.Keywords"
+                                     << "a, b"
+                                     << ""
+                                     << "a, b";
+        QTest::newRow("keywords empty") << "English.Keywords"
+                                        << ""
+                                        << "Keywords must be entered."
+                                        << "";
+        QTest::newRow("45 empty") << "English.Char_Desc_45"
+                                  << ""
+                                  << "45 Chars Description must be entered."
+                                  << "";
+        QTest::newRow("80 empty") << "English.Char_Desc_80"
+                                  << ""
+                                  << "80 Chars Description must be entered."
+                                  << "";
+        QTest::newRow("company url") << "Company_WebSite_URL"
+                                     << ""
+                                     << "A Company URL must be entered."
+                                     << "";
+        QTest::newRow("company url scheme") << "Company_WebSite_URL"
+                                            << "www.acme.example" << http << "www.acme.example";
+        QTest::newRow("general mail") << "General_Email"
+                                      << ""
+                                      << "General E-Mail must be entered."
+                                      << "";
+        QTest::newRow("author mail format") << "Author_Email"
+                                            << "me@acme"
+                                            << "Incorrect E-Mail format"
+                                            << "me@acme";
+        QTest::newRow("order https") << "Application_Order_URL"
+                                     << "https://acme.example/buy"
+                                     << ""
+                                     << "https://acme.example/buy";
+        QTest::newRow("info https") << "Application_Info_URL"
+                                    << "https://acme.example/buy"
+                                    << ""
+                                    << "https://acme.example/buy";
+        QTest::newRow("info ftp") << "Application_Info_URL"
+                                  << "ftp://acme.example/buy" << http << "ftp://acme.example/buy";
+        QTest::newRow("info empty") << "Application_Info_URL"
+                                    << ""
+                                    << "A required field can not be empty."
+                                    << "";
+        QTest::newRow("pad ext") << "Application_XML_File_URL"
+                                 << "http://a.example/pad.txt"
+                                 << "A PAD file is an XML file and must have .xml extention."
+                                 << "http://a.example/pad.txt";
+        QTest::newRow("primary tar.gz") << "Primary_Download_URL"
+                                        << "http://a.example/q.tar.gz"
+                                        << ""
+                                        << "http://a.example/q.tar.gz";
+        QTest::newRow("additional tar.gz")
+            << "Additional_Download_URL_1"
+            << "http://a.example/q.tar.gz" << download << "http://a.example/q.tar.gz";
+        QTest::newRow("secondary gz") << "Secondary_Download_URL"
+                                      << "ftp://a.example/q.gz"
+                                      << ""
+                                      << "ftp://a.example/q.gz";
+        QTest::newRow("secondary https") << "Secondary_Download_URL"
+                                         << "https://a.example/q.zip"
+                                         << ""
+                                         << "https://a.example/q.zip";
+        QTest::newRow("secondary scheme") << "Secondary_Download_URL"
+                                          << "a.example/q.zip" << httpFtp << "a.example/q.zip";
+        QTest::newRow("screenshot JPEG") << "Application_Screenshot_URL"
+                                         << "http://a.example/s.JPEG"
+                                         << ""
+                                         << "http://a.example/s.JPEG";
+        QTest::newRow("icon png") << "Application_Icon_URL"
+                                  << "https://a.example/i.png"
+                                  << ""
+                                  << "https://a.example/i.png";
+        QTest::newRow("icon bmp") << "Application_Icon_URL"
+                                  << "http://a.example/i.bmp"
+                                  << "An icon must be in GIF, JPG or PNG format."
+                                  << "http://a.example/i.bmp";
+        QTest::newRow("icon bare prefix") << "Application_Icon_URL"
+                                          << "http://"
+                                          << ""
+                                          << "http://";
+        QTest::newRow("links page") << "Links_Page"
+                                    << "a.example/links" << http << "a.example/links";
+        QTest::newRow("links page https") << "Links_Page"
+                                          << "https://a.example/links"
+                                          << ""
+                                          << "https://a.example/links";
+        QTest::newRow("regnow id") << "RegNowAff"
+                                   << "12/3"
+                                   << "A RegNow Product ID must be entered in xxxx-x format."
+                                   << "12/3";
+        QTest::newRow("esellerate lower") << "ESellerateCompanyAff"
+                                          << "str123"
+                                          << "A eSellerate Company ID must be entered in STRxxxxxxxxx format."
+                                          << "str123";
+        QTest::newRow("esellerate upper") << "ESellerateCompanyAff"
+                                          << "STR123"
+                                          << ""
+                                          << "STR123";
+        QTest::newRow("esellerate product")
+            << "ESellerateAff"
+            << "sku1"
+            << "A eSellerate Product ID must be entered in SKUxxxxxxxxx format."
+            << "sku1";
     }
 
     void fieldCheck() {
@@ -244,7 +337,7 @@ private slots:
         Leave(box->Edit());
         QCOMPARE(box->toolTip(), QString("Affiliate commission percent must be a numeric value."));
         box->SetText("99");
-        box->stepBy(5);   // the selector stops at 100
+        box->stepBy(5); // the selector stops at 100
         QCOMPARE(box->Text(), QString("100"));
         QVERIFY(box->toolTip().isEmpty());
         // Commission rates are not part of a full examination.
@@ -272,7 +365,7 @@ private slots:
         Leave(day);
         QCOMPARE(day->toolTip(), QString("Release day must be selected."));
         day->setCurrentIndex(3);
-        emit day->activated(3);   // a flagged field is examined on change
+        emit day->activated(3); // a flagged field is examined on change
         QVERIFY(day->toolTip().isEmpty());
 
         auto* unit = Field<QComboBox>("Expire_Based_On");
@@ -285,28 +378,27 @@ private slots:
         auto* os = Field<QListWidget>("Program_OS_Support");
         Leave(os);
         QCOMPARE(os->toolTip(), QString("At least one operating system must be selected."));
-        os->item(0)->setCheckState(Qt::Checked);   // a tick is a change
+        os->item(0)->setCheckState(Qt::Checked); // a tick is a change
         QVERIFY(os->toolTip().isEmpty());
     }
 
     void examineErrorsCoversEveryPage() {
         QVERIFY(!editor_->ExamineErrors());
         const QStringList errors = editor_->FlaggedErrors();
-        for (const char* e : {"Program type must be selected.", "Release status must be selected.",
-                              "Install support must be selected.", "Release year must be selected.",
-                              "The field must not be empty.",
-                              "At least one operating system must be selected.",
-                              "At least one language must be selected.", "Keywords must be entered.",
-                              "2000 Chars Description must be entered.",
-                              "A Company URL must be entered.", "Sales E-Mail must be entered.",
-                              "A required field can not be empty."})
+        for (const char* e :
+             {"Program type must be selected.", "Release status must be selected.",
+              "Install support must be selected.", "Release year must be selected.",
+              "The field must not be empty.", "At least one operating system must be selected.",
+              "At least one language must be selected.", "Keywords must be entered.",
+              "2000 Chars Description must be entered.", "A Company URL must be entered.",
+              "Sales E-Mail must be entered.", "A required field can not be empty."})
             QVERIFY2(errors.contains(e), e);
         // Program page fields come first.
         QCOMPARE(errors.first(), QString("Program type must be selected."));
         // The blinking starts at once: every page with a flagged field gets
         // the blink icon, then the plain one on the next tick.
-        const char* flaggedPages[] = {"page.Program", "page.Descriptions", "lang.English",
-                                      "page.Company", "page.Urls"};
+        const char* flaggedPages[] = {"page.Program", "page.Descriptions", "lang.English", "page.Company",
+                                      "page.Urls"};
         for (const char* page : flaggedPages)
             QCOMPARE(Page(page)->property("blinkIcon").toString(), QString("blink"));
         QVERIFY(Line("Company_WebSite_URL")->property("flashHighlight").toBool());
@@ -424,7 +516,7 @@ private slots:
         QLineEdit* d45 = Line("English.Char_Desc_45");
         QTest::keyClicks(d45, "abc");
         QCOMPARE(c45->text(), QString("42"));
-        QTest::keyClicks(d45, QString(50, 'x'));   // input stops at 45 characters
+        QTest::keyClicks(d45, QString(50, 'x')); // input stops at 45 characters
         QCOMPARE(d45->text().size(), 45);
         QCOMPARE(c45->text(), QString("0"));
 
@@ -435,7 +527,7 @@ private slots:
         QCOMPARE(c2000->palette().color(QPalette::Window), QColor(Qt::red));
         // Flagged at once, without leaving the field.
         QCOMPARE(d2000->toolTip(), QString("The description must not exceed 2000 characters."));
-        d2000->setPlainText("\n");   // two empty lines: not empty
+        d2000->setPlainText("\n"); // two empty lines: not empty
         QCOMPARE(c2000->text(), QString("2000"));
         QVERIFY(!c2000->property("overLimit").toBool());
         QVERIFY(d2000->toolTip().isEmpty());
@@ -474,8 +566,7 @@ private slots:
         QVERIFY(!app_->record.changed);
         QVERIFY(ProductFile("product.dat").find("<Program_Version>2.5</Program_Version>") !=
                 std::string::npos);
-        QVERIFY(ProductFile("description.dat").find("<Keywords>quill, pen</Keywords>") !=
-                std::string::npos);
+        QVERIFY(ProductFile("description.dat").find("<Keywords>quill, pen</Keywords>") != std::string::npos);
         QVERIFY(messages_.isEmpty());
 
         // No change, no save: the file stays as it is.
@@ -489,8 +580,7 @@ private slots:
         TypeText(Line("Russian.Keywords"), QString::fromUtf8("перо, ручка"));
         QCOMPARE(Line("Russian.Keywords")->text(), QString::fromUtf8("перо, ручка"));
         editor_->Pages()->setCurrentWidget(Page("page.Company"));
-        QVERIFY(ProductFile("description.dat").find("<Keywords>перо, ручка</Keywords>") !=
-                std::string::npos);
+        QVERIFY(ProductFile("description.dat").find("<Keywords>перо, ручка</Keywords>") != std::string::npos);
     }
 
     void refusedSaveShowsItsMessage() {
@@ -584,7 +674,7 @@ private slots:
         QCOMPARE(tabs->count(), 1);
         QVERIFY(app_->record.furtherLanguages.empty());
         QVERIFY(editor_->FlaggedErrors().isEmpty());
-        editor_->FlashTick();   // nothing left that refers to the deleted page
+        editor_->FlashTick(); // nothing left that refers to the deleted page
         QCOMPARE(Page("page.Descriptions")->property("blinkIcon").toString(), QString());
 
         // Add New Language beside Supported Languages.
@@ -616,7 +706,7 @@ private slots:
 
         editor_->Pages()->setCurrentWidget(Page("page.Affiliates"));
         auto* list = Field<QTreeWidget>("AffiliateSites");
-        QCOMPARE(list->topLevelItemCount(), 2);   // demo sites have no affiliate notes
+        QCOMPARE(list->topLevelItemCount(), 2); // demo sites have no affiliate notes
         QTreeWidgetItem* row = list->topLevelItem(0);
         QCOMPARE(row->text(0), QString("AffSite"));
         QCOMPARE(row->text(4), QString("Supported"));
@@ -637,7 +727,7 @@ private slots:
         auto* shareIt = Field<QCheckBox>("ShareItSupport");
         Type(Line("ShareItAff"), "123");
         QVERIFY(!shareIt->isChecked());
-        shareIt->click();   // re-derived, not toggled
+        shareIt->click(); // re-derived, not toggled
         QVERIFY(!shareIt->isChecked());
         Type(Line("ShareItCompanyAff"), "45");
         QVERIFY(shareIt->isChecked());
@@ -674,7 +764,7 @@ private slots:
         app_->sites.Sites().push_back(second);
         const int shareSpot = app_->sites.FindDBIndex("ShareSpot");
         QVERIFY(shareSpot >= 0);
-        app_->sites[shareSpot].ClearPackage();   // loaded when its code is needed
+        app_->sites[shareSpot].ClearPackage(); // loaded when its code is needed
 
         editor_->Pages()->setCurrentWidget(Page("page.BackLink"));
         auto* sites = Field<QListWidget>("BackLinkSites");
@@ -683,9 +773,10 @@ private slots:
         QCOMPARE(sites->item(0)->text(), QString(" -= ALL SITES =- "));
         QCOMPARE(sites->currentRow(), 0);
         QCOMPARE(codes->count(), 2);
-        const QString shareSpotCode = QString::fromStdString(
-            LoadFileAsString(std::filesystem::path(QUILLON_SOURCE_DIR) /
-                             "data/sites-src/ShareSpot/ShareSpot.cod")).trimmed();
+        const QString shareSpotCode =
+            QString::fromStdString(LoadFileAsString(std::filesystem::path(QUILLON_SOURCE_DIR) /
+                                                    "data/sites-src/ShareSpot/ShareSpot.cod"))
+                .trimmed();
         QVERIFY(shareSpotCode.startsWith("<a href="));
         QCOMPARE(codes->item(0)->text(), shareSpotCode);
         QCOMPARE(codes->item(1)->text(), QString::fromStdString(second.Cod));
@@ -745,32 +836,54 @@ private slots:
         QTest::addColumn<QString>("codePage");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("message");   // empty: accepted
+        QTest::addColumn<QString>("message"); // empty: accepted
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("stored");
         const QString setting = " (the Code_Page setting in Prefs.ini).";
-        QTest::newRow("1252 name") << "CP1252" << "Program_Name" << QString::fromUtf8("Ab Жук")
-            << QString::fromUtf8("Program Name: \"Ж\" (U+0416) cannot be stored in the code page CP1252") + setting
+        QTest::newRow("1252 name")
+            << "CP1252"
+            << "Program_Name" << QString::fromUtf8("Ab Жук")
+            << QString::fromUtf8("Program Name: \"Ж\" (U+0416) cannot be stored in the code page CP1252") +
+                   setting
             << "product.dat" << QByteArray("<Program_Name>Quill</Program_Name>");
-        QTest::newRow("1251 limitations") << "CP1251" << "Program_Limitations" << QString::fromUtf8("Без ограничений")
-            << "" << "product.dat"
-            << QByteArray("<Program_Limitations>\xC1\xE5\xE7 \xEE\xE3\xF0\xE0\xED\xE8\xF7\xE5\xED\xE8\xE9</Program_Limitations>");
-        QTest::newRow("1252 city") << "CP1252" << "City_Town" << QString::fromUtf8("Société") << ""
-            << "company.dat" << QByteArray("<City_Town>Soci\xE9t\xE9</City_Town>");
-        QTest::newRow("1251 city") << "CP1251" << "City_Town" << QString::fromUtf8("Société")
-            << QString::fromUtf8("City/Town: \"é\" (U+00E9) cannot be stored in the code page CP1251") + setting
+        QTest::newRow("1251 limitations")
+            << "CP1251"
+            << "Program_Limitations" << QString::fromUtf8("Без ограничений") << ""
+            << "product.dat"
+            << QByteArray(
+                   "<Program_Limitations>\xC1\xE5\xE7 \xEE\xE3\xF0\xE0\xED\xE8\xF7\xE5\xED\xE8\xE9</Program_Limitations>");
+        QTest::newRow("1252 city") << "CP1252"
+                                   << "City_Town" << QString::fromUtf8("Société") << ""
+                                   << "company.dat" << QByteArray("<City_Town>Soci\xE9t\xE9</City_Town>");
+        QTest::newRow("1251 city")
+            << "CP1251"
+            << "City_Town" << QString::fromUtf8("Société")
+            << QString::fromUtf8("City/Town: \"é\" (U+00E9) cannot be stored in the code page CP1251") +
+                   setting
             << "company.dat" << QByteArray("<City_Town></City_Town>");
-        QTest::newRow("1252 English keywords") << "CP1252" << "English.Keywords" << QString::fromUtf8("перо, ручка")
-            << QString::fromUtf8("Keywords (English): \"п\" (U+043F) cannot be stored in the code page CP1252") + setting
+        QTest::newRow("1252 English keywords")
+            << "CP1252"
+            << "English.Keywords" << QString::fromUtf8("перо, ручка")
+            << QString::fromUtf8(
+                   "Keywords (English): \"п\" (U+043F) cannot be stored in the code page CP1252") +
+                   setting
             << "description.dat" << QByteArray("<Keywords></Keywords>");
-        QTest::newRow("1251 English keywords") << "CP1251" << "English.Keywords" << QString::fromUtf8("перо, ручка")
-            << "" << "description.dat" << QByteArray("<Keywords>\xEF\xE5\xF0\xEE, \xF0\xF3\xF7\xEA\xE0</Keywords>");
-        QTest::newRow("1252 English 250") << "CP1252" << "English.Char_Desc_250" << QString::fromUtf8("Привет")
-            << QString::fromUtf8("250 Char. Description (English): \"П\" (U+041F) cannot be stored in the code page CP1252") +
+        QTest::newRow("1251 English keywords")
+            << "CP1251"
+            << "English.Keywords" << QString::fromUtf8("перо, ручка") << ""
+            << "description.dat" << QByteArray("<Keywords>\xEF\xE5\xF0\xEE, \xF0\xF3\xF7\xEA\xE0</Keywords>");
+        QTest::newRow("1252 English 250")
+            << "CP1252"
+            << "English.Char_Desc_250" << QString::fromUtf8("Привет")
+            << QString::fromUtf8(
+                   "250 Char. Description (English): \"П\" (U+041F) cannot be stored in the code page CP1252") +
                    setting
             << "description.dat" << QByteArray("<Char_Desc_250>\r\n</Char_Desc_250>");
-        QTest::newRow("1251 Japanese changes") << "CP1251" << "Program_Change_Info" << QString::fromUtf8("株式会社")
-            << QString::fromUtf8("Recent Changes: \"株\" (U+682A) cannot be stored in the code page CP1251") + setting
+        QTest::newRow("1251 Japanese changes")
+            << "CP1251"
+            << "Program_Change_Info" << QString::fromUtf8("株式会社")
+            << QString::fromUtf8("Recent Changes: \"株\" (U+682A) cannot be stored in the code page CP1251") +
+                   setting
             << "product.dat" << QByteArray("<Program_Change_Info>\r\n</Program_Change_Info>");
     }
 
@@ -801,7 +914,7 @@ private slots:
             QCOMPARE(text(), typed);
         } else {
             QCOMPARE(messages_, QStringList{message});
-            QCOMPARE(text(), before);   // the field keeps its value
+            QCOMPARE(text(), before); // the field keeps its value
         }
         // Leaving the tab saves; nothing is replaced on the way.
         QVERIFY(editor_->CanLeave());
@@ -814,14 +927,20 @@ private slots:
     void languageNamesOutsideTheCodePageAreRefused_data() {
         QTest::addColumn<QString>("codePage");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("message");   // empty: added
+        QTest::addColumn<QString>("message"); // empty: added
         const QString setting = " (the Code_Page setting in Prefs.ini).";
-        QTest::newRow("1252 Czech") << "CP1252" << QString::fromUtf8("Česky")
-            << QString::fromUtf8("Language: \"Č\" (U+010C) cannot be stored in the code page CP1252") + setting;
-        QTest::newRow("1251 Czech") << "CP1251" << QString::fromUtf8("Česky")
-            << QString::fromUtf8("Language: \"Č\" (U+010C) cannot be stored in the code page CP1251") + setting;
-        QTest::newRow("1252 Russian") << "CP1252" << QString::fromUtf8("Русский")
-            << QString::fromUtf8("Language: \"Р\" (U+0420) cannot be stored in the code page CP1252") + setting;
+        QTest::newRow("1252 Czech")
+            << "CP1252" << QString::fromUtf8("Česky")
+            << QString::fromUtf8("Language: \"Č\" (U+010C) cannot be stored in the code page CP1252") +
+                   setting;
+        QTest::newRow("1251 Czech")
+            << "CP1251" << QString::fromUtf8("Česky")
+            << QString::fromUtf8("Language: \"Č\" (U+010C) cannot be stored in the code page CP1251") +
+                   setting;
+        QTest::newRow("1252 Russian")
+            << "CP1252" << QString::fromUtf8("Русский")
+            << QString::fromUtf8("Language: \"Р\" (U+0420) cannot be stored in the code page CP1252") +
+                   setting;
         QTest::newRow("1251 Russian") << "CP1251" << QString::fromUtf8("Русский") << "";
         QTest::newRow("1252 Francais") << "CP1252" << QString::fromUtf8("Français") << "";
     }
@@ -857,9 +976,10 @@ private slots:
     void chosenPathsOutsideTheCodePageAreRefused() {
         chosenFile_ = QString::fromUtf8("/tmp/株式会社/tool.zip");
         Field<QPushButton>("Upload_File_Location.Choose")->click();
-        QCOMPARE(messages_, QStringList{QString::fromUtf8(
-                                "Upload file location: \"株\" (U+682A) cannot be stored in the code page CP1252 "
-                                "(the Code_Page setting in Prefs.ini).")});
+        QCOMPARE(messages_,
+                 QStringList{QString::fromUtf8(
+                     "Upload file location: \"株\" (U+682A) cannot be stored in the code page CP1252 "
+                     "(the Code_Page setting in Prefs.ini).")});
         QCOMPARE(Line("Upload_File_Location")->text(), QString());
     }
 

@@ -105,7 +105,7 @@ void ProductTabTest::newCompanyDialogAndDuplicates() {
         prompt->OkButton()->click();
     });
     ButtonOf(s, "newCompany")->click();
-    QCOMPARE(CompanyTexts(s), QStringList{"Acme Soft"});   // trailing blanks removed
+    QCOMPARE(CompanyTexts(s), QStringList{"Acme Soft"}); // trailing blanks removed
     QCOMPARE(s.window->Products()->CompanyList()->currentRow(), 0);
     QCOMPARE(FileText(s.app->files.CompanyFolder("Acme Soft") / "company.dat"),
              std::string("<Company_Name>Acme Soft</Company_Name>"));
@@ -130,7 +130,7 @@ void ProductTabTest::companyDialogAcceptsOnlyANonEmptyName() {
     QVERIFY(!dialog.OkButton()->isEnabled());
     QTest::keyClicks(dialog.Field(0), "x");
     QVERIFY(dialog.OkButton()->isEnabled());
-    QCOMPARE(dialog.Value(0), QString("   x"));   // only trailing blanks go
+    QCOMPARE(dialog.Value(0), QString("   x")); // only trailing blanks go
 
     PromptDialog product("Enter product name and version", {"Product Name:", "Product Version:"});
     QTest::keyClicks(product.Field(0), "Pad");
@@ -176,7 +176,7 @@ void ProductTabTest::newProductOpensItForEditing() {
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(0), QString("Rocket Pad"));
     QCOMPARE(list->topLevelItem(0)->text(1), QString("2.1"));
-    QVERIFY(!list->topLevelItem(0)->text(2).isEmpty());   // the save date
+    QVERIFY(!list->topLevelItem(0)->text(2).isEmpty()); // the save date
 }
 
 void ProductTabTest::duplicateProductIsRefused() {
@@ -191,8 +191,8 @@ void ProductTabTest::duplicateProductIsRefused() {
     // product keeps its files.
     const std::string before = FileText(s.home / "Products/Acme/Rocket Pad/product.dat");
     ClickAndFill(ButtonOf(s, "newProduct"), {"rocket pad", "1.0"});
-    QCOMPARE(recorder.Texts(), (QStringList{FromCodePage(Catalogue::kProductExists),
-                                            FromCodePage(Catalogue::kProductExists)}));
+    QCOMPARE(recorder.Texts(),
+             (QStringList{FromCodePage(Catalogue::kProductExists), FromCodePage(Catalogue::kProductExists)}));
     QCOMPARE(ProductTexts(s), QStringList{"Rocket Pad"});
     QCOMPARE(FileText(s.home / "Products/Acme/Rocket Pad/product.dat"), before);
 }
@@ -208,7 +208,7 @@ void ProductTabTest::deleteProductAsksFirst() {
     Session s(true);
     s.AddProduct("Acme", "First");
     s.AddProduct("Acme", "Second");
-    QCOMPARE(ProductTexts(s), (QStringList{"Second", "First"}));   // the latest first
+    QCOMPARE(ProductTexts(s), (QStringList{"Second", "First"})); // the latest first
     MessageRecorder recorder;
     recorder.answers = {answer};
     ButtonOf(s, "deleteProduct")->click();
@@ -229,8 +229,7 @@ void ProductTabTest::deleteCompanyAsksWithItsName() {
     Session s(true);
     s.AddProduct("Acme", "Rocket Pad");
     s.AddProduct("Zeta", "Other");
-    s.window->Products()->CompanyList()->setCurrentRow(
-        CompanyTexts(s).indexOf("Acme"));
+    s.window->Products()->CompanyList()->setCurrentRow(CompanyTexts(s).indexOf("Acme"));
     MessageRecorder recorder;
     recorder.answers = {false};
     ButtonOf(s, "deleteCompany")->click();
@@ -272,27 +271,40 @@ void ProductTabTest::namesOutsideTheCodePageAreRefused_data() {
     QTest::addColumn<QString>("codePage");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<QString>("message");      // empty: created
-    QTest::addColumn<QByteArray>("stored");    // the name as company.dat / products.dat hold it
+    QTest::addColumn<QString>("message"); // empty: created
+    QTest::addColumn<QByteArray>("stored"); // the name as company.dat / products.dat hold it
     const QString setting = " (the Code_Page setting in Prefs.ini).";
-    QTest::newRow("1252 Japanese company") << "CP1252" << "newCompany" << QStringList{QString::fromUtf8("株式会社")}
-        << QString::fromUtf8("Company Name: \"株\" (U+682A) cannot be stored in the code page CP1252") + setting
+    QTest::newRow("1252 Japanese company")
+        << "CP1252"
+        << "newCompany" << QStringList{QString::fromUtf8("株式会社")}
+        << QString::fromUtf8("Company Name: \"株\" (U+682A) cannot be stored in the code page CP1252") +
+               setting
         << QByteArray();
-    QTest::newRow("1251 Japanese company") << "CP1251" << "newCompany" << QStringList{QString::fromUtf8("株式会社")}
-        << QString::fromUtf8("Company Name: \"株\" (U+682A) cannot be stored in the code page CP1251") + setting
+    QTest::newRow("1251 Japanese company")
+        << "CP1251"
+        << "newCompany" << QStringList{QString::fromUtf8("株式会社")}
+        << QString::fromUtf8("Company Name: \"株\" (U+682A) cannot be stored in the code page CP1251") +
+               setting
         << QByteArray();
-    QTest::newRow("1251 Cyrillic company") << "CP1251" << "newCompany" << QStringList{QString::fromUtf8("ООО Ромашка")}
-        << "" << QByteArray("<Company_Name>\xCE\xCE\xCE \xD0\xEE\xEC\xE0\xF8\xEA\xE0</Company_Name>");
-    QTest::newRow("1252 Cyrillic product") << "CP1252" << "newProduct"
-        << QStringList{QString::fromUtf8("Ab Жук"), "1.0"}
-        << QString::fromUtf8("Product Name: \"Ж\" (U+0416) cannot be stored in the code page CP1252") + setting
+    QTest::newRow("1251 Cyrillic company")
+        << "CP1251"
+        << "newCompany" << QStringList{QString::fromUtf8("ООО Ромашка")} << ""
+        << QByteArray("<Company_Name>\xCE\xCE\xCE \xD0\xEE\xEC\xE0\xF8\xEA\xE0</Company_Name>");
+    QTest::newRow("1252 Cyrillic product")
+        << "CP1252"
+        << "newProduct" << QStringList{QString::fromUtf8("Ab Жук"), "1.0"}
+        << QString::fromUtf8("Product Name: \"Ж\" (U+0416) cannot be stored in the code page CP1252") +
+               setting
         << QByteArray();
-    QTest::newRow("1252 Cyrillic version") << "CP1252" << "newProduct"
-        << QStringList{"Ab", QString::fromUtf8("1.0 бета")}
-        << QString::fromUtf8("Product Version: \"б\" (U+0431) cannot be stored in the code page CP1252") + setting
+    QTest::newRow("1252 Cyrillic version")
+        << "CP1252"
+        << "newProduct" << QStringList{"Ab", QString::fromUtf8("1.0 бета")}
+        << QString::fromUtf8("Product Version: \"б\" (U+0431) cannot be stored in the code page CP1252") +
+               setting
         << QByteArray();
-    QTest::newRow("1251 Cyrillic product") << "CP1251" << "newProduct"
-        << QStringList{QString::fromUtf8("Жук"), "1.0"} << "" << QByteArray("\xC6\xF3\xEA");
+    QTest::newRow("1251 Cyrillic product")
+        << "CP1251"
+        << "newProduct" << QStringList{QString::fromUtf8("Жук"), "1.0"} << "" << QByteArray("\xC6\xF3\xEA");
 }
 
 void ProductTabTest::namesOutsideTheCodePageAreRefused() {
@@ -343,11 +355,13 @@ void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
     StartWithCodePage(s, "CP1252");
     auto pad = [&](const std::string& company, const std::string& extra) {
         const auto path = s.home / "import.xml";
-        SaveFileString(path, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<XML_DIZ_INFO>\n"
-                             "<Company_Name>" + company + "</Company_Name>\n" + extra +
-                             "<Program_Name>Quill</Program_Name>\n<Program_Version>1.0</Program_Version>\n"
-                             "<Primary_Download_URL>http://example.test/q.zip</Primary_Download_URL>\n"
-                             "</XML_DIZ_INFO>\n");
+        SaveFileString(path,
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<XML_DIZ_INFO>\n"
+                       "<Company_Name>" +
+                           company + "</Company_Name>\n" + extra +
+                           "<Program_Name>Quill</Program_Name>\n<Program_Version>1.0</Program_Version>\n"
+                           "<Primary_Download_URL>http://example.test/q.zip</Primary_Download_URL>\n"
+                           "</XML_DIZ_INFO>\n");
         return QString::fromStdString(path.string());
     };
     auto* tab = s.window->Products();
@@ -357,9 +371,9 @@ void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
     QString file = pad("Тест Софт 株式会社", "");
     tab->chooseOpenFile = [&](const QString&, const QString&, const QString&) { return file; };
     tab->findChild<QPushButton*>("importPad")->click();
-    QCOMPARE(recorder.Texts(),
-             QStringList{QString::fromUtf8("Company_Name: \"Т\" (U+0422) cannot be stored in the code page CP1252 "
-                                           "(the Code_Page setting in Prefs.ini).\nNothing was imported.")});
+    QCOMPARE(recorder.Texts(), QStringList{QString::fromUtf8(
+                                   "Company_Name: \"Т\" (U+0422) cannot be stored in the code page CP1252 "
+                                   "(the Code_Page setting in Prefs.ini).\nNothing was imported.")});
     QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Error);
     QCOMPARE(CatalogueFiles(s), before);
     QVERIFY(CompanyTexts(s).isEmpty());
@@ -369,12 +383,17 @@ void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
     tab->findChild<QPushButton*>("importPad")->click();
     QCOMPARE(recorder.Texts(),
              QStringList{FromCodePage(PadImport::kLostIntro) +
-                         QString::fromUtf8("\nCity_Town: \"М\" (U+041C) cannot be stored in the code page CP1252 "
-                                           "(the Code_Page setting in Prefs.ini); 6 characters were replaced by \"?\"")});
+                         QString::fromUtf8(
+                             "\nCity_Town: \"М\" (U+041C) cannot be stored in the code page CP1252 "
+                             "(the Code_Page setting in Prefs.ini); 6 characters were replaced by \"?\"")});
     QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Information);
     QCOMPARE(CompanyTexts(s), QStringList{"Acme"});
     const std::string company = FileText(s.app->files.ProductFolder("Acme", "Quill") / "company.dat");
-    QVERIFY2(company.find("<City_Town>??" "??" "??" "</City_Town>") != std::string::npos, company.c_str());
+    QVERIFY2(company.find("<City_Town>??"
+                          "??"
+                          "??"
+                          "</City_Town>") != std::string::npos,
+             company.c_str());
 }
 
 // The address dialog's answer is fetched from the loopback HTTP server.
@@ -393,7 +412,7 @@ void ProductTabTest::importPadFromAnAddress() {
     auto* button = tab->findChild<QPushButton*>("importPadAddress");
     QVERIFY(button);
 
-    button->click();   // cancelled
+    button->click(); // cancelled
     QCOMPARE(asked, QStringList{"Import PAD from Address"});
     QVERIFY(recorder.messages.empty());
 
@@ -401,7 +420,8 @@ void ProductTabTest::importPadFromAnAddress() {
     button->click();
     QCOMPARE(recorder.messages.size(), size_t(1));
     QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Error);
-    QCOMPARE(recorder.Texts()[0], "The PAD file could not be downloaded from " + url + ": the server answered 404 Not Found");
+    QCOMPARE(recorder.Texts()[0],
+             "The PAD file could not be downloaded from " + url + ": the server answered 404 Not Found");
     QVERIFY(CompanyTexts(s).isEmpty());
 
     recorder.messages.clear();

@@ -81,7 +81,7 @@ class ReportPagesTest : public QObject {
         std::vector<DetailRow> main = {
             row(a, "Loading login page", "Failed"),
             row(b, "Submitting program information", "Failed"),
-            row(a, "Loading login page", "Done"),   // the retry counts
+            row(a, "Loading login page", "Done"), // the retry counts
             row(a, "Entering login information", "Done"),
             row(c, "Looking for older version", "Exists"),
             row(a, "Submitting program information", "Done"),
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(page.findChild<QGroupBox*>("reportSummary")->title(), QString("Submission Summary"));
         QCOMPARE(SummaryLines(page), QStringList({
                                          "Sites Submitted: 5",
-                                         "Successful Submissions: 2",   // its list's count
+                                         "Successful Submissions: 2", // its list's count
                                          "Failed Submissions: 1",
                                          "Submission Time: 01:01:01",
                                          "Percentage: 80%",
@@ -167,7 +167,8 @@ private slots:
 
         // A report with no rows empties everything again.
         page.Show(SubmissionReport::Build({}, {}, RunStatistics{}));
-        QCOMPARE(successful->topLevelItemCount() + failed->topLevelItemCount() + skipped->topLevelItemCount(), 0);
+        QCOMPARE(successful->topLevelItemCount() + failed->topLevelItemCount() + skipped->topLevelItemCount(),
+                 0);
         QVERIFY(SummaryLines(page).contains("Sites Submitted: 0"));
         QVERIFY(SummaryLines(page).contains("Percentage: 0%"));
         QVERIFY(SummaryLines(page).contains("Submission Time: 00:00:00"));
@@ -199,7 +200,8 @@ private slots:
         QVERIFY2(proposed.absolutePath() == QDir::homePath() ||
                      (!documents.isEmpty() && proposed.absolutePath() == QDir(documents).absolutePath()),
                  qPrintable(chooser.proposed.value(0)));
-        QVERIFY2(proposed.fileName().startsWith("Report <b>Tool<_b>_2.5_") && proposed.fileName().endsWith(".html"),
+        QVERIFY2(proposed.fileName().startsWith("Report <b>Tool<_b>_2.5_") &&
+                     proposed.fileName().endsWith(".html"),
                  qPrintable(proposed.fileName()));
         QVERIFY(messages.messages.empty());
 
@@ -248,7 +250,8 @@ private slots:
         auto* button = page.findChild<QPushButton*>("completeSubmissionButton");
         QVERIFY(button);
         QCOMPARE(button->text(), QString("&Complete Submission"));
-        QCOMPARE(page.findChild<QPushButton*>("exportReportButton")->text(), QString("&Export Submission Report"));
+        QCOMPARE(page.findChild<QPushButton*>("exportReportButton")->text(),
+                 QString("&Export Submission Report"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(complete.count(), 1);
         page.Clear();
@@ -268,7 +271,8 @@ private slots:
         // Code page bytes: "Caf\xE9" is CP1252.
         page.Show({{"SiteOne", "Failed to submit PAD file."}, {"Caf\xE9", "HTTP request timed out"}},
                   {"SiteTwo", "404 Not Found", "SiteThree", "Connection refused", "Stray"});
-        QCOMPARE(Column(list, 0), QStringList({"SiteOne", QString::fromUtf8("Caf\u00e9"), "SiteTwo", "SiteThree"}));
+        QCOMPARE(Column(list, 0),
+                 QStringList({"SiteOne", QString::fromUtf8("Caf\u00e9"), "SiteTwo", "SiteThree"}));
         QCOMPARE(Column(list, 1), QStringList({"Failed to submit PAD file.", "HTTP request timed out",
                                                "404 Not Found", "Connection refused"}));
         // Shown again: the list is replaced, not added to.

@@ -44,16 +44,19 @@ struct FixtureSite {
 
 // Six sites, each failing (or passing) one test for the product below.
 const FixtureSite kSites[] = {
-    {"Ready1", "<ACCEPTS>All</ACCEPTS><CATEGORIES>YES</CATEGORIES><OSSupport>ALL</OSSupport>"
-               "<URL>http://ready.test/home</URL><SITECOMMENTS>zz last</SITECOMMENTS>"},
-    {"FreeOnly", "<ACCEPTS>Freeware only</ACCEPTS><PASSWORD>LOGINPASSWORD</PASSWORD>"
-                 "<OSSupport>Windows</OSSupport><LANGUAGE>German</LANGUAGE>"
-                 "<URL>javascript:alert(1)</URL>"},
+    {"Ready1",
+     "<ACCEPTS>All</ACCEPTS><CATEGORIES>YES</CATEGORIES><OSSupport>ALL</OSSupport>"
+     "<URL>http://ready.test/home</URL><SITECOMMENTS>zz last</SITECOMMENTS>"},
+    {"FreeOnly",
+     "<ACCEPTS>Freeware only</ACCEPTS><PASSWORD>LOGINPASSWORD</PASSWORD>"
+     "<OSSupport>Windows</OSSupport><LANGUAGE>German</LANGUAGE>"
+     "<URL>javascript:alert(1)</URL>"},
     {"Linker", "<LinkRequired>YES</LinkRequired><OSSupport>ALL</OSSupport><PADSupport>YES</PADSupport>"},
     {"MacOnly", "<OSSupport>Mac</OSSupport><SITECOMMENTS>apples</SITECOMMENTS>"},
     {"Future", "<MINIMUM_VERSION>2.0</MINIMUM_VERSION><PASSWORD>PASSWORD</PASSWORD>"},
-    {"GamesPlace", "<ACCEPTS>Games only</ACCEPTS><LANGUAGE>Italian</LANGUAGE>"
-                   "<AFFILIATE>Required</AFFILIATE><REGNOWAF>supported</REGNOWAF>"},
+    {"GamesPlace",
+     "<ACCEPTS>Games only</ACCEPTS><LANGUAGE>Italian</LANGUAGE>"
+     "<AFFILIATE>Required</AFFILIATE><REGNOWAF>supported</REGNOWAF>"},
 };
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
@@ -104,7 +107,7 @@ public:
         r.Program_Name = "Tool";
         r.Program_Version = "2.0";
         r.Program_Type = "Shareware";
-        r.Program_OS_Support.Choose(1);   // Windows XP
+        r.Program_OS_Support.Choose(1); // Windows XP
         r.PAD_Specific_Category = "Utilities";
         r.Links_Page = "http://";
         app->siteList.RefreshSites();
@@ -183,7 +186,8 @@ private slots:
     void freshFolderShowsEverySite() {
         Fixture f;
         SitesTab tab(*f.app);
-        QCOMPARE(Names(tab), QStringList({"FreeOnly", "Future", "GamesPlace", "Linker", "MacOnly", "Ready1"}));
+        QCOMPARE(Names(tab),
+                 QStringList({"FreeOnly", "Future", "GamesPlace", "Linker", "MacOnly", "Ready1"}));
         QVERIFY(!std::filesystem::exists(f.root / "filter.ini"));
         QVERIFY(FileText(f.root / "columns.ini").find("<Column_Name>OS Supported</Column_Name>") !=
                 std::string::npos);
@@ -205,7 +209,8 @@ private slots:
         std::vector<PackageMember> members;
         members.push_back({MemberFileName("Twice", "sub"), "sub",
                            EncipherMember("page 0", kBuiltInPackageKey, 0x41).value()});
-        members.push_back({MemberFileName("Twice", "cat"), "cat", std::string(SitePackage::kMemberLimit + 1, 'x')});
+        members.push_back(
+            {MemberFileName("Twice", "cat"), "cat", std::string(SitePackage::kMemberLimit + 1, 'x')});
         QVERIFY(SitePackage::Write(f.root / "Sites/Twice.dat", members));
         std::string index = FileText(f.root / "Sites/sites.dat");
         index += "<SITE>\r\n<SITENAME>Broken</SITENAME>\r\n</SITE>\r\n";
@@ -220,8 +225,10 @@ private slots:
         QVERIFY(Names(tab).contains("Twice"));
         auto* notice = tab.findChild<QLabel*>("siteRefusals");
         QVERIFY(!notice->isHidden());
-        QVERIFY2(notice->text().contains("2 entries of the site database were refused."), qPrintable(notice->text()));
-        QVERIFY2(notice->text().contains("1 site package was read only in part."), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains("2 entries of the site database were refused."),
+                 qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains("1 site package was read only in part."),
+                 qPrintable(notice->text()));
         const QString why = tab.RefusalsText();
         QVERIFY2(why.contains("Broken: the package is not a readable ZIP archive"), qPrintable(why));
         QVERIFY2(why.contains("Ready1: 1 further record of this site name dropped"), qPrintable(why));
@@ -263,7 +270,8 @@ private slots:
             const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
             QVERIFY2(icon.cacheKey() == SiteStateIcons::Icon(e.state).cacheKey(), e.name);
             const auto legend = LegendText(e.state);
-            QCOMPARE(index.data(Qt::ToolTipRole).toString(), QString::fromUtf8(legend.data(), int(legend.size())));
+            QCOMPARE(index.data(Qt::ToolTipRole).toString(),
+                     QString::fromUtf8(legend.data(), int(legend.size())));
             QCOMPARE(index.data(Qt::BackgroundRole).value<QColor>(), SiteStateIcons::RowColour(e.colour));
             QCOMPARE(model->index(index.row(), 3).data(Qt::BackgroundRole).value<QColor>(),
                      SiteStateIcons::RowColour(e.colour));
@@ -279,12 +287,14 @@ private slots:
         tab.Entered();
         QVERIFY(model->index(RowOf(tab, "Linker"), 0).data(Qt::DecorationRole).value<QIcon>().cacheKey() ==
                 SiteStateIcons::Icon(SiteState::Ready).cacheKey());
-        QVERIFY(model->index(RowOf(tab, "GamesPlace"), 0).data(Qt::DecorationRole).value<QIcon>().cacheKey() ==
-                SiteStateIcons::Icon(SiteState::AffiliateMissing).cacheKey());
+        QVERIFY(
+            model->index(RowOf(tab, "GamesPlace"), 0).data(Qt::DecorationRole).value<QIcon>().cacheKey() ==
+            SiteStateIcons::Icon(SiteState::AffiliateMissing).cacheKey());
         f.app->record.RegNowAff = "1234-5";
         tab.Entered();
-        QVERIFY(model->index(RowOf(tab, "GamesPlace"), 0).data(Qt::DecorationRole).value<QIcon>().cacheKey() ==
-                SiteStateIcons::Icon(SiteState::Ready).cacheKey());
+        QVERIFY(
+            model->index(RowOf(tab, "GamesPlace"), 0).data(Qt::DecorationRole).value<QIcon>().cacheKey() ==
+            SiteStateIcons::Icon(SiteState::Ready).cacheKey());
     }
 
     void selectAllLeavesUnsuitableRowsUnchecked() {
@@ -298,11 +308,13 @@ private slots:
             if (model->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
                 checked << model->index(r, 0).data().toString();
         QCOMPARE(checked, QStringList({"Ready1"}));
-        QCOMPARE(f.app->siteList.rows.CheckedTableIndices(), std::vector<int>{f.app->sites.FindDBIndex("Ready1")});
+        QCOMPARE(f.app->siteList.rows.CheckedTableIndices(),
+                 std::vector<int>{f.app->sites.FindDBIndex("Ready1")});
 
         // A check box ticked by the user.
         auto* view = tab.View();
-        QVERIFY(view->model()->setData(model->index(RowOf(tab, "Linker"), 0), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(
+            view->model()->setData(model->index(RowOf(tab, "Linker"), 0), Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(f.app->siteList.rows.CheckedTableIndices().size(), std::size_t(2));
         tab.findChild<QPushButton*>("deselectAllButton")->click();
         QVERIFY(f.app->siteList.rows.CheckedTableIndices().empty());
@@ -325,27 +337,33 @@ private slots:
         t[t.FindDBIndex("MacOnly")].VersionSubmitted = "1.10";
         t[t.FindDBIndex("Ready1")].VersionSubmitted = "2.0";
         f.app->siteList.RefreshSites();
-        QCOMPARE(Names(tab).first(), QString("FreeOnly"));   // by site name at start
+        QCOMPARE(Names(tab).first(), QString("FreeOnly")); // by site name at start
 
-        ClickHeader(tab, "Submitted");   // later first, unsubmitted last by name
-        QCOMPARE(Names(tab), QStringList({"Linker", "Ready1", "MacOnly", "FreeOnly", "Future", "GamesPlace"}));
+        ClickHeader(tab, "Submitted"); // later first, unsubmitted last by name
+        QCOMPARE(Names(tab),
+                 QStringList({"Linker", "Ready1", "MacOnly", "FreeOnly", "Future", "GamesPlace"}));
         QCOMPARE(tab.View()->horizontalHeader()->sortIndicatorSection(), ColumnOf(tab, "Submitted"));
-        ClickHeader(tab, "Submitted");   // the whole order reversed
-        QCOMPARE(Names(tab), QStringList({"GamesPlace", "Future", "FreeOnly", "MacOnly", "Ready1", "Linker"}));
+        ClickHeader(tab, "Submitted"); // the whole order reversed
+        QCOMPARE(Names(tab),
+                 QStringList({"GamesPlace", "Future", "FreeOnly", "MacOnly", "Ready1", "Linker"}));
         QCOMPARE(tab.View()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
-        ClickHeader(tab, "No. Downloads");   // empty first (-1), then by number
-        QCOMPARE(Names(tab), QStringList({"FreeOnly", "Linker", "MacOnly", "Future", "GamesPlace", "Ready1"}));
-        ClickHeader(tab, "Version Submitted");   // higher first, empty last
-        QCOMPARE(Names(tab), QStringList({"Ready1", "Linker", "MacOnly", "FreeOnly", "Future", "GamesPlace"}));
-        ClickHeader(tab, "Comments");   // empty cells last
-        QCOMPARE(Names(tab), QStringList({"MacOnly", "Ready1", "FreeOnly", "Future", "GamesPlace", "Linker"}));
-        ClickHeader(tab, "Login");   // "n/a" last
+        ClickHeader(tab, "No. Downloads"); // empty first (-1), then by number
+        QCOMPARE(Names(tab),
+                 QStringList({"FreeOnly", "Linker", "MacOnly", "Future", "GamesPlace", "Ready1"}));
+        ClickHeader(tab, "Version Submitted"); // higher first, empty last
+        QCOMPARE(Names(tab),
+                 QStringList({"Ready1", "Linker", "MacOnly", "FreeOnly", "Future", "GamesPlace"}));
+        ClickHeader(tab, "Comments"); // empty cells last
+        QCOMPARE(Names(tab),
+                 QStringList({"MacOnly", "Ready1", "FreeOnly", "Future", "GamesPlace", "Linker"}));
+        ClickHeader(tab, "Login"); // "n/a" last
         QCOMPARE(Names(tab).first(), QString("FreeOnly"));
         QCOMPARE(Names(tab).last(), QString("Ready1"));
         ClickHeader(tab, "Site Language");
-        QCOMPARE(Names(tab), QStringList({"Future", "Linker", "MacOnly", "Ready1", "FreeOnly", "GamesPlace"}));
-        ClickHeader(tab, "PAD Submission");   // empty last
+        QCOMPARE(Names(tab),
+                 QStringList({"Future", "Linker", "MacOnly", "Ready1", "FreeOnly", "GamesPlace"}));
+        ClickHeader(tab, "PAD Submission"); // empty last
         QCOMPARE(Names(tab).first(), QString("Linker"));
     }
 
@@ -355,7 +373,7 @@ private slots:
         WhenDialog([](QDialog* d) {
             auto* dialog = qobject_cast<SiteFilterDialog*>(d);
             QVERIFY(dialog);
-            QVERIFY(dialog->Box("Game Sites")->isChecked());   // shows the current filter
+            QVERIFY(dialog->Box("Game Sites")->isChecked()); // shows the current filter
             dialog->Box("Game Sites")->setChecked(false);
             dialog->Box("PAD Supported")->setChecked(false);
             QListWidget* languages = dialog->Languages();
@@ -384,7 +402,8 @@ private slots:
             dialog->accept();
         });
         QVERIFY(tab.OpenFilter());
-        QVERIFY(FileText(f.root / "filter.ini").find("<Site_Language>ALL</Site_Language>") != std::string::npos);
+        QVERIFY(FileText(f.root / "filter.ini").find("<Site_Language>ALL</Site_Language>") !=
+                std::string::npos);
         QCOMPARE(Names(tab).size(), 6);
 
         // Cancel changes nothing.
@@ -468,9 +487,9 @@ private slots:
         SelectRow(tab, "Ready1");
         tab.PopupMenu()->findChild<QAction*>("openInBrowserAction")->trigger();
         QCOMPARE(opened, QList<QUrl>{QUrl("http://ready.test/home")});
-        SelectRow(tab, "FreeOnly");   // javascript: address
+        SelectRow(tab, "FreeOnly"); // javascript: address
         QVERIFY(!tab.OpenSelectedInBrowser());
-        SelectRow(tab, "Linker");     // no address
+        SelectRow(tab, "Linker"); // no address
         QVERIFY(!tab.OpenSelectedInBrowser());
         QCOMPARE(opened.size(), 1);
     }
@@ -485,7 +504,7 @@ private slots:
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QString("Ready1"));
             QCOMPARE(dialog->Tabs()->currentIndex(), int(SitePropertiesDialog::kCategoryPage));
-            QVERIFY(!dialog->LoginEdit()->isEnabled());   // "n/a"
+            QVERIFY(!dialog->LoginEdit()->isEnabled()); // "n/a"
             dialog->KeywordsEdit()->setText("tools");
             dialog->findChild<QPushButton*>("findKeywords")->click();
             QCOMPARE(dialog->CategoryBox()->currentText(), QString("Tools"));
@@ -514,8 +533,7 @@ private slots:
         const int free = RowOf(tab, "FreeOnly");
         QCOMPARE(model->index(free, ColumnOf(tab, "Login")).data().toString(), QString("me"));
         // The list masks the password; the store keeps it.
-        QCOMPARE(model->index(free, ColumnOf(tab, "Password")).data().toString(),
-                 QString(8, QChar(0x2022)));
+        QCOMPARE(model->index(free, ColumnOf(tab, "Password")).data().toString(), QString(8, QChar(0x2022)));
         const AccountRow* account = f.app->accounts.FindRow("FreeOnly");
         QVERIFY(account);
         QCOMPARE(account->login, std::string("me"));

@@ -23,7 +23,6 @@
 using namespace quillon;
 using namespace quillon::test;
 
-
 class SubmitTabTest : public QObject {
     Q_OBJECT
 private slots:
@@ -242,7 +241,8 @@ void SubmitTabTest::productWithoutPadFileGetsOneGeneratedFirst() {
         dialog->accept();
     });
     d.s.ShowTab(MainWindow::kSubmitTab);
-    QVERIFY2(text.contains("The product information has been enterend without using of PAD file"), qPrintable(text));
+    QVERIFY2(text.contains("The product information has been enterend without using of PAD file"),
+             qPrintable(text));
     QVERIFY(d.tab->StartButton()->isEnabled());
 }
 

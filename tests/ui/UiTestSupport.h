@@ -103,9 +103,7 @@ inline void WhenDialog(std::function<void(QDialog*)> fill) {
     timer->start(10);
 }
 
-inline std::string FileText(const std::filesystem::path& path) {
-    return LoadFileAsString(path);
-}
+inline std::string FileText(const std::filesystem::path& path) { return LoadFileAsString(path); }
 
 // The program as a user meets it: a fresh data folder, the application,
 // the main window shown and loaded.
@@ -145,9 +143,7 @@ struct Session {
     }
     void ShowTab(int tab) { window->Tabs()->setCurrentIndex(tab); }
     int CurrentTab() const { return window->Tabs()->currentIndex(); }
-    std::filesystem::path ProductFile(const std::string& name) const {
-        return app->files.ProductFile(name);
-    }
+    std::filesystem::path ProductFile(const std::string& name) const { return app->files.ProductFile(name); }
 };
 
 } // namespace quillon::test

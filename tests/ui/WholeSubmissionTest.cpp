@@ -32,12 +32,15 @@ using Page = SubmissionWizard::Page;
 
 namespace {
 
-QJsonObject Json(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
+QJsonObject Json(const std::string& text) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
 
 // The product names a site of the simulator has taken.
 QStringList Submitted(const Simulator& sim, const char* site) {
     QStringList names;
-    const QJsonArray list = Json(sim.Get(std::string("/_sim/submissions?site=") + site))["submissions"].toArray();
+    const QJsonArray list =
+        Json(sim.Get(std::string("/_sim/submissions?site=") + site))["submissions"].toArray();
     for (const auto& entry : list) {
         const QJsonObject fields = entry.toObject()["fields"].toObject();
         names << (fields.contains("name") ? fields["name"].toString() : entry.toObject()["name"].toString());
@@ -88,7 +91,8 @@ void WholeSubmissionTest::captchaStageThenReportAndComplete() {
     QCOMPARE(d.tab->StepCaption(), QString("Step 2 (CAPTCHA)"));
     CaptchaPage* page = d.tab->Captcha();
     QCOMPARE(Child<QLabel>(page, "captchaTitle1")->text(), QString("PixelSoft"));
-    QVERIFY(Child<QWidget>(page, "captchaTitle2")->isHidden() || Child<QLabel>(page, "captchaTitle2")->text().isEmpty());
+    QVERIFY(Child<QWidget>(page, "captchaTitle2")->isHidden() ||
+            Child<QLabel>(page, "captchaTitle2")->text().isEmpty());
     QCOMPARE(Child<QPushButton>(page, "captchaProceed")->text(), QString("Proceed"));
     QVERIFY(Child<QWidget>(page, "captchaSkip")->isHidden());
     // The tab holds while the stage runs.
@@ -170,8 +174,9 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     d.tab->Steps()->setCurrentIndex(int(Page::NewPasswords));
     QCOMPARE(d.tab->Wizard().page, Page::NewPasswords);
     QCOMPARE(d.tab->StepCaption(), QString("Step 2 (New passwords)"));
-    QCOMPARE(d.s.window->StatusText(), QString("Enter account logins and passwords for sites listed above(they "
-                                                "were sent to you via e-mail)."));
+    QCOMPARE(d.s.window->StatusText(),
+             QString("Enter account logins and passwords for sites listed above(they "
+                     "were sent to you via e-mail)."));
     QCOMPARE(d.Ticked(), QStringList{"GameDepot"});
     NewPasswordsPage* passwords = d.tab->NewPasswords();
     QCOMPARE(Sites(passwords->List()), QStringList{"GameDepot"});
@@ -195,7 +200,7 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     QCOMPARE(d.Ticked(), QStringList{"GameDepot"});
     passwords = d.tab->NewPasswords();
     QCOMPARE(Sites(passwords->List()), QStringList{"GameDepot"});
-    d.s.ShowTab(MainWindow::kSitesTab);   // the tab holds on this page
+    d.s.ShowTab(MainWindow::kSitesTab); // the tab holds on this page
     QCOMPARE(d.s.CurrentTab(), int(MainWindow::kSubmitTab));
 
     // The mail came: the account is active, and the user types its password.
@@ -203,7 +208,7 @@ void WholeSubmissionTest::newPasswordsThenFinalSubmit() {
     passwords->LoginEdit()->clear();
     QTest::keyClicks(passwords->LoginEdit(), "author@quillon.test");
     QTest::keyClicks(passwords->PasswordEdit()->Edit(), "mailed-123");
-    QVERIFY(passwords->List()->topLevelItem(0)->text(2) != "mailed-123");   // shown masked
+    QVERIFY(passwords->List()->topLevelItem(0)->text(2) != "mailed-123"); // shown masked
     Shot(d, "new-passwords");
     passwords->ProceedButton()->click();
     QCOMPARE(d.tab->Wizard().page, Page::FinalSubmit);
@@ -264,8 +269,8 @@ void WholeSubmissionTest::interruptedSubmissionResumesAfterRestart() {
     QVERIFY(!sim.Post("/_sim/site?site=snailsoft", R"({"faults": []})").empty());
     d.Restart();
     recorder.messages.clear();
-    recorder.answers = {true};   // resume the last submission
-    QVERIFY(!d.OpenProduct());   // the tab change is cancelled...
+    recorder.answers = {true}; // resume the last submission
+    QVERIFY(!d.OpenProduct()); // the tab change is cancelled...
     QCOMPARE(recorder.Texts().size(), 1);
     QVERIFY(recorder.Texts().first().startsWith("The last submission was not finished."));
     // ...and the Submit tab opens on the restored submission.
@@ -284,7 +289,8 @@ void WholeSubmissionTest::interruptedSubmissionResumesAfterRestart() {
     QCOMPARE(d.tab->Wizard().page, Page::ErrorReport);
     d.tab->ErrorReport()->ProceedButton()->click();
     QCOMPARE(d.tab->Wizard().page, Page::SubmissionReport);
-    const QStringList successful = Sites(d.tab->Report()->SuccessfulList()) + Sites(d.tab->Report()->SkippedList());
+    const QStringList successful =
+        Sites(d.tab->Report()->SuccessfulList()) + Sites(d.tab->Report()->SkippedList());
     QVERIFY2(successful.contains("SnailSoft"), qPrintable(successful.join(",")));
     QVERIFY(Submitted(sim, "snailsoft").contains("Quillon Demo"));
     QVERIFY(!SubmissionWizard::HasInterrupted(d.ResumeFolder()));
@@ -295,11 +301,15 @@ void WholeSubmissionTest::everyDemoSiteReachesEveryStageAndIsReportedOnce() {
     QVERIFY(!sim.Port().isEmpty());
     DemoSession d(sim.Port(), 2);
     QVERIFY(d.ok);
-    const std::vector<std::pair<std::string, std::string>> all{
-        {"FreewareHarbor", "Utilities"}, {"UtilityVault", ""},
-        {"GameDepot", "Action"},         {"ProgrammiItalia", "Utilit\xE0"}, {"DownloadPlanet", ""},
-        {"SnailSoft", ""},               {"PixelSoft", ""},            {"NullDownloads", ""},
-        {"LostPacket", ""}};
+    const std::vector<std::pair<std::string, std::string>> all{{"FreewareHarbor", "Utilities"},
+                                                               {"UtilityVault", ""},
+                                                               {"GameDepot", "Action"},
+                                                               {"ProgrammiItalia", "Utilit\xE0"},
+                                                               {"DownloadPlanet", ""},
+                                                               {"SnailSoft", ""},
+                                                               {"PixelSoft", ""},
+                                                               {"NullDownloads", ""},
+                                                               {"LostPacket", ""}};
     QVERIFY(d.Tick(all));
     MessageRecorder recorder;
     QVERIFY(d.RunMainPass(recorder));
@@ -331,8 +341,8 @@ void WholeSubmissionTest::everyDemoSiteReachesEveryStageAndIsReportedOnce() {
     QCOMPARE(d.tab->Wizard().page, Page::ErrorReport);
     QStringList errors = Sites(d.tab->ErrorReport()->ErrorList());
     errors.sort();
-    QCOMPARE(errors, (QStringList{"DownloadPlanet", "LostPacket", "NullDownloads", "PixelSoft", "ProgrammiItalia",
-                                  "SnailSoft"}));
+    QCOMPARE(errors, (QStringList{"DownloadPlanet", "LostPacket", "NullDownloads", "PixelSoft",
+                                  "ProgrammiItalia", "SnailSoft"}));
     d.tab->ErrorReport()->ProceedButton()->click();
     QCOMPARE(d.tab->Wizard().page, Page::SubmissionReport);
 
@@ -343,7 +353,8 @@ void WholeSubmissionTest::everyDemoSiteReachesEveryStageAndIsReportedOnce() {
     const QStringList skipped = Sites(report->SkippedList());
     // (The lists show their sites sorted by name.)
     QCOMPARE(successful, (QStringList{"FreewareHarbor"}));
-    QCOMPARE(failed, (QStringList{"DownloadPlanet", "LostPacket", "NullDownloads", "ProgrammiItalia", "SnailSoft"}));
+    QCOMPARE(failed,
+             (QStringList{"DownloadPlanet", "LostPacket", "NullDownloads", "ProgrammiItalia", "SnailSoft"}));
     QCOMPARE(skipped, (QStringList{"GameDepot", "PixelSoft", "UtilityVault"}));
     QCOMPARE(report->SkippedList()->topLevelItem(0)->text(1),
              QString::fromUtf8(SubmissionReport::kAwaitingAccount.data()));

@@ -25,8 +25,10 @@ protected:
 
     // Settings with an HTTP proxy on the loopback proxy that wants a login.
     void UseProxy(bool withLogin) {
-        std::string prefs = "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
-                            "<Proxy_Port>" + TestServer("HTTP_PROXY_AUTH_PORT") + "</Proxy_Port>\r\n";
+        std::string prefs =
+            "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
+            "<Proxy_Port>" +
+            TestServer("HTTP_PROXY_AUTH_PORT") + "</Proxy_Port>\r\n";
         if (withLogin)
             prefs += "<Proxy_Auth>Y</Proxy_Auth>\r\n<Proxy_User>" + TestServer("PROXY_USER") +
                      "</Proxy_User>\r\n<Proxy_Password>" + TestServer("PROXY_PASS") + "</Proxy_Password>";
@@ -53,11 +55,13 @@ TEST_F(PadAddressTest, ImportFetchesThroughTheConfiguredProxy) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "company: Shellscape Software (created)\nproduct: Gmail Notifier Plus 3.6 (created)\n");
     const auto copy = home / "PAD Files" / PadDownload::LocalName(url);
-    EXPECT_EQ(ReadBytes(copy), ReadBytes(SourcePath("tests/catalogue/pads/shellscape_Gmail-Notifier-Plus_pad.xml")));
+    EXPECT_EQ(ReadBytes(copy),
+              ReadBytes(SourcePath("tests/catalogue/pads/shellscape_Gmail-Notifier-Plus_pad.xml")));
     r = Run({"product", "get", "--company", "Shellscape Software", "--product", "Gmail Notifier Plus",
              "Upload_PAD_Location", "Program_OS_Support"});
     // Win7 x32,Win7 x64,WinOther in the file.
-    EXPECT_EQ(r.out, "Upload_PAD_Location=" + copy.string() + "\nProgram_OS_Support=Windows 7,Windows Other\n")
+    EXPECT_EQ(r.out,
+              "Upload_PAD_Location=" + copy.string() + "\nProgram_OS_Support=Windows 7,Windows Other\n")
         << r.err;
 }
 
@@ -84,13 +88,17 @@ TEST_F(PadAddressTest, FailedDownloadsChangeNothing) {
 }
 
 TEST_F(PadAddressTest, ValidateReadsAddressesAndFiles) {
-    const CliResult r = Run({"pad", "validate", base + "/pads/palchukovsky_TunnelEx_pad.xml",
-                       SourcePath("tests/catalogue/pads/dvorka_hstr_pad.xml").string(), base + "/pads/none.xml"});
+    const CliResult r =
+        Run({"pad", "validate", base + "/pads/palchukovsky_TunnelEx_pad.xml",
+             SourcePath("tests/catalogue/pads/dvorka_hstr_pad.xml").string(), base + "/pads/none.xml"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find(base + "/pads/palchukovsky_TunnelEx_pad.xml\n  passes\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("dvorka_hstr_pad.xml\n  Sales_Email: \"\" breaks the PAD 4.0 rule"), std::string::npos)
+    EXPECT_NE(r.out.find(base + "/pads/palchukovsky_TunnelEx_pad.xml\n  passes\n"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find(base + "/pads/none.xml\n  The PAD file could not be downloaded from "), std::string::npos)
+    EXPECT_NE(r.out.find("dvorka_hstr_pad.xml\n  Sales_Email: \"\" breaks the PAD 4.0 rule"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(base + "/pads/none.xml\n  The PAD file could not be downloaded from "),
+              std::string::npos)
         << r.out;
 }
 

@@ -20,9 +20,8 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(TestServer("FTP_PORT").empty()) << "the FTP fixture did not run";
         root = TestServer("FTP_ROOT");
-        local = fs::temp_directory_path() /
-                ("pad-upload-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        local = fs::temp_directory_path() / ("pad-upload-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(local);
         fs::create_directories(local);
         fields.host = "127.0.0.1";
@@ -67,7 +66,7 @@ TEST_F(PadUploadTest, NestedFolderLowerCaseNamePassiveAndActive) {
         const fs::path pad = WritePad("MyTool.XML", 200 * 1024);
         fields.remoteDir = top + "\\pad\\\\files\\";
         fields.passive = passive;
-        fields.lowerCase = passive;   // active mode keeps the name's letter case
+        fields.lowerCase = passive; // active mode keeps the name's letter case
         int between = 0;
         upload.processEvents = [&] { ++between; };
 
@@ -201,7 +200,7 @@ TEST(PadUploadFieldsTest, SettingsRoundTripAndNames) {
     EXPECT_EQ(PadUpload::RemoteFileName("/home/ann/PAD/MyTool.XML", true), "mytool.xml");
     EXPECT_EQ(PadUpload::RemoteFileName("/home/ann/PAD/MyTool.XML", false), "MyTool.XML");
     EXPECT_EQ(PadUpload::ProgressPercent(0, 200), 0);
-    EXPECT_EQ(PadUpload::ProgressPercent(1, 200), 1);   // 0.5 rounds up
+    EXPECT_EQ(PadUpload::ProgressPercent(1, 200), 1); // 0.5 rounds up
     EXPECT_EQ(PadUpload::ProgressPercent(199, 200), 100);
     EXPECT_EQ(PadUpload::ProgressPercent(5, 0), 0);
 }

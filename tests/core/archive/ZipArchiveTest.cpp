@@ -71,8 +71,10 @@ void ForgeUncompressedSize(const fs::path& path, std::uint32_t declared) {
     };
     int patched = 0;
     for (size_t i = 0; i + 46 <= bytes.size(); ++i) {
-        if (bytes.compare(i, 4, "PK\x03\x04") == 0) put32(i + 22, declared), ++patched;
-        else if (bytes.compare(i, 4, "PK\x01\x02") == 0) put32(i + 24, declared), ++patched;
+        if (bytes.compare(i, 4, "PK\x03\x04") == 0)
+            put32(i + 22, declared), ++patched;
+        else if (bytes.compare(i, 4, "PK\x01\x02") == 0)
+            put32(i + 24, declared), ++patched;
     }
     ASSERT_GE(patched, 2);
     WriteAll(path, bytes);
@@ -80,7 +82,7 @@ void ForgeUncompressedSize(const fs::path& path, std::uint32_t declared) {
 
 class ZipArchiveTest : public ::testing::Test {
 protected:
-    quillon::test::TempTree tree_;   // removed with the fixture
+    quillon::test::TempTree tree_; // removed with the fixture
     void SetUp() override {
         dir_ = tree_.Root();
         fs::create_directories(dir_ / "in");
@@ -156,9 +158,9 @@ TEST_F(ZipArchiveTest, AddRefusesMissingFilesAndEmptyLists) {
 }
 
 TEST_F(ZipArchiveTest, StoredExtensions) {
-    for (const char* name : {"a.gif", "a.png", "a.Z", "a.zip", "a.zoo", "a.arc", "a.lzh", "a.arj",
-                             "a.taz", "a.tgz", "a.lha", "a.rar", "a.ace", "a.cab", "a.gz",
-                             "a.GZIP", "a.jar", "dir.zip/a.jar"})
+    for (const char* name :
+         {"a.gif", "a.png", "a.Z", "a.zip", "a.zoo", "a.arc", "a.lzh", "a.arj", "a.taz", "a.tgz", "a.lha",
+          "a.rar", "a.ace", "a.cab", "a.gz", "a.GZIP", "a.jar", "dir.zip/a.jar"})
         EXPECT_TRUE(ZipArchive::IsStoredExtension(name)) << name;
     for (const char* name : {"a.txt", "a.html", "zip", "a.zipx", "a.jpg", "a.", "gz.dir/a"})
         EXPECT_FALSE(ZipArchive::IsStoredExtension(name)) << name;
@@ -167,7 +169,8 @@ TEST_F(ZipArchiveTest, StoredExtensions) {
 // One member by name, all members, and overwriting what is already there.
 TEST_F(ZipArchiveTest, ExtractOneOrAllOverwriting) {
     const fs::path archive = dir_ / "Site.dat";
-    MakeZip(archive, {{"Site.sub", "page zero"}, {"Site.cat", "Games\r\nTools"},
+    MakeZip(archive, {{"Site.sub", "page zero"},
+                      {"Site.cat", "Games\r\nTools"},
                       {"Site.1", std::string("\x01\x02\x00\xff", 4)}});
     WriteAll(dir_ / "out" / "Site.cat", "older and longer content");
 
@@ -190,10 +193,9 @@ TEST_F(ZipArchiveTest, ExtractOneOrAllOverwriting) {
     EXPECT_EQ(ReadAll(dir_ / "out" / "Site.sub"), "page zero");
     EXPECT_EQ(ReadAll(dir_ / "out" / "Site.1"), std::string("\x01\x02\x00\xff", 4));
     EXPECT_EQ(ReadAll(dir_ / "out" / "new" / "Site.cat"), "Games\r\nTools");
-    EXPECT_EQ(Tree(), (std::vector<std::string>{"Site.dat", "in", "out", "out/Site.1",
-                                                "out/Site.cat", "out/Site.sub", "out/new",
-                                                "out/new/Site.1", "out/new/Site.cat",
-                                                "out/new/Site.sub"}));
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"Site.dat", "in", "out", "out/Site.1", "out/Site.cat",
+                                                "out/Site.sub", "out/new", "out/new/Site.1",
+                                                "out/new/Site.cat", "out/new/Site.sub"}));
 }
 
 TEST_F(ZipArchiveTest, ReadMemberIntoMemory) {
@@ -235,7 +237,7 @@ TEST_F(ZipArchiveTest, MemberCountIsZeroForNonArchives) {
 TEST_F(ZipArchiveTest, HostileMemberNamesStayInsideTarget) {
     struct Case {
         const char* member;
-        const char* written;  // name in the target folder, or nullptr: refused
+        const char* written; // name in the target folder, or nullptr: refused
     };
     const Case cases[] = {
         {"../escape1", "escape1"},
@@ -283,9 +285,15 @@ TEST_F(ZipArchiveTest, HostileMemberNamesStayInsideTarget) {
 
 TEST_F(ZipArchiveTest, SafeMemberName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Site.sub", "Site.sub"}, {"x/y/Site.cat", "Site.cat"}, {"..\\a", "a"},
-        {"", ""},                 {"dir/", ""},                 {"..", ""},
-        {".", ""},                {"D:x", ""},                  {"tab\tname", ""},
+        {"Site.sub", "Site.sub"},
+        {"x/y/Site.cat", "Site.cat"},
+        {"..\\a", "a"},
+        {"", ""},
+        {"dir/", ""},
+        {"..", ""},
+        {".", ""},
+        {"D:x", ""},
+        {"tab\tname", ""},
         {"ok name.txt", "ok name.txt"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ZipArchive::SafeMemberName(in), out) << in;
@@ -343,8 +351,7 @@ TEST_F(ZipArchiveTest, ConcurrentUse) {
                 std::string bytes;
                 fs::path out = dir_ / "out" / std::to_string(t);
                 if (zip_.MemberCount(archive) == 1 && zip_.ReadMember(archive, "m.txt", bytes) &&
-                    bytes == text && zip_.Extract(archive, "*.*", out) &&
-                    ReadAll(out / "m.txt") == text)
+                    bytes == text && zip_.Extract(archive, "*.*", out) && ReadAll(out / "m.txt") == text)
                     ++good;
             }
         });

@@ -16,15 +16,14 @@ using test::TestServer;
 
 class ConnectionTestTest : public ::testing::Test {
 protected:
-    quillon::test::TempTree tree_;   // removed with the fixture
+    quillon::test::TempTree tree_; // removed with the fixture
     void SetUp() override {
         ASSERT_FALSE(TestServer("HTTP_PORT").empty()) << "servers not started";
         folder_ = tree_.Root();
         file_ = folder_ / "test.txt";
     }
 
-    static HttpProxyConfig HttpProxy(const std::string& portKey, bool auth,
-                                     const std::string& password) {
+    static HttpProxyConfig HttpProxy(const std::string& portKey, bool auth, const std::string& password) {
         return ProxyConfigFromFields("HTTP Proxy", "127.0.0.1", TestServer(portKey), auth,
                                      TestServer("PROXY_USER"), password);
     }
@@ -43,23 +42,19 @@ TEST_F(ConnectionTestTest, PassesOnlyWhenTheFirstLineIsComplete) {
     };
     const Case cases[] = {
         {"direct", {}, "/complete.txt", true, "OK"},
-        {"through the http proxy", HttpProxy("HTTP_PROXY_PORT", false, ""), "/complete.txt", true,
-         "OK"},
-        {"through the proxy with login", HttpProxy("HTTP_PROXY_AUTH_PORT", true,
-                                                   TestServer("PROXY_PASS")),
+        {"through the http proxy", HttpProxy("HTTP_PROXY_PORT", false, ""), "/complete.txt", true, "OK"},
+        {"through the proxy with login", HttpProxy("HTTP_PROXY_AUTH_PORT", true, TestServer("PROXY_PASS")),
          "/complete.txt", true, "OK"},
-        {"proxy refuses without login", HttpProxy("HTTP_PROXY_AUTH_PORT", false, ""),
-         "/complete.txt", false, "Proxy Authentication Required"},
+        {"proxy refuses without login", HttpProxy("HTTP_PROXY_AUTH_PORT", false, ""), "/complete.txt", false,
+         "Proxy Authentication Required"},
         {"another document", {}, "/page", false, "OK"},
-        {"error page", {}, "/status/503?reason=Service%20Unavailable", false,
-         "Service Unavailable"},
+        {"error page", {}, "/status/503?reason=Service%20Unavailable", false, "Service Unavailable"},
         {"empty document", {}, "/empty", false, "OK"},
     };
     HttpClient client;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ConnectionTestResult r =
-            RunConnectionTest(client, c.proxy, HttpUrl(c.path), file_, 10);
+        const ConnectionTestResult r = RunConnectionTest(client, c.proxy, HttpUrl(c.path), file_, 10);
         EXPECT_EQ(r.passed, c.passed);
         EXPECT_EQ(r.reason, c.reason);
         EXPECT_EQ(r.Message(), c.passed ? "Test passed!" : "Test failed!\n" + c.reason);
@@ -80,8 +75,8 @@ TEST_F(ConnectionTestTest, NoAnswerFailsWithTheReason) {
 
     // A server that never answers runs into the time-out.
     int pumped = 0;
-    ConnectionTestResult stalled = RunConnectionTest(client, {}, HttpUrl("/stall"), file_, 1,
-                                                     [&] { ++pumped; });
+    ConnectionTestResult stalled =
+        RunConnectionTest(client, {}, HttpUrl("/stall"), file_, 1, [&] { ++pumped; });
     EXPECT_FALSE(stalled.passed);
     EXPECT_EQ(stalled.reason, "Connection timed out.");
     EXPECT_EQ(stalled.Message(), "Test failed!\nConnection timed out.");

@@ -57,9 +57,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(TestServer("FTP_PORT").empty()) << "the FTP fixture did not run";
         root_ = TestServer("FTP_ROOT");
-        local_ = fs::temp_directory_path() /
-                 ("ftp-client-test-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        local_ =
+            fs::temp_directory_path() / ("ftp-client-test-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(local_);
         fs::create_directories(local_);
     }
@@ -155,7 +155,7 @@ TEST_F(FtpClientTest, FolderSteps) {
     EXPECT_EQ(c.CurrentFolder(), top + "/a/b");
 
     EXPECT_FALSE(c.ChangeFolder("missing"));
-    EXPECT_EQ(c.ErrorCode(), 9);  // CURLE_REMOTE_ACCESS_DENIED
+    EXPECT_EQ(c.ErrorCode(), 9); // CURLE_REMOTE_ACCESS_DENIED
     EXPECT_EQ(c.CurrentFolder(), top + "/a/b");
 
     // A new folder below the current one, made relative to it.
@@ -232,7 +232,7 @@ TEST_F(FtpClientTest, UnreachableServerIsTheOpenStepsFailure) {
     Configure(c);
     c.Port = FreeLoopbackPort();
     EXPECT_FALSE(c.Open());
-    EXPECT_EQ(c.ErrorCode(), 7);  // CURLE_COULDNT_CONNECT
+    EXPECT_EQ(c.ErrorCode(), 7); // CURLE_COULDNT_CONNECT
     EXPECT_FALSE(c.Connected());
     EXPECT_FALSE(c.Login());
     EXPECT_EQ(c.ErrorCode(), FtpClient::kErrNotConnected);
@@ -263,8 +263,7 @@ TEST_F(FtpClientTest, AbortFromAnotherThreadEndsUpload) {
 
     FtpClient c;
     Configure(c);
-    ASSERT_TRUE(c.Open() && c.Login() && c.MakeFolder(top) && c.ChangeFolder(top))
-        << c.ErrorText();
+    ASSERT_TRUE(c.Open() && c.Login() && c.MakeFolder(top) && c.ChangeFolder(top)) << c.ErrorText();
 
     std::mutex m;
     std::condition_variable cv;
@@ -293,8 +292,7 @@ TEST_F(FtpClientTest, AbortFromAnotherThreadEndsUpload) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(c.ErrorCode(), FtpClient::kErrAborted);
     EXPECT_FALSE(c.Connected());
-    EXPECT_LT(fs::exists(root_ / top / "big.bin") ? fs::file_size(root_ / top / "big.bin") : 0,
-              data.size());
+    EXPECT_LT(fs::exists(root_ / top / "big.bin") ? fs::file_size(root_ / top / "big.bin") : 0, data.size());
     // The session is over until the next Open.
     EXPECT_FALSE(c.ChangeFolder("/"));
     ASSERT_TRUE(c.Open() && c.Login()) << c.ErrorText();
@@ -312,8 +310,7 @@ TEST_F(FtpClientTest, ProgressCallbackAborts) {
 
     FtpClient c;
     Configure(c);
-    ASSERT_TRUE(c.Open() && c.Login() && c.MakeFolder(top) && c.ChangeFolder(top))
-        << c.ErrorText();
+    ASSERT_TRUE(c.Open() && c.Login() && c.MakeFolder(top) && c.ChangeFolder(top)) << c.ErrorText();
     int calls = 0;
     c.SetProgressCallback([&](std::int64_t done, std::int64_t total) {
         ++calls;
@@ -325,22 +322,19 @@ TEST_F(FtpClientTest, ProgressCallbackAborts) {
     EXPECT_FALSE(c.Upload());
     EXPECT_EQ(c.ErrorCode(), FtpClient::kErrAborted);
     EXPECT_GT(calls, 0);
-    EXPECT_LT(fs::exists(root_ / top / "big.bin") ? fs::file_size(root_ / top / "big.bin") : 0,
-              data.size());
+    EXPECT_LT(fs::exists(root_ / top / "big.bin") ? fs::file_size(root_ / top / "big.bin") : 0, data.size());
 }
 
 // Upload and download through each proxy kind of the proxy fixture.
 TEST_F(FtpClientTest, ThroughProxies) {
     struct Case {
-        const char* kind;        // setting value
+        const char* kind; // setting value
         const char* portKey;
         bool auth;
     };
     const Case cases[] = {
-        {"FTP Proxy", "HTTP_PROXY_PORT", false},
-        {"FTP Proxy", "HTTP_PROXY_AUTH_PORT", true},
-        {"Socks 5", "SOCKS5_PORT", false},
-        {"Socks 5", "SOCKS5_AUTH_PORT", true},
+        {"FTP Proxy", "HTTP_PROXY_PORT", false}, {"FTP Proxy", "HTTP_PROXY_AUTH_PORT", true},
+        {"Socks 5", "SOCKS5_PORT", false},       {"Socks 5", "SOCKS5_AUTH_PORT", true},
         {"Socks 4", "SOCKS4_PORT", false},
     };
     int ran = 0;
@@ -412,8 +406,7 @@ TEST(FtpProxyKindTest, FromSettingNames) {
         {"socks 4a", FtpProxyKind::Socks4a},
         {"Socks 5", FtpProxyKind::Socks5},
     };
-    for (const auto& [name, kind] : cases)
-        EXPECT_EQ(quillon::FtpProxyKindFromName(name), kind) << name;
+    for (const auto& [name, kind] : cases) EXPECT_EQ(quillon::FtpProxyKindFromName(name), kind) << name;
 }
 
 } // namespace

@@ -31,7 +31,7 @@ HttpResult Get(HttpClient& client, const std::string& path) {
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    quillon::test::TempTree tree_;   // removed with the fixture
+    quillon::test::TempTree tree_; // removed with the fixture
     void SetUp() override {
         ASSERT_FALSE(test::TestServer("HTTP_PORT").empty()) << "test servers not started";
         dir_ = tree_.Root();
@@ -118,8 +118,7 @@ TEST_F(HttpClientTest, CookiesAreKeptAcrossRequests) {
     EXPECT_EQ(client.CookieText(), "a=1; b=2");
     ASSERT_TRUE(Get(client, "/cookies/set?a=3&c=x").success);
     EXPECT_EQ(client.CookieText(), "a=3; b=2; c=x");
-    EXPECT_EQ(seen, (std::vector<std::string>{"a=1; path=/", "b=2; path=/", "a=3; path=/",
-                                              "c=x; path=/"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a=1; path=/", "b=2; path=/", "a=3; path=/", "c=x; path=/"}));
 
     HttpResult shown = Get(client, "/cookies/show");
     EXPECT_EQ(shown.body, "a=3; b=2; c=x");
@@ -167,12 +166,13 @@ TEST_F(HttpClientTest, MultipartUploadArrivesIntact) {
     const std::string d = "-----------------------------121212120000123";
     std::string file;
     for (int i = 0; i < 300000; ++i) file += static_cast<char>((i * 31 + 7) % 256);
-    file += std::string("\0\r\n--", 5) + d;   // bytes that look like a delimiter
+    file += std::string("\0\r\n--", 5) + d; // bytes that look like a delimiter
     std::string body;
     body += "\r\n" + d + "\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nMy Program";
     body += "\r\n" + d +
             "\r\nContent-Disposition: form-data; name=\"pad\"; filename=\"/tmp/pad.xml\"\r\n"
-            "Content-Type: application/octet-stream\r\n\r\n" + file;
+            "Content-Type: application/octet-stream\r\n\r\n" +
+            file;
     body += "\r\n" + d + "--\r\n";
 
     HttpClient client;
@@ -199,18 +199,20 @@ TEST_F(HttpClientTest, MultipartUploadArrivesIntact) {
 TEST_F(HttpClientTest, RedirectChainsAreFollowedWithEvents) {
     struct Case {
         const char* path;
-        std::vector<std::string> locations;   // paths the events must name
+        std::vector<std::string> locations; // paths the events must name
         bool got302;
         const char* body;
     };
     const Case cases[] = {
-        {"/redirect/3", {"/redirect/2", "/redirect/1", "/redirect/0"}, true,
-         "<html>end of chain</html>"},
-        {"/redirect/2?abs=1", {"/redirect/1?abs=1", "/redirect/0?abs=1"}, true,
-         "<html>end of chain</html>"},
-        {"/redirect-rel/2", {"/redirect-rel/1", "/redirect-rel/0"}, true,
+        {"/redirect/3", {"/redirect/2", "/redirect/1", "/redirect/0"}, true, "<html>end of chain</html>"},
+        {"/redirect/2?abs=1", {"/redirect/1?abs=1", "/redirect/0?abs=1"}, true, "<html>end of chain</html>"},
+        {"/redirect-rel/2",
+         {"/redirect-rel/1", "/redirect-rel/0"},
+         true,
          "<html>end of relative chain</html>"},
-        {"/redirect/2?code=301", {"/redirect/1?code=301", "/redirect/0?code=301"}, false,
+        {"/redirect/2?code=301",
+         {"/redirect/1?code=301", "/redirect/0?code=301"},
+         false,
          "<html>end of chain</html>"},
         {"/redirect/1?code=303", {"/redirect/0?code=303"}, false, "<html>end of chain</html>"},
     };
@@ -282,8 +284,8 @@ TEST_F(HttpClientTest, EncodedLocationIsDecodedBeforeUse) {
     ev.onLocationChange = [&](const std::string& u) { events.push_back(u); };
     client.SetEvents(ev);
     // The Location header the server sends is "http%3A%2F%2F127.0.0.1%3APORT%2Fpage".
-    std::string path = "/redirect-to?url=http%253A%252F%252F127.0.0.1%253A" +
-                       test::TestServer("HTTP_PORT") + "%252Fpage";
+    std::string path =
+        "/redirect-to?url=http%253A%252F%252F127.0.0.1%253A" + test::TestServer("HTTP_PORT") + "%252Fpage";
     HttpResult r = Get(client, path);
     ASSERT_EQ(r.outcome, HttpOutcome::Completed) << r.error;
     EXPECT_EQ(events, std::vector<std::string>{HttpUrl("/page")});
@@ -297,9 +299,8 @@ TEST_F(HttpClientTest, PostRedirectsBecomeGetExceptTemporaryKeep) {
         bool bodyKept;
         bool got302;
     };
-    const Case cases[] = {{"302", "GET", false, true},
-                          {"303", "GET", false, false},
-                          {"307", "POST", true, false}};
+    const Case cases[] = {
+        {"302", "GET", false, true}, {"303", "GET", false, false}, {"307", "POST", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         HttpClient client;
@@ -366,7 +367,7 @@ TEST_F(HttpClientTest, HeadReportsStatusWithoutBody) {
     EXPECT_TRUE(lengthSeen);
 
     req.url = HttpUrl("/echo");
-    EXPECT_TRUE(client.Perform(req).success);   // the echo route answers HEAD too
+    EXPECT_TRUE(client.Perform(req).success); // the echo route answers HEAD too
 
     req.url = HttpUrl("/status/404");
     r = client.Perform(req);
@@ -386,7 +387,10 @@ TEST_F(HttpClientTest, LargeAnswerGoesToThePageFile) {
     int begins = 0, ends = 0;
     std::int64_t lastTotal = 0;
     HttpEvents ev;
-    ev.onDocumentBegin = [&](int status, const std::string&) { ++begins; EXPECT_EQ(status, 200); };
+    ev.onDocumentBegin = [&](int status, const std::string&) {
+        ++begins;
+        EXPECT_EQ(status, 200);
+    };
     ev.onDocumentData = [&](std::string_view, std::int64_t total) { lastTotal = total; };
     ev.onDocumentEnd = [&] { ++ends; };
     std::int64_t progressed = 0;
@@ -505,7 +509,7 @@ TEST_F(HttpClientTest, StartWaitAndAbortOfAnUnansweredRequest) {
     req.url = HttpUrl("/stall");
     client.Start(req);
     EXPECT_TRUE(client.Busy());
-    EXPECT_FALSE(client.Wait(200));   // the server never answers
+    EXPECT_FALSE(client.Wait(200)); // the server never answers
     auto t0 = std::chrono::steady_clock::now();
     client.Abort();
     EXPECT_TRUE(client.Wait(10000));

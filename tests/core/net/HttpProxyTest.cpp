@@ -37,9 +37,12 @@ public:
         ::setenv(name, value, 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
+
 private:
     const char* name_;
     std::optional<std::string> old_;
@@ -47,9 +50,7 @@ private:
 
 class HttpProxyTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(TestServer("HTTP_PROXY_PORT").empty()) << "proxies not started";
-    }
+    void SetUp() override { ASSERT_FALSE(TestServer("HTTP_PROXY_PORT").empty()) << "proxies not started"; }
 };
 
 TEST_F(HttpProxyTest, GetThroughEachProxyKind) {
@@ -81,7 +82,7 @@ TEST_F(HttpProxyTest, GetThroughEachProxyKind) {
         EXPECT_EQ(e.method, "POST");
         EXPECT_EQ(e.body, req.body);
         EXPECT_EQ(e.Header("Cookie"), "via=proxy");
-        EXPECT_FALSE(e.Has("Proxy-Authorization"));   // credentials stay with the proxy
+        EXPECT_FALSE(e.Has("Proxy-Authorization")); // credentials stay with the proxy
     }
 }
 
@@ -93,11 +94,11 @@ TEST_F(HttpProxyTest, ProxyRefusalIsReportedAsItIs) {
         int status;
         const char* reason;
     };
-    for (const Case& c : {Case{false, 407, "Proxy Authentication Required"},
-                          Case{true, 401, "Unauthorized"}}) {
+    for (const Case& c :
+         {Case{false, 407, "Proxy Authentication Required"}, Case{true, 401, "Unauthorized"}}) {
         SCOPED_TRACE(c.status);
-        HttpClient client(Proxy("HTTP Proxy", Port("HTTP_PROXY_AUTH_PORT"), c.auth,
-                                TestServer("PROXY_USER"), "wrong"));
+        HttpClient client(
+            Proxy("HTTP Proxy", Port("HTTP_PROXY_AUTH_PORT"), c.auth, TestServer("PROXY_USER"), "wrong"));
         HttpResult r = client.Perform(HttpRequest::Get(HttpUrl("/page")));
         EXPECT_EQ(r.outcome, HttpOutcome::Completed) << r.error;
         EXPECT_EQ(r.statusCode, c.status);
@@ -148,8 +149,7 @@ TEST_F(HttpProxyTest, OnlyTheSettingsChooseAProxy) {
 
 TEST_F(HttpProxyTest, RecreateSwitchesTheProxy) {
     HttpClient client(Proxy("HTTP Proxy", 1));
-    EXPECT_EQ(client.Perform(HttpRequest::Get(HttpUrl("/page"))).outcome,
-              HttpOutcome::Failed);
+    EXPECT_EQ(client.Perform(HttpRequest::Get(HttpUrl("/page"))).outcome, HttpOutcome::Failed);
     client.Recreate(Proxy("Socks 5", Port("SOCKS5_PORT")));
     EXPECT_TRUE(client.Perform(HttpRequest::Get(HttpUrl("/page"))).success);
     client.Recreate(HttpClientConfig{});

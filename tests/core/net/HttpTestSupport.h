@@ -10,20 +10,16 @@
 
 namespace quillon::test {
 
-inline std::string HttpBase() {
-    return "http://127.0.0.1:" + TestServer("HTTP_PORT");
-}
+inline std::string HttpBase() { return "http://127.0.0.1:" + TestServer("HTTP_PORT"); }
 
-inline std::string HttpUrl(std::string_view path) {
-    return HttpBase() + std::string(path);
-}
+inline std::string HttpUrl(std::string_view path) { return HttpBase() + std::string(path); }
 
 // The server's /echo answer: "METHOD PATH", header lines, an empty line and
 // the body exactly as received.
 struct Echo {
     std::string method;
     std::string path;
-    std::map<std::string, std::string> headers;   // lower-case names
+    std::map<std::string, std::string> headers; // lower-case names
     std::string body;
     bool valid = false;
 

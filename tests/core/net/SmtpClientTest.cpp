@@ -14,8 +14,8 @@
 
 namespace quillon {
 namespace {
-using test::SpooledMessages;
 using test::SplitMessage;
+using test::SpooledMessages;
 using test::TestServer;
 using test::UniqueToken;
 
@@ -53,9 +53,10 @@ TEST(SmtpClientTest, SendsTheMessageWithItsEnvelopeHeadersAndBody) {
     const auto found = SpooledMessages(token);
     ASSERT_EQ(found.size(), 1u);
     const auto [head, body] = SplitMessage(found[0]);
-    EXPECT_TRUE(head.starts_with("X-Envelope-From: author@tool.example\r\n"
-                                 "X-Envelope-To: submit@downloads.example\r\n"
-                                 "X-TLS: no\r\nX-Auth: -\r\n"))
+    EXPECT_TRUE(
+        head.starts_with("X-Envelope-From: author@tool.example\r\n"
+                         "X-Envelope-To: submit@downloads.example\r\n"
+                         "X-TLS: no\r\nX-Auth: -\r\n"))
         << head;
     for (const char* line : {"\r\nFrom: author@tool.example\r\n", "\r\nTo: submit@downloads.example\r\n",
                              "\r\nMIME-Version: 1.0\r\n", "\r\nContent-Type: text/plain; charset=utf-8\r\n",
@@ -93,8 +94,8 @@ TEST(SmtpClientTest, FailuresSendNothing) {
         const char* what;
         SmtpSettings settings;
         std::string to;
-        int code;        // expected ErrorCode; -1: any failure code
-        int reply;       // expected ReplyCode; -1: not checked
+        int code; // expected ErrorCode; -1: any failure code
+        int reply; // expected ReplyCode; -1: not checked
     };
     SmtpSettings authPlain = Plain();
     authPlain.auth = true;
@@ -115,7 +116,8 @@ TEST(SmtpClientTest, FailuresSendNothing) {
         {"untrusted certificate", Tls(false), "a@ok.example", CURLE_PEER_FAILED_VERIFICATION, -1},
         {"nobody listening", closed, "a@ok.example", CURLE_COULDNT_CONNECT, -1},
         {"no server", none, "a@ok.example", SmtpClient::kErrNoServer, 0},
-        {"header in the address", Plain(), "a@ok.example\r\nBcc: b@ok.example", SmtpClient::kErrBadAddress, 0},
+        {"header in the address", Plain(), "a@ok.example\r\nBcc: b@ok.example", SmtpClient::kErrBadAddress,
+         0},
         {"no address", Plain(), "", SmtpClient::kErrBadAddress, 0},
     };
     for (const auto& c : cases) {
@@ -135,8 +137,9 @@ TEST(SmtpClientTest, FailuresSendNothing) {
 TEST(SmtpClientTest, AddressesOfTheEnvelope) {
     for (const char* good : {"a@b.example", "first.last+tag@sub.domain.example"})
         EXPECT_TRUE(SmtpClient::ValidAddress(good)) << good;
-    for (const char* bad : {"", "x@[127.0.0.1]", "@b.example", "a@", "ab.example", "a b@c.example", "a@b.example>",
-                            "<a@b.example", "a@b.example\r\nRCPT TO:<c@d.example>", "\xe4@b.example"})
+    for (const char* bad :
+         {"", "x@[127.0.0.1]", "@b.example", "a@", "ab.example", "a b@c.example", "a@b.example>",
+          "<a@b.example", "a@b.example\r\nRCPT TO:<c@d.example>", "\xe4@b.example"})
         EXPECT_FALSE(SmtpClient::ValidAddress(bad)) << bad;
     EXPECT_FALSE(SmtpClient::ValidAddress(std::string(250, 'a') + "@b.example"));
 }
@@ -148,8 +151,12 @@ TEST(SmtpClientTest, ComposesEncodedHeadersAndQuotedPrintableBytesExactly) {
     m.from = "author@tool.example";
     m.to = {"a@one.example", "b@two.example"};
     m.subject = "Caf\xc3\xa9 2.0\r\nBcc: evil@x.example";
-    m.body = "Gr\xc3\xbc\xc3\x9f" "e =\ntrailing \n" + std::string(80, 'x');
-    const std::string text = SmtpClient::Compose(m, 1709632800, "id1@tool.example");   // 2024-03-05 10:00:00 UTC
+    m.body =
+        "Gr\xc3\xbc\xc3\x9f"
+        "e =\ntrailing \n" +
+        std::string(80, 'x');
+    const std::string text =
+        SmtpClient::Compose(m, 1709632800, "id1@tool.example"); // 2024-03-05 10:00:00 UTC
     const std::string expected =
         "Date: Tue, 05 Mar 2024 10:00:00 +0000\r\n"
         "From: author@tool.example\r\n"

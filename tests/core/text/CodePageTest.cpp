@@ -52,7 +52,7 @@ TEST_F(CodePageTest, UndefinedBytesBecomeTheControlOfTheSameNumber) {
 TEST_F(CodePageTest, CyrillicInWindows1251) {
     ASSERT_TRUE(CodePage::Set("CP1251"));
     EXPECT_EQ(CodePage::Current(), "CP1251");
-    const std::string bytes = "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xB8";   // "Привет, Ёё"
+    const std::string bytes = "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xB8"; // "Привет, Ёё"
     const std::u16string wide = u"\u041F\u0440\u0438\u0432\u0435\u0442, \u0401\u0451";
     EXPECT_EQ(ToWide(bytes), wide);
     EXPECT_EQ(FromWide(wide), bytes);
@@ -63,14 +63,20 @@ TEST_F(CodePageTest, CyrillicInWindows1251) {
 }
 
 TEST_F(CodePageTest, GermanAndJapaneseThroughUtf16AndUtf8) {
-    const std::string germanUtf8 = "Gr\xC3\xBC\xC3\x9F" "e \xC3\x84pfel";   // "Grüße Äpfel"
+    const std::string germanUtf8 =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xC3\x84pfel"; // "Grüße Äpfel"
     const std::u16string german = u"Gr\u00FC\u00DFe \u00C4pfel";
     EXPECT_EQ(Utf8ToWide(germanUtf8), german);
     EXPECT_EQ(WideToUtf8(german), germanUtf8);
-    EXPECT_EQ(FromWide(german), "Gr\xFC\xDF" "e \xC4pfel");
-    EXPECT_EQ(Utf8ToCodePage(germanUtf8), "Gr\xFC\xDF" "e \xC4pfel");
+    EXPECT_EQ(FromWide(german),
+              "Gr\xFC\xDF"
+              "e \xC4pfel");
+    EXPECT_EQ(Utf8ToCodePage(germanUtf8),
+              "Gr\xFC\xDF"
+              "e \xC4pfel");
 
-    const std::string japaneseUtf8 = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";   // "日本語"
+    const std::string japaneseUtf8 = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"; // "日本語"
     const std::u16string japanese = u"\u65E5\u672C\u8A9E";
     EXPECT_EQ(Utf8ToWide(japaneseUtf8), japanese);
     EXPECT_EQ(WideToUtf8(japanese), japaneseUtf8);
@@ -79,7 +85,7 @@ TEST_F(CodePageTest, GermanAndJapaneseThroughUtf16AndUtf8) {
 }
 
 TEST_F(CodePageTest, FourByteSequencesBecomeSurrogatePairs) {
-    const std::string utf8 = "a\xF0\x9F\x98\x80z";   // U+1F600
+    const std::string utf8 = "a\xF0\x9F\x98\x80z"; // U+1F600
     const std::u16string wide = u"a\xD83D\xDE00z";
     EXPECT_EQ(Utf8ToWide(utf8), wide);
     EXPECT_EQ(WideToUtf8(wide), utf8);
@@ -88,15 +94,15 @@ TEST_F(CodePageTest, FourByteSequencesBecomeSurrogatePairs) {
 
 TEST_F(CodePageTest, MalformedUtf8GivesAnEmptyStrictResult) {
     const std::vector<std::string> bad = {
-        "abc\xE6\x97",          // truncated three-byte sequence
-        "\x80",                 // lone continuation byte
-        "a\xC0\xAF",            // overlong '/'
-        "\xE0\x80\xAF",         // overlong three-byte form
-        "\xED\xA0\x80",         // encoded surrogate
-        "\xF4\x90\x80\x80",     // above U+10FFFF
-        "\xF5\x80\x80\x80",     // invalid lead byte
-        "\xC3(",                // continuation missing
-        "\xF0\x9F\x98",         // truncated four-byte sequence
+        "abc\xE6\x97", // truncated three-byte sequence
+        "\x80", // lone continuation byte
+        "a\xC0\xAF", // overlong '/'
+        "\xE0\x80\xAF", // overlong three-byte form
+        "\xED\xA0\x80", // encoded surrogate
+        "\xF4\x90\x80\x80", // above U+10FFFF
+        "\xF5\x80\x80\x80", // invalid lead byte
+        "\xC3(", // continuation missing
+        "\xF0\x9F\x98", // truncated four-byte sequence
     };
     for (const auto& s : bad) {
         EXPECT_EQ(Utf8ToWide(s), u"") << testing::PrintToString(s);
@@ -107,13 +113,19 @@ TEST_F(CodePageTest, MalformedUtf8GivesAnEmptyStrictResult) {
 }
 
 TEST_F(CodePageTest, LenientDecodingReplacesOnlyTheBadBytes) {
-    EXPECT_EQ(Utf8ToWideLenient("a\xFF" "b\xC3\xA9"), u"a\uFFFDb\u00E9");
+    EXPECT_EQ(Utf8ToWideLenient("a\xFF"
+                                "b\xC3\xA9"),
+              u"a\uFFFDb\u00E9");
     EXPECT_EQ(Utf8ToWideLenient("x\xE6\x97"), u"x\uFFFD\uFFFD");
-    EXPECT_EQ(Utf8ToCodePage("a\xFF" "b"), "a?b");
+    EXPECT_EQ(Utf8ToCodePage("a\xFF"
+                             "b"),
+              "a?b");
 }
 
 TEST_F(CodePageTest, UnpairedSurrogatesBecomeReplacementCharacters) {
-    EXPECT_EQ(WideToUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(WideToUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(WideToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 
@@ -149,20 +161,20 @@ TEST_F(CodePageTest, CheckedConversionsNameTheFirstCharacterTheCodePageLacks) {
     struct Case {
         const char* codePage;
         std::u16string text;
-        std::optional<char32_t> lacking;   // nullopt: converts whole
+        std::optional<char32_t> lacking; // nullopt: converts whole
         size_t lost;
     };
     const std::vector<Case> cases = {
         {"CP1252", u"Caf\u00E9 \u20AC", std::nullopt, 0},
-        {"CP1252", u"Ab \u0416\u0416", U'\u0416', 2},                  // Cyrillic in 1252
-        {"CP1252", u"\u010Cesky", U'\u010C', 1},                       // C caron: not in 1252
+        {"CP1252", u"Ab \u0416\u0416", U'\u0416', 2}, // Cyrillic in 1252
+        {"CP1252", u"\u010Cesky", U'\u010C', 1}, // C caron: not in 1252
         {"CP1251", u"\u041E\u041E\u041E \u0420\u043E\u043C\u0430\u0448\u043A\u0430", std::nullopt, 0},
-        {"CP1251", u"Caf\u00E9", U'\u00E9', 1},                        // e acute: not in 1251
-        {"CP1251", u"\u682A\u5F0F", U'\u682A', 2},                     // Japanese in neither
-        {"CP1252", u"a\xD83D\xDE00z", U'\U0001F600', 1},               // outside the BMP: one character
-        {"CP1252", std::u16string(u"x") + char16_t(0xD800), char32_t(0xD800), 1},   // unpaired
-        {"CP1252", u"?", std::nullopt, 0},                             // a real question mark
-        {"CP1251", u"\u0098", std::nullopt, 0},                        // the byte 1251 leaves undefined
+        {"CP1251", u"Caf\u00E9", U'\u00E9', 1}, // e acute: not in 1251
+        {"CP1251", u"\u682A\u5F0F", U'\u682A', 2}, // Japanese in neither
+        {"CP1252", u"a\xD83D\xDE00z", U'\U0001F600', 1}, // outside the BMP: one character
+        {"CP1252", std::u16string(u"x") + char16_t(0xD800), char32_t(0xD800), 1}, // unpaired
+        {"CP1252", u"?", std::nullopt, 0}, // a real question mark
+        {"CP1251", u"\u0098", std::nullopt, 0}, // the byte 1251 leaves undefined
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(CodePage::Set(c.codePage));
@@ -202,9 +214,13 @@ TEST_F(CodePageTest, RefusalMessagesNameTheCharacterAndTheSetting) {
 
 TEST_F(CodePageTest, Utf8ToCodePageTellsWhatWasLost) {
     Unconvertible lost;
-    EXPECT_EQ(Utf8ToCodePage("Gr\xC3\xBC\xC3\x9F" "e", lost), "Gr\xFC\xDF" "e");
+    EXPECT_EQ(Utf8ToCodePage("Gr\xC3\xBC\xC3\x9F"
+                             "e",
+                             lost),
+              "Gr\xFC\xDF"
+              "e");
     EXPECT_FALSE(lost.Any());
-    EXPECT_EQ(Utf8ToCodePage("\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 x", lost), "???? x");   // "Тест x"
+    EXPECT_EQ(Utf8ToCodePage("\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82 x", lost), "???? x"); // "Тест x"
     EXPECT_EQ(lost.count, 4u);
     EXPECT_EQ(lost.first, U'\u0422');
     ASSERT_TRUE(CodePage::Set("CP1251"));

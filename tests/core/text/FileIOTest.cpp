@@ -22,7 +22,7 @@ namespace {
 
 class FileIOTest : public ::testing::Test {
 protected:
-    quillon::test::TempTree tree_;   // removed with the fixture
+    quillon::test::TempTree tree_; // removed with the fixture
     void SetUp() override { dir_ = tree_.Root(); }
 
     // Writes bytes directly, bypassing the code under test.
@@ -248,8 +248,8 @@ TEST(SplitLines, LineBreakRules) {
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"\r\n", {""}},
         {"\r\n\r\n", {"", ""}},
-        {"a\rb\r\n", {"ab"}},          // a lone CR is dropped
-        {"a\nb\r\nc", {"a\nb", "c"}},  // a lone LF stays in the line
+        {"a\rb\r\n", {"ab"}}, // a lone CR is dropped
+        {"a\nb\r\nc", {"a\nb", "c"}}, // a lone LF stays in the line
         {"a\r", {"a"}},
         {"\r", {}},
         {"a\r\r\nb", {"a", "b"}},
@@ -274,7 +274,7 @@ TEST(SplitLines, LfEndsALineWhereAsked) {
         {"a\n\nb", {"a", "", "b"}},
         {"\n", {""}},
         {"a\r\nb\nc\r\n", {"a", "b", "c"}},
-        {"a\rb\n", {"ab"}},          // a lone CR is still dropped
+        {"a\rb\n", {"ab"}}, // a lone CR is still dropped
         {"a\r\r\nb", {"a", "b"}},
         {"a\n\r\nb", {"a", "", "b"}},
         {"\r", {}},
@@ -309,7 +309,7 @@ TEST_F(FileIOTest, KeepPrivateTakesGroupAndOthersAway) {
         EXPECT_EQ(LoadFileAsString(p), "x");
         ::chmod(p.c_str(), 0600);
     }
-    KeepPrivate(dir_ / "missing.dat");   // nothing to do, nothing thrown
+    KeepPrivate(dir_ / "missing.dat"); // nothing to do, nothing thrown
     EXPECT_FALSE(fs::exists(dir_ / "missing.dat"));
 }
 
@@ -354,10 +354,12 @@ TEST_F(FileIOTest, SizeAndDate) {
     EXPECT_EQ(FileSizeOf(dir_ / "f"), 5);
 
     EXPECT_EQ(FileDateOf(dir_ / "missing"), std::chrono::system_clock::time_point{});
-    struct timespec times[2] = {{1262304000, 500000000}, {1262304000, 500000000}};   // 2010-01-01 00:00:00.5 UTC
+    struct timespec times[2] = {{1262304000, 500000000},
+                                {1262304000, 500000000}}; // 2010-01-01 00:00:00.5 UTC
     ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / "f").c_str(), times, 0), 0);
-    auto expected = std::chrono::system_clock::time_point(std::chrono::seconds(1262304000)) +
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds(500));
+    auto expected =
+        std::chrono::system_clock::time_point(std::chrono::seconds(1262304000)) +
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::milliseconds(500));
     EXPECT_EQ(FileDateOf(dir_ / "f"), expected);
 }
 
@@ -365,7 +367,7 @@ TEST_F(FileIOTest, ForceFolders) {
     const fs::path deep = dir_ / "Products" / "Acme" / "Resume";
     ForceFolders(deep);
     EXPECT_TRUE(fs::is_directory(deep));
-    ForceFolders(deep);   // existing folders are fine
+    ForceFolders(deep); // existing folders are fine
     ForceFolders(deep.string() + "/");
     Put(dir_ / "file", "x");
     EXPECT_THROW(ForceFolders(dir_ / "file"), IoError);
@@ -374,9 +376,10 @@ TEST_F(FileIOTest, ForceFolders) {
 
 TEST_F(FileIOTest, LooksLikePad) {
     const fs::path pad = dir_ / "pad.xml";
-    Put(pad, "<?xml version=\"1.0\"?>\r\n<XML_DIZ_INFO>\r\n<company_info><company_name>A</company_name>\r\n"
-             "<Program_Info><PROGRAM_NAME>P</PROGRAM_NAME><Program_Version>1</Program_Version>\n"
-             "<Primary_Download_URL>http://x</Primary_Download_URL></XML_DIZ_INFO>");
+    Put(pad,
+        "<?xml version=\"1.0\"?>\r\n<XML_DIZ_INFO>\r\n<company_info><company_name>A</company_name>\r\n"
+        "<Program_Info><PROGRAM_NAME>P</PROGRAM_NAME><Program_Version>1</Program_Version>\n"
+        "<Primary_Download_URL>http://x</Primary_Download_URL></XML_DIZ_INFO>");
     EXPECT_TRUE(LooksLikePad(pad));
     // A tag name broken by a line break still counts: lines are joined.
     Put(pad, "XML_DIZ_INFO Company_Name Program_Name Program_Ver\r\nsion Primary_Download_URL");
@@ -409,9 +412,9 @@ TEST_F(FileIOTest, ResolveNoCase) {
         {"Products/Acme/Product.DAT", dir_ / "Products" / "Acme" / "Product.DAT"},
         {"PRODUCTS/NewCo/New.dat", dir_ / "Products" / "NewCo" / "New.dat"},
         {"products\\acme\\PRODUCT.dat", dir_ / "Products" / "Acme" / "Product.DAT"},
-        {"Sites", dir_ / "Sites"},                 // the exact name wins
+        {"Sites", dir_ / "Sites"}, // the exact name wins
         {"sites", dir_ / "sites"},
-        {"SITES", dir_ / "Sites"},                 // the smaller of two candidates
+        {"SITES", dir_ / "Sites"}, // the smaller of two candidates
         {"./products//acme/", dir_ / "Products" / "Acme"},
         {"../../etc/passwd", dir_ / "etc" / "passwd"},
         {"", dir_},
@@ -433,9 +436,9 @@ TEST_F(FileIOTest, StaleTemporaryFilesOfKilledWritersAreRemoved) {
     };
     const std::vector<C> cases = {
         {".product.dat." + dead + "-abcd1234.tmp", true},
-        {".product.dat." + alive + "-abcd1234.tmp", false},   // its writer still works
-        {".product.dat.abcd1234.tmp", false},                 // older form, written just now
-        {".old.dat.zz99zz99.tmp", true},                      // older form, hours old
+        {".product.dat." + alive + "-abcd1234.tmp", false}, // its writer still works
+        {".product.dat.abcd1234.tmp", false}, // older form, written just now
+        {".old.dat.zz99zz99.tmp", true}, // older form, hours old
         {"notes.tmp", false},
         {".product.dat." + dead + "-ABCD1234.tmp", false},
         {"product.dat", false},
@@ -468,13 +471,14 @@ TEST_F(FileIOTest, CodePageFolderNamesOfOlderVersionsAreFound) {
 }
 
 TEST_F(FileIOTest, StateLookup) {
-    EXPECT_EQ(StateLookup(dir_, "Texas"), "Texas");   // no file
+    EXPECT_EQ(StateLookup(dir_, "Texas"), "Texas"); // no file
     Put(dir_ / "States.DAT", "Texas\r\nTX\r\nnew york\r\nNY\r\nOrphan");
     struct C {
         std::string in, out;
     };
     const std::vector<C> cases = {
-        {"Texas", "TX"}, {"TEXAS", "TX"}, {"New York", "NY"}, {"Ohio", "Ohio"}, {"Orphan", "Orphan"}, {"TX", "TX"},
+        {"Texas", "TX"},  {"TEXAS", "TX"},      {"New York", "NY"},
+        {"Ohio", "Ohio"}, {"Orphan", "Orphan"}, {"TX", "TX"},
     };
     for (const auto& c : cases) EXPECT_EQ(StateLookup(dir_, c.in), c.out) << c.in;
 }

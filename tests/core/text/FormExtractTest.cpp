@@ -12,17 +12,17 @@ TEST(ExtractValueFromTag, KeysAndQuoting) {
     const std::vector<C> cases = {
         {"input type=text name=email", "NAME=", "email"},
         {"input name=\"email\" value=\"a@b.c\"", "VALUE=", "a@b.c"},
-        {"input value='42'", "VALUE=", "42"},                        // single quotes go too
-        {"input value=\"two words\"", "VALUE=", "two"},              // values end at a blank
-        {"INPUT NAME=Upper", "name=", "Upper"},                      // key in any case
+        {"input value='42'", "VALUE=", "42"}, // single quotes go too
+        {"input value=\"two words\"", "VALUE=", "two"}, // values end at a blank
+        {"INPUT NAME=Upper", "name=", "Upper"}, // key in any case
         {"form action=\"/submit.php?a=1\" method=post", "ACTION=", "/submit.php?a=1"},
         {"form action=\"/s\" method=post", "METHOD=", "post"},
-        {"input type=submit", "VALUE=", ""},                         // key absent
+        {"input type=submit", "VALUE=", ""}, // key absent
         {"input value=", "VALUE=", ""},
         {"input value=\"\"", "VALUE=", ""},
         {"input name=\"it's\"", "NAME=", "its"},
-        {"input USERNAME=u name=n", "NAME=", "uname=n"},             // both occurrences, as collected
-        {"input\n name=\"x\"\n value=\"y\"", "NAME=", "x"},          // line breaks end a value
+        {"input USERNAME=u name=n", "NAME=", "uname=n"}, // both occurrences, as collected
+        {"input\n name=\"x\"\n value=\"y\"", "NAME=", "x"}, // line breaks end a value
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExtractValueFromTag(c.tag, c.key), c.out) << c.tag << " / " << c.key;
@@ -71,8 +71,9 @@ TEST(ExtractForm, SecondFormCollectsBothFormsInputs) {
 }
 
 TEST(ExtractForm, FewerFormsThanAskedGivesTheLastFormAndAllInputs) {
-    const std::string page = "<form action=a method=get><input name=x value=1></form>"
-                             "<form action=b method=post><input name=y value=2></form>";
+    const std::string page =
+        "<form action=a method=get><input name=x value=1></form>"
+        "<form action=b method=post><input name=y value=2></form>";
     Strings names, values;
     FormInfo info = ExtractForm(page, names, values, 5);
     EXPECT_EQ(info.action, "b");
@@ -82,9 +83,10 @@ TEST(ExtractForm, FewerFormsThanAskedGivesTheLastFormAndAllInputs) {
 }
 
 TEST(ExtractForm, FormWithoutActionDoesNotCountAndNestedFormIsText) {
-    const std::string page = "<form name=nothing><input name=skip value=0></form>"
-                             "<form action=real method=post><form action=inner><input name=a value=1></form>"
-                             "<input name=after value=2>";
+    const std::string page =
+        "<form name=nothing><input name=skip value=0></form>"
+        "<form action=real method=post><form action=inner><input name=a value=1></form>"
+        "<input name=after value=2>";
     Strings names, values;
     FormInfo info = ExtractForm(page, names, values, 1);
     EXPECT_EQ(info.action, "real");
@@ -103,8 +105,8 @@ TEST(ExtractForm, PageWithoutFormLeavesListsEmpty) {
 
 TEST(ExtractForm, FormLeftOpenRunsToTheEndOfThePage) {
     Strings names, values;
-    FormInfo info = ExtractForm("<form action=go method=post><input name=a value=1><input name=b value=2>", names,
-                                values, 1);
+    FormInfo info = ExtractForm("<form action=go method=post><input name=a value=1><input name=b value=2>",
+                                names, values, 1);
     EXPECT_EQ(info.action, "go");
     EXPECT_EQ(names, (Strings{"a", "b"}));
     EXPECT_EQ(values, (Strings{"1", "2"}));

@@ -10,7 +10,8 @@ using namespace quillon;
 
 namespace {
 
-const char* const kVariables[] = {"http_proxy", "HTTP_PROXY", "ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"};
+const char* const kVariables[] = {"http_proxy", "HTTP_PROXY", "ftp_proxy",
+                                  "FTP_PROXY",  "all_proxy",  "ALL_PROXY"};
 
 // Clears the proxy variables for a test and restores them afterwards.
 class ProxyEnv : public ::testing::Test {
@@ -41,13 +42,13 @@ TEST(ProxyValue, RulesOnAnExplicitValue) {
     };
     const std::vector<C> cases = {
         {"http=h:1;ftp=f:2", "h:1", "f:2"},
-        {"h:1", "h:1", ""},                              // one proxy for all: not taken for FTP
+        {"h:1", "h:1", ""}, // one proxy for all: not taken for FTP
         {"HTTP=h:1;FTP=f:2;socks=s:3", "h:1", "f:2"},
         {"ftp=f:2;Http=h:1", "h:1", "f:2"},
         {"https=s:443;http=h:80", "h:80", ""},
         {"http=h:1", "h:1", ""},
         {"http=;ftp=f:2", "", "f:2"},
-        {"ftp=f:2", "", "f:2"},                          // no HTTP entry in the list
+        {"ftp=f:2", "", "f:2"}, // no HTTP entry in the list
         {"", "", ""},
     };
     for (const auto& c : cases) {

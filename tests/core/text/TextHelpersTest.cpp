@@ -21,7 +21,8 @@ struct Case {
 
 void ExpectAll(const char* name, const std::function<std::string(std::string_view)>& f,
                const std::vector<Case>& cases) {
-    for (const auto& c : cases) EXPECT_EQ(f(c.in), c.out) << name << "(" << testing::PrintToString(c.in) << ")";
+    for (const auto& c : cases)
+        EXPECT_EQ(f(c.in), c.out) << name << "(" << testing::PrintToString(c.in) << ")";
 }
 
 // Restores the decimal separator flag after tests that change it.
@@ -40,7 +41,7 @@ TEST(TagContent, ReadsTheValueBetweenTheTags) {
                   {"<Program_Name>Foo</Program_Name>", "Foo"},
                   {"  <A>two words </A>", "two words "},
                   {"<A></A>", ""},
-                  {"<A>a>b</A>", "ab"},            // a stray '>' is dropped
+                  {"<A>a>b</A>", "ab"}, // a stray '>' is dropped
                   {"<A>a>>b>", "ab"},
                   {"no tag at all", ""},
                   {"<A>rest of line", "rest of line"},
@@ -53,7 +54,7 @@ TEST(Entities, DecodeHandlesTheThreeEntitiesAndConsumesThem) {
     ExpectAll("DecodeEntities", DecodeEntities,
               {
                   {"&quot;a&quot; &apos;b&apos; c&amp;d", "\"a\" 'b' c&d"},
-                  {"&amp;quot;", "&quot;"},        // decoded characters are not decoded again
+                  {"&amp;quot;", "&quot;"}, // decoded characters are not decoded again
                   {"&QUOT; &nbsp; &lt;", "&QUOT; &nbsp; &lt;"},
                   {"&amp", "&amp"},
                   {"&&amp;&", "&&&"},
@@ -82,7 +83,8 @@ TEST(Entities, EncodeLeavesAnglesAlone) {
 }
 
 TEST(Entities, DoubleAmpersands) {
-    ExpectAll("DoubleAmpersands", DoubleAmpersands, {{"A&B", "A&&B"}, {"&&", "&&&&"}, {"none", "none"}, {"", ""}});
+    ExpectAll("DoubleAmpersands", DoubleAmpersands,
+              {{"A&B", "A&&B"}, {"&&", "&&&&"}, {"none", "none"}, {"", ""}});
 }
 
 TEST(Cleaning, RIS) {
@@ -110,7 +112,13 @@ TEST(Cleaning, CaseHelpers) {
     // 0xE0..0xFF are the small Cyrillic letters of 1251; 0xB8 (small io)
     // is left as it is.
     ExpectAll("UpperCyr", UpperCyr, {{"abc\xE0\xFF\xDF\xB8", "ABC\xC0\xDF\xDF\xB8"}, {"", ""}});
-    ExpectAll("Capitalize", Capitalize, {{"hELLO wORLD", "Hello world"}, {"", ""}, {"\xE4" "BC", "\xE4" "bc"}});
+    ExpectAll("Capitalize", Capitalize,
+              {{"hELLO wORLD", "Hello world"},
+               {"", ""},
+               {"\xE4"
+                "BC",
+                "\xE4"
+                "bc"}});
     ExpectAll("UpperCase", UpperCase, {{"abz\xE4", "ABZ\xE4"}});
     ExpectAll("LowerCase", LowerCase, {{"ABZ\xC4", "abz\xC4"}});
     EXPECT_TRUE(SameTextNoCase("Products", "pRODUCTS"));
@@ -133,8 +141,8 @@ TEST(Cleaning, SearchWithoutCase) {
         int pos;
     };
     const std::vector<PosCase> cases = {
-        {"Hello World", "WORLD", 7}, {"Hello", "h", 1},     {"abc", "", 0},   {"ab", "abc", -1},
-        {"abcabc", "CA", 3},         {"\xE4x", "\xC4", -1}, {"", "", 0},      {"", "a", -1},
+        {"Hello World", "WORLD", 7}, {"Hello", "h", 1},     {"abc", "", 0}, {"ab", "abc", -1},
+        {"abcabc", "CA", 3},         {"\xE4x", "\xC4", -1}, {"", "", 0},    {"", "a", -1},
         {"xxab", "AB", 3},
     };
     for (const auto& c : cases) {
@@ -156,7 +164,8 @@ TEST(Cleaning, FirstItems) {
     for (int i = 1; i <= 15; ++i) many += u"k" + std::u16string(1, char16_t(u'a' + i)) + u", ";
     // Twelve keeps the first eleven items.
     std::u16string expected;
-    for (int i = 1; i <= 11; ++i) expected += (i > 1 ? u", " : u"") + (u"k" + std::u16string(1, char16_t(u'a' + i)));
+    for (int i = 1; i <= 11; ++i)
+        expected += (i > 1 ? u", " : u"") + (u"k" + std::u16string(1, char16_t(u'a' + i)));
     EXPECT_EQ(FirstItems(many, 12), expected);
 }
 
@@ -165,7 +174,8 @@ TEST(Cleaning, ShiftCharsAddsTheOffsetAndWraps) {
     std::string out = ShiftChars(in);
     ASSERT_EQ(out.size(), in.size());
     for (size_t i = 0; i < in.size(); ++i)
-        EXPECT_EQ(static_cast<unsigned char>(out[i]), (static_cast<unsigned char>(in[i]) + kShiftCharsOffset) % 256);
+        EXPECT_EQ(static_cast<unsigned char>(out[i]),
+                  (static_cast<unsigned char>(in[i]) + kShiftCharsOffset) % 256);
     EXPECT_NE(kShiftCharsOffset % 256, 0);
 }
 
@@ -180,7 +190,12 @@ TEST(Url, UrlEncode) {
 
 TEST(Url, UrlDecodeKeepsBrokenEscapesAndPlus) {
     ExpectAll("UrlDecode", UrlDecode,
-              {{"a%20b+c", "a b+c"}, {"%2f%2F", "//"}, {"100%", "100%"}, {"%4", "%4"}, {"%zz1", "%zz1"}, {"%41", "A"}});
+              {{"a%20b+c", "a b+c"},
+               {"%2f%2F", "//"},
+               {"100%", "100%"},
+               {"%4", "%4"},
+               {"%zz1", "%zz1"},
+               {"%41", "A"}});
 }
 
 TEST(Url, SpacesAndScheme) {
@@ -194,7 +209,7 @@ TEST(Url, SpacesAndScheme) {
                   {"https://secure.example.com/pad.xml", "secure.example.com/pad.xml"},
                   {"HTTPS://S", "S"},
                   {"ftps://f.example.com", "f.example.com"},
-                  {"http:/x/yz", "/yz"},           // seven characters go, whatever they are
+                  {"http:/x/yz", "/yz"}, // seven characters go, whatever they are
                   {"www.example.com", ""},
                   {"htt", ""},
                   {"", ""},
@@ -236,7 +251,8 @@ TEST_F(DecimalFlag, NormalizeNumberWithDotSeparator) {
 
 TEST_F(DecimalFlag, NormalizeNumberWithCommaSeparator) {
     SetDecimalComma(true);
-    ExpectAll("NormalizeNumber", NormalizeNumber, {{"1,50", "1,5"}, {"1.50", "1,5"}, {"2", "2"}, {"1.2.3", "1.2.3"}});
+    ExpectAll("NormalizeNumber", NormalizeNumber,
+              {{"1,50", "1,5"}, {"1.50", "1,5"}, {"2", "2"}, {"1.2.3", "1.2.3"}});
 }
 
 namespace {
@@ -288,8 +304,13 @@ TEST(Numbers, DigitsToInt) {
         long long out;
     };
     const std::vector<C> cases = {
-        {"-a1b2c3", -123}, {"abc", 0},     {"-", 0},       {"", 0},
-        {"1,234 downloads", 1234},         {"x-12", 12},   {"007", 7},
+        {"-a1b2c3", -123},
+        {"abc", 0},
+        {"-", 0},
+        {"", 0},
+        {"1,234 downloads", 1234},
+        {"x-12", 12},
+        {"007", 7},
         {"99999999999999999999999", 9223372036854775807LL},
     };
     for (const auto& c : cases) EXPECT_EQ(DigitsToInt(c.in), c.out) << c.in;
@@ -298,9 +319,9 @@ TEST(Numbers, DigitsToInt) {
 TEST(Numbers, BytesToKB) {
     ExpectAll("BytesToKB", BytesToKB,
               {
-                  {"1536", "2"},    // 1.5 -> 2
-                  {"2560", "2"},    // 2.5 -> 2 (half to even)
-                  {"3584", "4"},    // 3.5 -> 4
+                  {"1536", "2"}, // 1.5 -> 2
+                  {"2560", "2"}, // 2.5 -> 2 (half to even)
+                  {"3584", "4"}, // 3.5 -> 4
                   {"1535", "1"},
                   {"1537", "2"},
                   {"0", "0"},
@@ -321,10 +342,10 @@ TEST(Numbers, BytesToMB) {
                   {"10485760", "10"},
                   {"1048576", "1"},
                   {"524288", "0.5"},
-                  {"1153434", "1.1"},        // 1.1 MB
+                  {"1153434", "1.1"}, // 1.1 MB
                   {"10433331", "9.9"},
-                  {"10480000", "10"},        // 9.99 rounds up to 10
-                  {"129394278", "120"},      // 123.4 MB: two significant digits
+                  {"10480000", "10"}, // 9.99 rounds up to 10
+                  {"129394278", "120"}, // 123.4 MB: two significant digits
                   {"1024", "0.00098"},
                   {"0", "0"},
                   {"1.5", "0"},
@@ -344,8 +365,8 @@ TEST(Dates, ParseDayMonYear) {
         {"15-march-2010", march15},
         {"15-03-2010", march15},
         {"15-3-2010", march15},
-        {"15-\xEC\xE0\xF0-2010", march15},    // small-letter Russian
-        {"15-\xCC\xE0\xF0-2010", march15},    // capital first letter
+        {"15-\xEC\xE0\xF0-2010", march15}, // small-letter Russian
+        {"15-\xCC\xE0\xF0-2010", march15}, // capital first letter
         {"1-Jan-2000", year_month_day{year(2000), month(1), day(1)}},
         {"31-Dec-1999", year_month_day{year(1999), month(12), day(31)}},
         {"29-Feb-2008", year_month_day{year(2008), month(2), day(29)}},
@@ -364,9 +385,9 @@ TEST(Dates, ParseDayMonYear) {
 }
 
 TEST(Dates, ParseDayMonYearRefusesNonDates) {
-    for (const char* bad : {"", "-", "2010", "15-Mar", "30-Feb-2010", "0-Jan-2010", "32-Jan-2010",
-                                  "15-Foo-2010", "15-13-2010", "aa-Mar-2010", "15-Mar-20x0", "15-Mar-2010-1",
-                                  "29-Feb-2009", "15--2010"}) {
+    for (const char* bad :
+         {"", "-", "2010", "15-Mar", "30-Feb-2010", "0-Jan-2010", "32-Jan-2010", "15-Foo-2010", "15-13-2010",
+          "aa-Mar-2010", "15-Mar-20x0", "15-Mar-2010-1", "29-Feb-2009", "15--2010"}) {
         EXPECT_THROW(ParseDayMonYear(bad), ConversionError) << testing::PrintToString(bad);
     }
 }
@@ -387,6 +408,6 @@ TEST(Names, IsPlainFileName) {
     for (const char* ok : {"a", "product.dat", "..a", "a..", "My Product", "\xE4.txt"})
         EXPECT_TRUE(IsPlainFileName(ok)) << ok;
     for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                                  std::string("/abs"), std::string("a\\b"), std::string("a\0b", 3)})
+                                   std::string("/abs"), std::string("a\\b"), std::string("a\0b", 3)})
         EXPECT_FALSE(IsPlainFileName(bad)) << testing::PrintToString(bad);
 }

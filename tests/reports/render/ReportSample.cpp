@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         });
 
     ReportExportInput input;
-    input.productName = "Caf\xE9 Tool <i>Pro</i>";   // CP1252 bytes
+    input.productName = "Caf\xE9 Tool <i>Pro</i>"; // CP1252 bytes
     input.productVersion = "2.5";
     input.siteInfo = [](const std::string& site) {
         ReportSiteInfo info;
