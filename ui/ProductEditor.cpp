@@ -43,89 +43,14 @@
 #include "catalogue/ValueLists.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
+#include "ui/FieldFlasher.h"
 #include "ui/ProductEditorRateBox.h"
+#include "ui/ProductFieldBinder.h"
 #include "ui/QtText.h"
 
 using namespace quillon;
 
 namespace {
-
-// Code page bytes <-> QString; descriptions are UTF-16 already. CP is for
-// texts that came from the code page (keys, list entries, checked field
-// texts); what the user types passes the code page guard first.
-QString Q(const std::string& text) { return QString::fromStdU16String(ToWide(text)); }
-std::string CP(const QString& text) { return FromWide(text.toStdU16String()); }
-
-QString PlainText(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
-    return {};
-}
-
-QString JoinedText(const Lines& lines) {
-    QStringList out;
-    for (const auto& l : lines) out << Q(l);
-    return out.join(QLatin1Char('\n'));
-}
-
-Lines SplitText(const QString& text) {
-    Lines out;
-    if (text.isEmpty()) return out;
-    for (const QString& l : text.split(QLatin1Char('\n'))) out.push_back(CP(l));
-    return out;
-}
-
-QStringList ToQList(const Lines& lines) {
-    QStringList out;
-    for (const auto& l : lines) out << Q(l);
-    return out;
-}
-
-// "Label (*.a)|*.a|..." -> "Label (*.a);;..." in the form QFileDialog reads:
-// the patterns are taken from the last parentheses of each entry.
-QString QtFilter(std::string_view filter) {
-    QStringList entries;
-    for (const auto& e : ParseFileFilter(filter)) {
-        QStringList pats;
-        for (const auto& p : e.patterns) pats << QString::fromStdString(p);
-        QString label = QString::fromStdString(e.label);
-        QString joined = pats.join(QLatin1Char(' '));
-        if (!label.endsWith(QStringLiteral("(") + joined + QStringLiteral(")")))
-            label += QStringLiteral(" (") + joined + QStringLiteral(")");
-        entries << label;
-    }
-    return entries.join(QStringLiteral(";;"));
-}
-
-enum class Kind {
-    Text,
-    Choice,
-    Count,
-    Description
-};
-
-Kind KindOf(FieldRule rule) {
-    switch (rule) {
-    case FieldRule::ProgramType:
-    case FieldRule::ReleaseStatus:
-    case FieldRule::InstallSupport:
-    case FieldRule::ReleaseDay:
-    case FieldRule::ReleaseMonth:
-    case FieldRule::ReleaseYear:
-    case FieldRule::Currency:
-    case FieldRule::ExpiryUnit:
-    case FieldRule::PadSpecificCategory: return Kind::Choice;
-    case FieldRule::OperatingSystems:
-    case FieldRule::Languages: return Kind::Count;
-    case FieldRule::Keywords:
-    case FieldRule::Desc45:
-    case FieldRule::Desc80:
-    case FieldRule::Desc250:
-    case FieldRule::Desc450:
-    case FieldRule::Desc2000: return Kind::Description;
-    default: return Kind::Text;
-    }
-}
 
 const char* const kEnglish = "English";
 
@@ -167,16 +92,8 @@ W* Short(W* w) {
 
 // ---------------------------------------------------------------------------
 
-class ProductEditor::Impl : public QObject {
+class ProductEditor::Impl {
 public:
-    struct Field {
-        QString key;
-        FieldRule rule;
-        QPointer<QWidget> widget;
-        QString language; // description fields
-        QPointer<QLabel> counter; // description fields
-    };
-
     // The widgets of one description language.
     struct LanguagePage {
         QString language;
@@ -193,8 +110,8 @@ public:
 
     ProductEditor* q;
     Application& app;
-    FlashingList flashing;
-    bool loading = false;
+    ProductFieldBinder* binder = nullptr;
+    FieldFlasher* flasher = nullptr;
 
     QTabWidget* pages = nullptr;
     QTabWidget* langTabs = nullptr;
@@ -202,30 +119,7 @@ public:
     // beside the editor's own checks, which never stop anything.
     QLabel* padWarningsTitle = nullptr;
     QListWidget* padWarnings = nullptr;
-    QTimer* flashTimer = nullptr;
-    QIcon blinkIcon;
-    QIcon plainIcon;
-
-    std::map<QString, Field> fields;
-    std::vector<QString> order; // field keys in page order
-    std::map<QString, QPointer<QWidget>> pageWidgets; // page key -> tab page
     std::vector<LanguagePage> languages;
-
-    // Simple mappings of widgets to record members.
-    std::vector<std::pair<QLineEdit*, std::string ProductRecord::*>> lineFields;
-    std::vector<std::pair<QPlainTextEdit*, Lines ProductRecord::*>> blockFields;
-    std::vector<std::pair<QCheckBox*, bool ProductRecord::*>> flagFields;
-    struct ComboField {
-        QComboBox* combo;
-        std::string ProductRecord::*member;
-        bool placeholder; // the list's first entry stands for "unset"
-    };
-    std::vector<ComboField> comboFields;
-    std::vector<std::pair<ProductEditorRateBox*, std::string ProductRecord::*>> rateFields;
-    // Fields stored in the code page, with the last text of each that the
-    // code page can hold: an edit that brings in a character it lacks is
-    // refused and the field gets that text back.
-    std::map<QWidget*, QString> codePageTexts;
 
     // Program page
     QLineEdit* version = nullptr;
@@ -278,37 +172,10 @@ public:
     void AddLanguagePage(const QString& language);
     void RemoveLanguagePage(int index);
 
-    QLineEdit* Line(const QString& tag, std::string ProductRecord::*member);
-    QComboBox* Combo(const QString& tag, std::string ProductRecord::*member, const Lines& list,
-                     bool placeholder);
-    QPlainTextEdit* Block(const QString& tag, Lines ProductRecord::*member);
-    QCheckBox* Flag(const QString& tag, const QString& label, bool ProductRecord::*member);
-    void Check(QWidget* widget, FieldRule rule, const QString& language = {}, QLabel* counter = nullptr);
-    QLabel* Counter(const QString& key);
-    QHBoxLayout* WithChooser(QLineEdit* edit, const QString& buttonText, const std::function<void()>& choose);
-
     // --- behaviour ------------------------------------------------------------
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void Changed(QWidget* widget, bool typed);
     void MarkChanged();
     void Left(QWidget* widget);
-    std::string Examine(const QString& key);
-    void ExamineKeyIfFlagged(const QString& key);
-    void UpdateLook(const QString& key);
-    void SetHighlight(QWidget* widget, bool on);
-    std::vector<std::string> PagesOf(QWidget* widget) const;
-    void ApplyIcons();
-    void Tick();
-    void UpdateCounter(const Field& field);
-
-    void GuardCodePage(QWidget* widget);
-    bool AcceptCodePage(QWidget* widget);
-    void RestoreText(QWidget* widget, const QString& text);
-    QString LabelOf(QWidget* widget) const;
-    std::optional<std::string> Checked(QWidget* widget, const QString& text, QStringList& refusals) const;
-
-    QString TextOf(const Field& f) const;
-    std::u16string WideOf(const Field& f) const;
 
     void DeriveSupport();
     void FillAffiliateSites();
@@ -361,86 +228,8 @@ QWidget* ProductEditor::Impl::MakePage(const QString& key, const QString& title,
             emit q->proceedToNextTab();
     });
     pages->addTab(page, title);
-    pageWidgets[key] = page;
+    flasher->AddPage(key, page);
     return page;
-}
-
-QLineEdit* ProductEditor::Impl::Line(const QString& tag, std::string ProductRecord::*member) {
-    auto* e = new QLineEdit;
-    e->setObjectName(tag);
-    if (member) {
-        lineFields.emplace_back(e, member);
-        GuardCodePage(e);
-    }
-    QObject::connect(e, &QLineEdit::textEdited, q, [this, e] {
-        if (AcceptCodePage(e)) Changed(e, true);
-    });
-    return e;
-}
-
-QComboBox* ProductEditor::Impl::Combo(const QString& tag, std::string ProductRecord::*member,
-                                      const Lines& list, bool placeholder) {
-    auto* c = new QComboBox;
-    c->setObjectName(tag);
-    c->addItems(ToQList(list));
-    c->setCurrentIndex(placeholder ? 0 : -1);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    comboFields.push_back({c, member, placeholder});
-    QObject::connect(c, &QComboBox::activated, q, [this, c] { Changed(c, false); });
-    return c;
-}
-
-QPlainTextEdit* ProductEditor::Impl::Block(const QString& tag, Lines ProductRecord::*member) {
-    auto* e = new QPlainTextEdit;
-    e->setObjectName(tag);
-    e->setTabChangesFocus(true);
-    e->setMinimumHeight(90);
-    blockFields.emplace_back(e, member);
-    GuardCodePage(e);
-    QObject::connect(e, &QPlainTextEdit::textChanged, q, [this, e] {
-        if (AcceptCodePage(e) && !loading) Changed(e, true);
-    });
-    return e;
-}
-
-QCheckBox* ProductEditor::Impl::Flag(const QString& tag, const QString& label, bool ProductRecord::*member) {
-    auto* c = new QCheckBox(label);
-    c->setObjectName(tag);
-    flagFields.emplace_back(c, member);
-    QObject::connect(c, &QCheckBox::clicked, q, [this, c] { Changed(c, false); });
-    return c;
-}
-
-void ProductEditor::Impl::Check(QWidget* widget, FieldRule rule, const QString& language, QLabel* counter) {
-    const QString key = widget->objectName();
-    fields[key] = Field{key, rule, widget, language, counter};
-    order.push_back(key);
-    widget->installEventFilter(this);
-    if (auto* box = qobject_cast<ProductEditorRateBox*>(widget)) box->Edit()->installEventFilter(this);
-}
-
-QLabel* ProductEditor::Impl::Counter(const QString& key) {
-    auto* l = new QLabel;
-    l->setObjectName(key + QStringLiteral(".Counter"));
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setAlignment(Qt::AlignCenter);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("-00000")));
-    l->setAutoFillBackground(true);
-    l->setToolTip(ProductEditor::tr("Characters left"));
-    return l;
-}
-
-QHBoxLayout* ProductEditor::Impl::WithChooser(QLineEdit* edit, const QString& buttonText,
-                                              const std::function<void()>& choose) {
-    auto* h = new QHBoxLayout;
-    h->addWidget(edit, 1);
-    auto* b = new QPushButton(buttonText);
-    b->setObjectName(edit->objectName() + QStringLiteral(".Choose"));
-    QObject::connect(b, &QPushButton::clicked, q, [choose] { choose(); });
-    h->addWidget(b);
-    if (edit->maximumWidth() < QWIDGETSIZE_MAX) h->addStretch(1);
-    return h;
 }
 
 QWidget* ProductEditor::Impl::BuildProgram() {
@@ -450,45 +239,48 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     v->addLayout(form);
 
-    form->addRow(ProductEditor::tr("Program &Name:"), Line("Program_Name", &ProductRecord::Program_Name));
-    version = Short(Line("Program_Version", &ProductRecord::Program_Version));
-    Check(version, FieldRule::Version);
+    form->addRow(ProductEditor::tr("Program &Name:"),
+                 binder->Line("Program_Name", &ProductRecord::Program_Name));
+    version = Short(binder->Line("Program_Version", &ProductRecord::Program_Version));
+    binder->Check(version, FieldRule::Version);
     form->addRow(ProductEditor::tr("&Version:"), version);
 
-    auto* type = Combo("Program_Type", &ProductRecord::Program_Type, ProgramTypeList(), false);
-    Check(type, FieldRule::ProgramType);
+    auto* type = binder->Combo("Program_Type", &ProductRecord::Program_Type, ProgramTypeList(), false);
+    binder->Check(type, FieldRule::ProgramType);
     form->addRow(ProductEditor::tr("&Type:"), type);
-    auto* status =
-        Combo("Program_Release_Status", &ProductRecord::Program_Release_Status, ReleaseStatusList(), false);
-    Check(status, FieldRule::ReleaseStatus);
+    auto* status = binder->Combo("Program_Release_Status", &ProductRecord::Program_Release_Status,
+                                 ReleaseStatusList(), false);
+    binder->Check(status, FieldRule::ReleaseStatus);
     form->addRow(ProductEditor::tr("Release &Status:"), status);
-    auto* install = Combo("Program_Install_Support", &ProductRecord::Program_Install_Support,
-                          InstallSupportList(), false);
-    Check(install, FieldRule::InstallSupport);
+    auto* install = binder->Combo("Program_Install_Support", &ProductRecord::Program_Install_Support,
+                                  InstallSupportList(), false);
+    binder->Check(install, FieldRule::InstallSupport);
     form->addRow(ProductEditor::tr("&Install Support:"), install);
 
     auto* date = new QHBoxLayout;
-    auto* day = Combo("Program_Release_Day", &ProductRecord::Program_Release_Day, DayList(), true);
-    auto* month = Combo("Program_Release_Month", &ProductRecord::Program_Release_Month, MonthList(), true);
-    auto* year = Combo("Program_Release_Year", &ProductRecord::Program_Release_Year, YearList(), true);
-    Check(day, FieldRule::ReleaseDay);
-    Check(month, FieldRule::ReleaseMonth);
-    Check(year, FieldRule::ReleaseYear);
+    auto* day = binder->Combo("Program_Release_Day", &ProductRecord::Program_Release_Day, DayList(), true);
+    auto* month =
+        binder->Combo("Program_Release_Month", &ProductRecord::Program_Release_Month, MonthList(), true);
+    auto* year =
+        binder->Combo("Program_Release_Year", &ProductRecord::Program_Release_Year, YearList(), true);
+    binder->Check(day, FieldRule::ReleaseDay);
+    binder->Check(month, FieldRule::ReleaseMonth);
+    binder->Check(year, FieldRule::ReleaseYear);
     date->addWidget(day);
     date->addWidget(month);
     date->addWidget(year);
     date->addStretch(1);
     form->addRow(ProductEditor::tr("Release &Date:"), date);
 
-    auto* dollars = Short(Line("Program_Cost_Dollars", &ProductRecord::Program_Cost_Dollars));
-    Check(dollars, FieldRule::PriceDollars);
+    auto* dollars = Short(binder->Line("Program_Cost_Dollars", &ProductRecord::Program_Cost_Dollars));
+    binder->Check(dollars, FieldRule::PriceDollars);
     form->addRow(ProductEditor::tr("Price (&US$):"), dollars);
     auto* other = new QHBoxLayout;
-    priceOther = Short(Line("Program_Cost_Other", &ProductRecord::Program_Cost_Other));
-    Check(priceOther, FieldRule::PriceOther);
-    currency =
-        Combo("Program_Cost_Other_Code", &ProductRecord::Program_Cost_Other_Code, CurrencyList(), false);
-    Check(currency, FieldRule::Currency);
+    priceOther = Short(binder->Line("Program_Cost_Other", &ProductRecord::Program_Cost_Other));
+    binder->Check(priceOther, FieldRule::PriceOther);
+    currency = binder->Combo("Program_Cost_Other_Code", &ProductRecord::Program_Cost_Other_Code,
+                             CurrencyList(), false);
+    binder->Check(currency, FieldRule::Currency);
     other->addWidget(priceOther, 1);
     auto* curLabel = new QLabel(ProductEditor::tr("&Currency:"));
     curLabel->setBuddy(currency);
@@ -499,34 +291,34 @@ QWidget* ProductEditor::Impl::BuildProgram() {
 
     auto* expire = new QGroupBox(ProductEditor::tr("Expire Information"));
     auto* ef = new QFormLayout(expire);
-    hasExpire = Flag("Has_Expire_Info", ProductEditor::tr("Program &has expire info"),
-                     &ProductRecord::Has_Expire_Info);
+    hasExpire = binder->Flag("Has_Expire_Info", ProductEditor::tr("Program &has expire info"),
+                             &ProductRecord::Has_Expire_Info);
     ef->addRow(hasExpire);
     auto* after = new QHBoxLayout;
-    after->addWidget(Short(Line("Expire_Count", &ProductRecord::Expire_Count)), 1);
-    expiryUnit = Combo("Expire_Based_On", &ProductRecord::Expire_Based_On, ExpiryUnitList(), false);
-    Check(expiryUnit, FieldRule::ExpiryUnit);
+    after->addWidget(Short(binder->Line("Expire_Count", &ProductRecord::Expire_Count)), 1);
+    expiryUnit = binder->Combo("Expire_Based_On", &ProductRecord::Expire_Based_On, ExpiryUnitList(), false);
+    binder->Check(expiryUnit, FieldRule::ExpiryUnit);
     after->addWidget(expiryUnit);
     after->addStretch(1);
     ef->addRow(ProductEditor::tr("Expires &After:"), after);
     auto* on = new QHBoxLayout;
-    on->addWidget(Combo("Expire_Day", &ProductRecord::Expire_Day, DayList(), true));
-    on->addWidget(Combo("Expire_Month", &ProductRecord::Expire_Month, MonthList(), true));
-    on->addWidget(Combo("Expire_Year", &ProductRecord::Expire_Year, YearList(), true));
+    on->addWidget(binder->Combo("Expire_Day", &ProductRecord::Expire_Day, DayList(), true));
+    on->addWidget(binder->Combo("Expire_Month", &ProductRecord::Expire_Month, MonthList(), true));
+    on->addWidget(binder->Combo("Expire_Year", &ProductRecord::Expire_Year, YearList(), true));
     on->addStretch(1);
     ef->addRow(ProductEditor::tr("Expires O&n:"), on);
     ef->addRow(ProductEditor::tr("Other Expire Info:"),
-               Line("Expire_Other_Info", &ProductRecord::Expire_Other_Info));
+               binder->Line("Expire_Other_Info", &ProductRecord::Expire_Other_Info));
     v->addWidget(expire);
 
     auto* form2 = new QFormLayout;
     form2->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     v->addLayout(form2);
-    fileSize = Short(Line("File_Size_Bytes", &ProductRecord::File_Size_Bytes));
-    Check(fileSize, FieldRule::FileSize);
-    form2->addRow(
-        ProductEditor::tr("File Size in &Bytes:"),
-        WithChooser(fileSize, ProductEditor::tr("Let Quillon &calculate"), [this] { ChooseFileSize(); }));
+    fileSize = Short(binder->Line("File_Size_Bytes", &ProductRecord::File_Size_Bytes));
+    binder->Check(fileSize, FieldRule::FileSize);
+    form2->addRow(ProductEditor::tr("File Size in &Bytes:"),
+                  binder->WithChooser(fileSize, ProductEditor::tr("Let Quillon &calculate"),
+                                      [this] { ChooseFileSize(); }));
 
     auto* lists = new QHBoxLayout;
     auto* osBox = new QGroupBox(ProductEditor::tr("Supported Operating Systems"));
@@ -535,9 +327,9 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     osList->setObjectName("Program_OS_Support");
     osList->setMinimumHeight(140);
     osv->addWidget(osList);
-    Check(osList, FieldRule::OperatingSystems);
+    binder->Check(osList, FieldRule::OperatingSystems);
     QObject::connect(osList, &QListWidget::itemChanged, q, [this] {
-        if (!loading) Changed(osList, false);
+        if (!binder->Loading()) binder->Changed(osList, false);
     });
     lists->addWidget(osBox);
     auto* langBox = new QGroupBox(ProductEditor::tr("Supported Languages"));
@@ -546,9 +338,9 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     languageList->setObjectName("Program_Language");
     languageList->setMinimumHeight(140);
     lv->addWidget(languageList);
-    Check(languageList, FieldRule::Languages);
+    binder->Check(languageList, FieldRule::Languages);
     QObject::connect(languageList, &QListWidget::itemChanged, q, [this] {
-        if (!loading) Changed(languageList, false);
+        if (!binder->Loading()) binder->Changed(languageList, false);
     });
     auto* addNew = new QPushButton(ProductEditor::tr("Add New &Language"));
     addNew->setObjectName("AddNewLanguage");
@@ -563,9 +355,9 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     auto* form3 = new QFormLayout;
     form3->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     form3->addRow(ProductEditor::tr("System &Requirements:"),
-                  Line("Program_System_Requirements", &ProductRecord::Program_System_Requirements));
+                  binder->Line("Program_System_Requirements", &ProductRecord::Program_System_Requirements));
     form3->addRow(ProductEditor::tr("Li&mitations of demo:"),
-                  Line("Program_Limitations", &ProductRecord::Program_Limitations));
+                  binder->Line("Program_Limitations", &ProductRecord::Program_Limitations));
     v->addLayout(form3);
 
     auto* saveRow = new QHBoxLayout;
@@ -578,10 +370,10 @@ QWidget* ProductEditor::Impl::BuildProgram() {
     v->addStretch(1);
 
     QObject::connect(hasExpire, &QCheckBox::toggled, q, [this] {
-        if (!loading) ExamineKeyIfFlagged(expiryUnit->objectName());
+        if (!binder->Loading()) flasher->ExamineIfFlagged(expiryUnit->objectName());
     });
     QObject::connect(priceOther, &QLineEdit::textChanged, q, [this] {
-        if (!loading) ExamineKeyIfFlagged(currency->objectName());
+        if (!binder->Loading()) flasher->ExamineIfFlagged(currency->objectName());
     });
     return w;
 }
@@ -592,11 +384,12 @@ QWidget* ProductEditor::Impl::BuildAdditional() {
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
     form->addRow(ProductEditor::tr("Recent &Changes:"),
-                 Block("Program_Change_Info", &ProductRecord::Program_Change_Info));
-    form->addRow(ProductEditor::tr("&Awards:"), Block("Program_Awards", &ProductRecord::Program_Awards));
+                 binder->Block("Program_Change_Info", &ProductRecord::Program_Change_Info));
+    form->addRow(ProductEditor::tr("&Awards:"),
+                 binder->Block("Program_Awards", &ProductRecord::Program_Awards));
     form->addRow(ProductEditor::tr("&Distribution Agreements:"),
-                 Block("Distribution_Permissions", &ProductRecord::Distribution_Permissions));
-    form->addRow(ProductEditor::tr("&License Agreement:"), Block("EULA", &ProductRecord::EULA));
+                 binder->Block("Distribution_Permissions", &ProductRecord::Distribution_Permissions));
+    form->addRow(ProductEditor::tr("&License Agreement:"), binder->Block("EULA", &ProductRecord::EULA));
     return w;
 }
 
@@ -634,24 +427,18 @@ void ProductEditor::Impl::AddLanguagePage(const QString& language) {
     // The English descriptions are stored in the code page, the others in UTF-8.
     const bool english = language == QLatin1String(kEnglish);
     auto single = [&](const QString& tag, int limit, FieldRule rule) {
-        auto* e = Line(prefix + tag, nullptr);
-        if (english) GuardCodePage(e);
+        auto* e = binder->Line(prefix + tag, nullptr);
+        if (english) binder->GuardCodePage(e);
         if (limit > 0) e->setMaxLength(limit);
-        QLabel* counter = limit > 0 ? Counter(e->objectName()) : nullptr;
-        Check(e, rule, language, counter);
+        QLabel* counter = limit > 0 ? binder->Counter(e->objectName()) : nullptr;
+        binder->Check(e, rule, language, counter);
         return std::make_pair(e, counter);
     };
     auto multi = [&](const QString& tag, FieldRule rule) {
-        auto* e = new QPlainTextEdit;
-        e->setObjectName(prefix + tag);
-        e->setTabChangesFocus(true);
+        auto* e = binder->TextBox(prefix + tag, english);
         e->setMinimumHeight(rule == FieldRule::Desc2000 ? 160 : 80);
-        if (english) GuardCodePage(e);
-        QObject::connect(e, &QPlainTextEdit::textChanged, q, [this, e] {
-            if (AcceptCodePage(e) && !loading) Changed(e, true);
-        });
-        QLabel* counter = Counter(e->objectName());
-        Check(e, rule, language, counter);
+        QLabel* counter = binder->Counter(e->objectName());
+        binder->Check(e, rule, language, counter);
         return std::make_pair(e, counter);
     };
     auto withCounter = [](QWidget* field, QLabel* counter) {
@@ -686,23 +473,20 @@ void ProductEditor::Impl::AddLanguagePage(const QString& language) {
     area->setWidget(content);
     area->setObjectName(QStringLiteral("lang.") + language);
     lp.page = area;
-    pageWidgets[area->objectName()] = area;
+    flasher->AddPage(area->objectName(), area);
     langTabs->addTab(area, language);
     languages.push_back(lp);
     for (const char* tag :
          {"Char_Desc_45", "Char_Desc_80", "Char_Desc_250", "Char_Desc_450", "Char_Desc_2000"})
-        UpdateCounter(fields[prefix + QLatin1String(tag)]);
+        binder->UpdateCounter(prefix + QLatin1String(tag));
 }
 
 void ProductEditor::Impl::RemoveLanguagePage(int index) {
     LanguagePage lp = languages[static_cast<size_t>(index)];
     const QString prefix = lp.language + QLatin1Char('.');
-    const std::string cpPrefix = CP(prefix);
-    flashing.RemoveIf([&](const std::string& k) { return k.starts_with(cpPrefix); });
-    for (auto it = fields.begin(); it != fields.end();)
-        it = it->second.language == lp.language ? fields.erase(it) : std::next(it);
-    std::erase_if(order, [&](const QString& k) { return !fields.count(k); });
-    pageWidgets.erase(lp.page->objectName());
+    flasher->RemoveKeys(prefix);
+    binder->RemoveLanguage(lp.language);
+    flasher->RemovePage(lp.page->objectName());
     langTabs->removeTab(index);
     delete lp.page;
     languages.erase(languages.begin() + index);
@@ -719,27 +503,28 @@ QWidget* ProductEditor::Impl::BuildCompany() {
     cols->addSpacing(12);
     cols->addLayout(right, 1);
 
-    left->addRow(ProductEditor::tr("Company &Name:"), Line("Company_Name", &ProductRecord::Company_Name));
-    left->addRow(ProductEditor::tr("Address&1:"), Line("Address_1", &ProductRecord::Address_1));
-    left->addRow(ProductEditor::tr("Address&2:"), Line("Address_2", &ProductRecord::Address_2));
-    left->addRow(ProductEditor::tr("City/&Town:"), Line("City_Town", &ProductRecord::City_Town));
-    state = Line("State_Province", &ProductRecord::State_Province);
-    auto* completer = new QCompleter(ToQList(StateSuggestions()), state);
+    left->addRow(ProductEditor::tr("Company &Name:"),
+                 binder->Line("Company_Name", &ProductRecord::Company_Name));
+    left->addRow(ProductEditor::tr("Address&1:"), binder->Line("Address_1", &ProductRecord::Address_1));
+    left->addRow(ProductEditor::tr("Address&2:"), binder->Line("Address_2", &ProductRecord::Address_2));
+    left->addRow(ProductEditor::tr("City/&Town:"), binder->Line("City_Town", &ProductRecord::City_Town));
+    state = binder->Line("State_Province", &ProductRecord::State_Province);
+    auto* completer = new QCompleter(FromCodePageLines(StateSuggestions()), state);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     state->setCompleter(completer);
-    state->installEventFilter(this);
+    binder->WatchLeaving(state);
     left->addRow(ProductEditor::tr("State/&Province:"), state);
     left->addRow(ProductEditor::tr("&Zip/Postal Code:"),
-                 Line("Zip_Postal_Code", &ProductRecord::Zip_Postal_Code));
-    country = Line("Country", &ProductRecord::Country);
+                 binder->Line("Zip_Postal_Code", &ProductRecord::Zip_Postal_Code));
+    country = binder->Line("Country", &ProductRecord::Country);
     left->addRow(ProductEditor::tr("C&ountry:"), country);
-    auto* url = Line("Company_WebSite_URL", &ProductRecord::Company_WebSite_URL);
-    Check(url, FieldRule::CompanyUrl);
+    auto* url = binder->Line("Company_WebSite_URL", &ProductRecord::Company_WebSite_URL);
+    binder->Check(url, FieldRule::CompanyUrl);
     left->addRow(ProductEditor::tr("Company &URL:"), url);
 
     auto mail = [&](const char* tag, std::string ProductRecord::*m, FieldRule rule) {
-        auto* e = Line(tag, m);
-        Check(e, rule);
+        auto* e = binder->Line(tag, m);
+        binder->Check(e, rule);
         return e;
     };
     left->addRow(ProductEditor::tr("General E-&mail:"),
@@ -750,30 +535,33 @@ QWidget* ProductEditor::Impl::BuildCompany() {
                  mail("Sales_Email", &ProductRecord::Sales_Email, FieldRule::SalesEmail));
 
     right->addRow(ProductEditor::tr("Contact &First Name:"),
-                  Line("Contact_First_Name", &ProductRecord::Contact_First_Name));
+                  binder->Line("Contact_First_Name", &ProductRecord::Contact_First_Name));
     right->addRow(ProductEditor::tr("Contact &Last Name:"),
-                  Line("Contact_Last_Name", &ProductRecord::Contact_Last_Name));
+                  binder->Line("Contact_Last_Name", &ProductRecord::Contact_Last_Name));
     right->addRow(ProductEditor::tr("Contact &E-Mail:"),
                   mail("Contact_Email", &ProductRecord::Contact_Email, FieldRule::ContactEmail));
     right->addRow(ProductEditor::tr("Author First Name:"),
-                  Line("Author_First_Name", &ProductRecord::Author_First_Name));
+                  binder->Line("Author_First_Name", &ProductRecord::Author_First_Name));
     right->addRow(ProductEditor::tr("Author Last Name:"),
-                  Line("Author_Last_Name", &ProductRecord::Author_Last_Name));
+                  binder->Line("Author_Last_Name", &ProductRecord::Author_Last_Name));
     right->addRow(ProductEditor::tr("&Author E-Mail:"),
                   mail("Author_Email", &ProductRecord::Author_Email, FieldRule::AuthorEmail));
-    right->addRow(ProductEditor::tr("General &Phone:"), Line("General_Phone", &ProductRecord::General_Phone));
-    right->addRow(ProductEditor::tr("Support Phone:"), Line("Support_Phone", &ProductRecord::Support_Phone));
-    right->addRow(ProductEditor::tr("Sales Phone:"), Line("Sales_Phone", &ProductRecord::Sales_Phone));
-    right->addRow(ProductEditor::tr("Fa&x Phone:"), Line("Fax_Phone", &ProductRecord::Fax_Phone));
+    right->addRow(ProductEditor::tr("General &Phone:"),
+                  binder->Line("General_Phone", &ProductRecord::General_Phone));
+    right->addRow(ProductEditor::tr("Support Phone:"),
+                  binder->Line("Support_Phone", &ProductRecord::Support_Phone));
+    right->addRow(ProductEditor::tr("Sales Phone:"),
+                  binder->Line("Sales_Phone", &ProductRecord::Sales_Phone));
+    right->addRow(ProductEditor::tr("Fa&x Phone:"), binder->Line("Fax_Phone", &ProductRecord::Fax_Phone));
     auto* asp = new QHBoxLayout;
-    asp->addWidget(Flag("ASP_Member", ProductEditor::tr("A&SP Member"), &ProductRecord::ASP_Member));
+    asp->addWidget(binder->Flag("ASP_Member", ProductEditor::tr("A&SP Member"), &ProductRecord::ASP_Member));
     asp->addWidget(new QLabel(ProductEditor::tr("ID:")));
-    asp->addWidget(Line("ASP_Member_Number", &ProductRecord::ASP_Member_Number), 1);
+    asp->addWidget(binder->Line("ASP_Member_Number", &ProductRecord::ASP_Member_Number), 1);
     right->addRow(asp);
     auto* tpa = new QHBoxLayout;
-    tpa->addWidget(Flag("TPA_Member", ProductEditor::tr("TPA &Member"), &ProductRecord::TPA_Member));
+    tpa->addWidget(binder->Flag("TPA_Member", ProductEditor::tr("TPA &Member"), &ProductRecord::TPA_Member));
     tpa->addWidget(new QLabel(ProductEditor::tr("ID:")));
-    tpa->addWidget(Line("TPA_Member_ID", &ProductRecord::TPA_Member_ID), 1);
+    tpa->addWidget(binder->Line("TPA_Member_ID", &ProductRecord::TPA_Member_ID), 1);
     right->addRow(tpa);
     return w;
 }
@@ -813,29 +601,30 @@ QWidget* ProductEditor::Impl::BuildUrls() {
          FieldRule::AdditionalDownloadUrl2, QT_TR_NOOP("Additional Download URL&2:")},
     };
     for (const Url& u : urls) {
-        auto* e = Line(u.tag, u.member);
-        Check(e, u.rule);
+        auto* e = binder->Line(u.tag, u.member);
+        binder->Check(e, u.rule);
         form->addRow(ProductEditor::tr(u.label), e);
     }
 
     auto* files = new QGroupBox(ProductEditor::tr("Files to upload"));
     auto* ff = new QFormLayout(files);
     ff->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    uploadFile = Line("Upload_File_Location", &ProductRecord::Upload_File_Location);
-    uploadPad = Line("Upload_PAD_Location", &ProductRecord::Upload_PAD_Location);
-    uploadIcon = Line("Upload_Icon_Location", &ProductRecord::Upload_Icon_Location);
-    uploadShot = Line("Upload_Screenshot_Location", &ProductRecord::Upload_Screenshot_Location);
+    uploadFile = binder->Line("Upload_File_Location", &ProductRecord::Upload_File_Location);
+    uploadPad = binder->Line("Upload_PAD_Location", &ProductRecord::Upload_PAD_Location);
+    uploadIcon = binder->Line("Upload_Icon_Location", &ProductRecord::Upload_Icon_Location);
+    uploadShot = binder->Line("Upload_Screenshot_Location", &ProductRecord::Upload_Screenshot_Location);
     const QString browse = ProductEditor::tr("Browse...");
-    ff->addRow(ProductEditor::tr("Upload &file location:"), WithChooser(uploadFile, browse, [this] {
-                   ChooseLocalFile(uploadFile, kChooseUploadFile, &Settings::EXE_Dir);
-               }));
-    ff->addRow(ProductEditor::tr("P&AD file location:"), WithChooser(uploadPad, browse, [this] {
-                   ChooseLocalFile(uploadPad, kChoosePadFile, &Settings::XML_Dir);
-               }));
-    ff->addRow(ProductEditor::tr("Upload i&con location:"), WithChooser(uploadIcon, browse, [this] {
-                   ChooseLocalFile(uploadIcon, kChooseIconFile, &Settings::Icon_Dir);
-               }));
-    ff->addRow(ProductEditor::tr("Upload scree&nshot location:"), WithChooser(uploadShot, browse, [this] {
+    ff->addRow(ProductEditor::tr("Upload &file location:"), binder->WithChooser(uploadFile, browse, [this] {
+        ChooseLocalFile(uploadFile, kChooseUploadFile, &Settings::EXE_Dir);
+    }));
+    ff->addRow(ProductEditor::tr("P&AD file location:"), binder->WithChooser(uploadPad, browse, [this] {
+        ChooseLocalFile(uploadPad, kChoosePadFile, &Settings::XML_Dir);
+    }));
+    ff->addRow(ProductEditor::tr("Upload i&con location:"), binder->WithChooser(uploadIcon, browse, [this] {
+        ChooseLocalFile(uploadIcon, kChooseIconFile, &Settings::Icon_Dir);
+    }));
+    ff->addRow(ProductEditor::tr("Upload scree&nshot location:"),
+               binder->WithChooser(uploadShot, browse, [this] {
                    ChooseLocalFile(uploadShot, kChooseScreenshotFile, &Settings::Shot_Dir);
                }));
     v->addWidget(files);
@@ -850,22 +639,15 @@ QWidget* ProductEditor::Impl::BuildAffiliates() {
     v->addLayout(grid);
 
     auto rate = [&](const char* tag, std::string ProductRecord::*member) {
-        auto* box = new ProductEditorRateBox;
-        box->setObjectName(tag);
-        rateFields.emplace_back(box, member);
-        Check(box, FieldRule::Commission);
-        GuardCodePage(box->Edit());
-        QObject::connect(box->Edit(), &QLineEdit::textEdited, q, [this, box] {
-            if (AcceptCodePage(box->Edit())) Changed(box, true);
-        });
-        QObject::connect(box, &ProductEditorRateBox::Stepped, q, [this, box] { Changed(box, false); });
+        auto* box = binder->Rate(tag, member);
+        binder->Check(box, FieldRule::Commission);
         return box;
     };
     auto id = [&](const char* tag, std::string ProductRecord::*member, FieldRule rule) {
-        auto* e = Line(tag, member);
-        Check(e, rule);
+        auto* e = binder->Line(tag, member);
+        binder->Check(e, rule);
         QObject::connect(e, &QLineEdit::textChanged, q, [this] {
-            if (!loading) DeriveSupport();
+            if (!binder->Loading()) DeriveSupport();
         });
         return e;
     };
@@ -944,10 +726,10 @@ QWidget* ProductEditor::Impl::BuildRegistration() {
     auto* v = new QVBoxLayout(w);
     auto* types = new QButtonGroup(w);
     auto radio = [&](const char* name, std::string_view text) {
-        auto* r = new QRadioButton(Q(std::string(text)));
+        auto* r = new QRadioButton(FromCodePage(std::string(text)));
         r->setObjectName(name);
         types->addButton(r);
-        QObject::connect(r, &QRadioButton::clicked, q, [this, r] { Changed(r, false); });
+        QObject::connect(r, &QRadioButton::clicked, q, [this, r] { binder->Changed(r, false); });
         return r;
     };
     auto form = [&]() {
@@ -964,31 +746,31 @@ QWidget* ProductEditor::Impl::BuildRegistration() {
     codeSingle = radio("CodeTypeSingle", kCodeTypeSingleText);
     v->addWidget(codeSingle);
     auto* f1 = form();
-    f1->addRow(
-        ProductEditor::tr("Registration code:"),
-        typed(Line("Single_Registration_Code", &ProductRecord::Single_Registration_Code), &codeSingle));
+    f1->addRow(ProductEditor::tr("Registration code:"),
+               typed(binder->Line("Single_Registration_Code", &ProductRecord::Single_Registration_Code),
+                     &codeSingle));
     v->addLayout(f1);
 
     codePersonal = radio("CodeTypePersonal", kCodeTypePersonalText);
     v->addWidget(codePersonal);
     auto* f2 = form();
     f2->addRow(ProductEditor::tr("Registration name:"),
-               typed(Line("Registration_Name", &ProductRecord::Registration_Name), &codePersonal));
+               typed(binder->Line("Registration_Name", &ProductRecord::Registration_Name), &codePersonal));
     f2->addRow(ProductEditor::tr("Registration code:"),
-               typed(Line("Registration_Code", &ProductRecord::Registration_Code), &codePersonal));
+               typed(binder->Line("Registration_Code", &ProductRecord::Registration_Code), &codePersonal));
     v->addLayout(f2);
 
     codeComplex = radio("CodeTypeComplex", kCodeTypeComplexText);
     codeComplex->setText(codeComplex->text());
     v->addWidget(codeComplex);
     auto* f3 = form();
-    f3->addRow(typed(Line("Complex_Code", &ProductRecord::Complex_Code), &codeComplex));
+    f3->addRow(typed(binder->Line("Complex_Code", &ProductRecord::Complex_Code), &codeComplex));
     v->addLayout(f3);
 
     auto* reviewers = new QGroupBox(ProductEditor::tr("Codes licensed to reviewers"));
     auto* g = new QGridLayout(reviewers);
     auto fixedName = [](std::string_view name) {
-        auto* e = new QLineEdit(Q(std::string(name)));
+        auto* e = new QLineEdit(FromCodePage(std::string(name)));
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::ClickFocus);
         return e;
@@ -996,9 +778,9 @@ QWidget* ProductEditor::Impl::BuildRegistration() {
     g->addWidget(new QLabel(ProductEditor::tr("Registration name:")), 0, 0);
     g->addWidget(new QLabel(ProductEditor::tr("Registration code:")), 0, 1);
     g->addWidget(fixedName(kWinPicksName), 1, 0);
-    g->addWidget(Line("WinPicks_Code", &ProductRecord::WinPicks_Code), 1, 1);
+    g->addWidget(binder->Line("WinPicks_Code", &ProductRecord::WinPicks_Code), 1, 1);
     g->addWidget(fixedName(kFDepotName), 2, 0);
-    g->addWidget(Line("FDepot_Code", &ProductRecord::FDepot_Code), 2, 1);
+    g->addWidget(binder->Line("FDepot_Code", &ProductRecord::FDepot_Code), 2, 1);
     g->setColumnStretch(1, 1);
     v->addWidget(reviewers);
     v->addStretch(1);
@@ -1010,8 +792,8 @@ QWidget* ProductEditor::Impl::BuildBackLink() {
     auto* v = new QVBoxLayout(w);
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
-    auto* links = Line("Links_Page", &ProductRecord::Links_Page);
-    Check(links, FieldRule::LinksPageUrl);
+    auto* links = binder->Line("Links_Page", &ProductRecord::Links_Page);
+    binder->Check(links, FieldRule::LinksPageUrl);
     form->addRow(ProductEditor::tr("&Links Page URL:"), links);
     v->addLayout(form);
     auto* l1 = new QLabel(ProductEditor::tr("The sites that demand placing a back link"));
@@ -1050,6 +832,15 @@ void ProductEditor::Impl::Build() {
     padWarningsTitle->hide();
     padWarnings->hide();
 
+    binder = new ProductFieldBinder(q, app.record, [this](const QString& text) { q->information(text); });
+    flasher = new FieldFlasher(q, *binder, [this] { MarkChanged(); });
+    QObject::connect(binder, &ProductFieldBinder::edited, q,
+                     [this](QWidget* widget, bool typed) { Changed(widget, typed); });
+    QObject::connect(binder, &ProductFieldBinder::left, q, [this](QWidget* widget) {
+        Left(widget);
+        if (!binder->Loading()) q->RefreshPadWarnings();
+    });
+
     MakePage("page.Program", ProductEditor::tr("Program"), BuildProgram());
     MakePage("page.Additional", ProductEditor::tr("Additional"), BuildAdditional());
     MakePage("page.Descriptions", ProductEditor::tr("Descriptions"), BuildDescriptions(), false);
@@ -1059,19 +850,14 @@ void ProductEditor::Impl::Build() {
     MakePage("page.Registration", ProductEditor::tr("Registration code"), BuildRegistration());
     MakePage("page.BackLink", ProductEditor::tr("Back link"), BuildBackLink());
 
-    blinkIcon = q->style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    QPixmap empty(16, 16);
-    empty.fill(Qt::transparent);
-    plainIcon = QIcon(empty);
-
     QObject::connect(pages, &QTabWidget::currentChanged, q, [this](int index) {
-        if (loading) return;
+        if (binder->Loading()) return;
         q->StoreToRecord();
         if (SavesOnPageChange(app.record.changed)) Save(true);
         QWidget* page = pages->widget(index);
-        if (page == pageWidgets["page.Affiliates"]) {
+        if (page == flasher->Page("page.Affiliates")) {
             FillAffiliateSites();
-        } else if (page == pageWidgets["page.BackLink"]) {
+        } else if (page == flasher->Page("page.BackLink")) {
             FillBackLinkSites();
             if (backLinkSites->currentRow() < 0 && backLinkSites->count() > 0)
                 backLinkSites->setCurrentRow(0);
@@ -1081,111 +867,10 @@ void ProductEditor::Impl::Build() {
 
     SetFormBuddies(q);
 
-    flashTimer = new QTimer(q);
-    flashTimer->setObjectName("FlashTimer");
-    flashTimer->setInterval(1000);
-    QObject::connect(flashTimer, &QTimer::timeout, q, [this] { Tick(); });
-    flashTimer->start();
+    flasher->Start();
 }
 
 // --- behaviour ------------------------------------------------------------------
-
-bool ProductEditor::Impl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        // Opening a drop-down or switching windows does not leave the field.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-            return QObject::eventFilter(watched, event);
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (auto* box = qobject_cast<ProductEditorRateBox*>(w ? w->parentWidget() : nullptr)) w = box;
-        if (w) Left(w);
-        if (w && !loading) q->RefreshPadWarnings();
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-// --- the code page guard ------------------------------------------------------------
-
-void ProductEditor::Impl::GuardCodePage(QWidget* widget) {
-    codePageTexts[widget] = PlainText(widget);
-    // Every text the field shows that the code page can hold is the one to
-    // go back to (texts set by the program come from the record).
-    auto remember = [this, widget] {
-        const QString text = PlainText(widget);
-        if (!FirstUnconvertible(text.toStdU16String())) codePageTexts[widget] = text;
-    };
-    if (auto* e = qobject_cast<QLineEdit*>(widget))
-        QObject::connect(e, &QLineEdit::textChanged, this, remember);
-    QObject::connect(widget, &QObject::destroyed, this, [this, widget] { codePageTexts.erase(widget); });
-}
-
-// Called on every edit of a field: true when the field may keep its text.
-// A text with a character the code page lacks is refused: the field gets
-// its last acceptable text back and the message names the character.
-bool ProductEditor::Impl::AcceptCodePage(QWidget* widget) {
-    auto it = codePageTexts.find(widget);
-    if (it == codePageTexts.end()) return true;
-    const QString text = PlainText(widget);
-    if (loading) {
-        // Filled by the program: nothing to refuse (StoreToRecord checks).
-        if (!FirstUnconvertible(text.toStdU16String())) it->second = text;
-        return true;
-    }
-    QString refusal;
-    if (ToCodePageChecked(text, LabelOf(widget), &refusal)) {
-        it->second = text;
-        return true;
-    }
-    RestoreText(widget, it->second);
-    q->information(refusal);
-    return false;
-}
-
-void ProductEditor::Impl::RestoreText(QWidget* widget, const QString& text) {
-    const bool wasLoading = loading;
-    loading = true;
-    if (auto* e = qobject_cast<QLineEdit*>(widget)) {
-        const int cursor = e->cursorPosition() - static_cast<int>(e->text().size() - text.size());
-        e->setText(text);
-        e->setCursorPosition(std::clamp(cursor, 0, static_cast<int>(text.size())));
-    } else if (auto* p = qobject_cast<QPlainTextEdit*>(widget)) {
-        QTextCursor c = p->textCursor();
-        const int cursor = c.position() - static_cast<int>(p->toPlainText().size() - text.size());
-        p->setPlainText(text);
-        c = p->textCursor();
-        c.setPosition(std::clamp(cursor, 0, static_cast<int>(text.size())));
-        p->setTextCursor(c);
-    }
-    loading = wasLoading;
-}
-
-// The field's caption as the page shows it ("Program Name"), the English
-// descriptions marked as such; the field's tag when it has no caption.
-QString ProductEditor::Impl::LabelOf(QWidget* widget) const {
-    QWidget* field =
-        qobject_cast<ProductEditorRateBox*>(widget->parentWidget()) ? widget->parentWidget() : widget;
-    QString text;
-    for (QLabel* label : q->findChildren<QLabel*>())
-        if (label->buddy() == field) text = label->text();
-    if (text.isEmpty()) return field->objectName();
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
-    if (field->objectName().startsWith(QLatin1String(kEnglish) + QLatin1Char('.')))
-        text += QStringLiteral(" (English)");
-    return text;
-}
-
-// A field's text for the record; nullopt (and the refusal noted) when the
-// code page cannot hold it.
-std::optional<std::string> ProductEditor::Impl::Checked(QWidget* widget, const QString& text,
-                                                        QStringList& refusals) const {
-    QString refusal;
-    auto bytes = ToCodePageChecked(text, LabelOf(widget), &refusal);
-    if (!bytes) refusals << refusal;
-    return bytes;
-}
 
 void ProductEditor::Impl::MarkChanged() {
     app.record.changed = true;
@@ -1193,198 +878,55 @@ void ProductEditor::Impl::MarkChanged() {
 }
 
 void ProductEditor::Impl::Changed(QWidget* widget, bool typed) {
-    if (loading) return;
     MarkChanged();
     if (widget == version) app.record.versionChanged = true;
-    auto it = fields.find(widget->objectName());
-    if (it == fields.end()) {
-        if (rateFields.end() !=
-            std::find_if(rateFields.begin(), rateFields.end(), [&](auto& p) { return p.first == widget; }))
-            MarkAffiliateSites();
+    const ProductFieldBinder::Field* found = binder->Find(widget->objectName());
+    if (!found) {
+        if (binder->IsRateBox(widget)) MarkAffiliateSites();
         return;
     }
-    Field& f = it->second;
+    const ProductFieldBinder::Field f = *found;
     if (IsDescriptionRule(f.rule)) {
-        UpdateCounter(f);
+        binder->UpdateCounter(f);
         // A stored over-long short description was shown whole; once the
         // user has shortened it the input limit holds again.
         if (auto* e = qobject_cast<QLineEdit*>(widget);
             e && e->maxLength() > DescriptionLimit(f.rule) && e->text().size() <= DescriptionLimit(f.rule))
             e->setMaxLength(DescriptionLimit(f.rule));
     }
-    const std::string key = CP(f.key);
-    bool examine = flashing.HasHint(key);
+    bool examine = flasher->HasHint(f.key);
     // The long descriptions are flagged as soon as they run over their limit.
     if ((f.rule == FieldRule::Desc250 || f.rule == FieldRule::Desc450 || f.rule == FieldRule::Desc2000) &&
-        RemainingLength(f.rule, WideOf(f)) < 0)
+        RemainingLength(f.rule, ToWideText(ProductFieldBinder::TextOf(f))) < 0)
         examine = true;
     if (examine) {
-        if (typed) flashing.typing = true;
-        Examine(f.key);
+        if (typed) flasher->SetTyping(true);
+        flasher->Examine(f.key);
     }
     if (f.rule == FieldRule::Commission) MarkAffiliateSites();
 }
 
 void ProductEditor::Impl::Left(QWidget* widget) {
-    if (loading) return;
-    flashing.typing = false;
+    if (binder->Loading()) return;
+    flasher->SetTyping(false);
     if (widget == state) {
-        const std::string looked = StateLookup(app.core.Folder().Root(), CP(state->text()));
-        if (Q(looked) != state->text()) {
-            state->setText(Q(looked));
+        const std::string looked = StateLookup(app.core.Folder().Root(), ToCodePage(state->text()));
+        if (FromCodePage(looked) != state->text()) {
+            state->setText(FromCodePage(looked));
             MarkChanged();
         }
         return;
     }
-    if (fields.count(widget->objectName())) Examine(widget->objectName());
-}
-
-QString ProductEditor::Impl::TextOf(const Field& f) const {
-    if (auto* e = qobject_cast<QLineEdit*>(f.widget.data())) return e->text();
-    if (auto* b = qobject_cast<ProductEditorRateBox*>(f.widget.data())) return b->Text();
-    if (auto* p = qobject_cast<QPlainTextEdit*>(f.widget.data())) return p->toPlainText();
-    if (auto* c = qobject_cast<QComboBox*>(f.widget.data()))
-        return c->currentIndex() < 0 ? QString() : c->currentText();
-    return {};
-}
-
-std::u16string ProductEditor::Impl::WideOf(const Field& f) const { return TextOf(f).toStdU16String(); }
-
-std::string ProductEditor::Impl::Examine(const QString& key) {
-    auto it = fields.find(key);
-    if (it == fields.end() || !it->second.widget) return {};
-    Field& f = it->second;
-    std::string error;
-    switch (KindOf(f.rule)) {
-    case Kind::Text: {
-        const QString before = TextOf(f);
-        std::string text = CP(before);
-        error = ExamineText(f.rule, text);
-        if (Q(text) != before) {
-            if (auto* e = qobject_cast<QLineEdit*>(f.widget.data())) e->setText(Q(text));
-            MarkChanged();
-        }
-        break;
-    }
-    case Kind::Choice:
-        if (f.rule == FieldRule::Currency)
-            error = ExamineCurrency(CP(priceOther->text()), CP(TextOf(f)));
-        else if (f.rule == FieldRule::ExpiryUnit)
-            error = ExamineExpiryUnit(hasExpire->isChecked(), CP(TextOf(f)));
-        else
-            error = ExamineChoice(f.rule, CP(TextOf(f)));
-        break;
-    case Kind::Count: {
-        auto* list = qobject_cast<QListWidget*>(f.widget.data());
-        std::size_t chosen = 0;
-        for (int i = 0; list && i < list->count(); ++i)
-            if (list->item(i)->checkState() == Qt::Checked) ++chosen;
-        error = ExamineChosenCount(f.rule, chosen);
-        break;
-    }
-    case Kind::Description: error = ExamineDescription(f.rule, WideOf(f)); break;
-    }
-    flashing.ApplyResult(CP(key), error, PagesOf(f.widget));
-    UpdateLook(key);
-    if (f.rule == FieldRule::PriceOther) {
-        Examine(currency->objectName());
-        MarkChanged();
-    }
-    return error;
-}
-
-void ProductEditor::Impl::ExamineKeyIfFlagged(const QString& key) {
-    if (flashing.HasHint(CP(key))) Examine(key);
-}
-
-void ProductEditor::Impl::UpdateLook(const QString& key) {
-    auto it = fields.find(key);
-    if (it == fields.end() || !it->second.widget) return;
-    const std::string hint = flashing.Hint(CP(key));
-    it->second.widget->setToolTip(Q(hint));
-    if (hint.empty()) SetHighlight(it->second.widget, false);
-    ApplyIcons();
-}
-
-void ProductEditor::Impl::SetHighlight(QWidget* widget, bool on) {
-    if (widget->property("flashHighlight").toBool() == on) return;
-    widget->setProperty("flashHighlight", on);
-    QPalette p = QApplication::palette(widget);
-    if (on) {
-        p.setColor(QPalette::Base, Qt::yellow);
-        p.setColor(QPalette::Button, Qt::yellow);
-    }
-    widget->setPalette(p);
-}
-
-std::vector<std::string> ProductEditor::Impl::PagesOf(QWidget* widget) const {
-    std::vector<std::string> out;
-    for (QWidget* w = widget; w && w != q; w = w->parentWidget()) {
-        QWidget* parent = w->parentWidget();
-        if (qobject_cast<QStackedWidget*>(parent) && qobject_cast<QTabWidget*>(parent->parentWidget()))
-            out.push_back(CP(w->objectName()));
-    }
-    return out;
-}
-
-void ProductEditor::Impl::ApplyIcons() {
-    for (auto& [key, page] : pageWidgets) {
-        if (!page) continue;
-        auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
-        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
-        if (!tabs) continue;
-        const int index = tabs->indexOf(page);
-        switch (flashing.Icon(CP(key))) {
-        case FlashingList::PageIcon::None:
-            tabs->setTabIcon(index, QIcon());
-            page->setProperty("blinkIcon", QString());
-            break;
-        case FlashingList::PageIcon::Plain:
-            tabs->setTabIcon(index, plainIcon);
-            page->setProperty("blinkIcon", QStringLiteral("plain"));
-            break;
-        case FlashingList::PageIcon::Blink:
-            tabs->setTabIcon(index, blinkIcon);
-            page->setProperty("blinkIcon", QStringLiteral("blink"));
-            break;
-        }
-    }
-}
-
-void ProductEditor::Impl::Tick() {
-    // Entries whose field is gone (a deleted language) are dropped.
-    flashing.RemoveIf([this](const std::string& key) {
-        auto it = fields.find(Q(key));
-        return it == fields.end() || !it->second.widget;
-    });
-    std::vector<std::string> pagesOfFlagged;
-    for (const auto& key : flashing.Entries())
-        for (const auto& page : PagesOf(fields[Q(key)].widget))
-            if (std::find(pagesOfFlagged.begin(), pagesOfFlagged.end(), page) == pagesOfFlagged.end())
-                pagesOfFlagged.push_back(page);
-    const bool on = flashing.Tick(pagesOfFlagged);
-    ApplyIcons();
-    for (const auto& key : flashing.Entries()) SetHighlight(fields[Q(key)].widget, on);
-}
-
-void ProductEditor::Impl::UpdateCounter(const Field& f) {
-    if (!f.counter) return;
-    const std::u16string text = WideOf(f);
-    const int remaining = RemainingLength(f.rule, text);
-    f.counter->setText(QString::fromStdString(CounterText(f.rule, text)));
-    const bool over = remaining < 0;
-    f.counter->setProperty("overLimit", over);
-    QPalette p = QApplication::palette(f.counter);
-    p.setColor(QPalette::Window, over ? QColor(Qt::red) : p.color(QPalette::Button));
-    f.counter->setPalette(p);
+    if (binder->Find(widget->objectName())) flasher->Examine(widget->objectName());
 }
 
 // --- affiliates --------------------------------------------------------------------
 
 void ProductEditor::Impl::DeriveSupport() {
-    const AffiliateSupport s = DeriveAffiliateSupport(
-        CP(regNowId->text()), CP(regSoftId->text()), CP(shareItId->text()), CP(shareItCompany->text()),
-        CP(eSellerateCompany->text()), CP(eSellerateId->text()));
+    const AffiliateSupport s =
+        DeriveAffiliateSupport(ToCodePage(regNowId->text()), ToCodePage(regSoftId->text()),
+                               ToCodePage(shareItId->text()), ToCodePage(shareItCompany->text()),
+                               ToCodePage(eSellerateCompany->text()), ToCodePage(eSellerateId->text()));
     regNowSupport->setChecked(s.regNow);
     regSoftSupport->setChecked(s.regSoft);
     shareItSupport->setChecked(s.shareIt);
@@ -1399,7 +941,7 @@ void ProductEditor::Impl::FillAffiliateSites() {
         auto* item = new QTreeWidgetItem(affiliateSites);
         const std::string cells[] = {s.SiteName,   s.RegNowAff,     s.RegSoftAff,
                                      s.ShareItAff, s.EsellerateAff, s.Affiliate};
-        for (int c = 0; c < 6; ++c) item->setText(c, Q(cells[c]));
+        for (int c = 0; c < 6; ++c) item->setText(c, FromCodePage(cells[c]));
     }
     MarkAffiliateSites();
 }
@@ -1411,8 +953,8 @@ void ProductEditor::Impl::MarkAffiliateSites() {
     const QIcon missing = q->style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (int i = 0; i < affiliateSites->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = affiliateSites->topLevelItem(i);
-        AffiliateSiteRow row{CP(item->text(0)), CP(item->text(1)), CP(item->text(2)),
-                             CP(item->text(3)), CP(item->text(4)), CP(item->text(5))};
+        AffiliateSiteRow row{ToCodePage(item->text(0)), ToCodePage(item->text(1)), ToCodePage(item->text(2)),
+                             ToCodePage(item->text(3)), ToCodePage(item->text(4)), ToCodePage(item->text(5))};
         const bool ok = AffiliateRowReady(row, support);
         item->setIcon(0, ok ? ready : missing);
         item->setData(0, Qt::UserRole, ok ? QStringLiteral("ready") : QStringLiteral("affiliate"));
@@ -1432,9 +974,9 @@ void ProductEditor::Impl::FillBackLinkSites() {
     const QString current = backLinkSites->currentItem() ? backLinkSites->currentItem()->text() : QString();
     QSignalBlocker block(backLinkSites);
     backLinkSites->clear();
-    backLinkSites->addItem(Q(std::string(kAllSitesEntry)));
+    backLinkSites->addItem(FromCodePage(std::string(kAllSitesEntry)));
     for (const SitesR& s : app.sites.Sites())
-        if (IsBackLinkSite(s.LinkRequired)) backLinkSites->addItem(Q(s.SiteName));
+        if (IsBackLinkSite(s.LinkRequired)) backLinkSites->addItem(FromCodePage(s.SiteName));
     if (!current.isEmpty()) {
         auto found = backLinkSites->findItems(current, Qt::MatchExactly);
         if (!found.isEmpty()) backLinkSites->setCurrentItem(found.first());
@@ -1444,41 +986,42 @@ void ProductEditor::Impl::FillBackLinkSites() {
 void ProductEditor::Impl::ShowBackLinkCodes() {
     backLinkCodes->clear();
     Lines names;
-    for (int i = 1; i < backLinkSites->count(); ++i) names.push_back(CP(backLinkSites->item(i)->text()));
+    for (int i = 1; i < backLinkSites->count(); ++i)
+        names.push_back(ToCodePage(backLinkSites->item(i)->text()));
     auto codeOf = [this](const std::string& site) {
         app.sites.LoadCurrentSite(site);
         return app.sites.ReadMemberText(site + ".cod", app.sites.PackageKey());
     };
     for (const auto& code : BackLinkCodes(backLinkSites->currentRow(), names, codeOf))
-        backLinkCodes->addItem(Q(code).trimmed());
+        backLinkCodes->addItem(FromCodePage(code).trimmed());
 }
 
 // --- file choosers ---------------------------------------------------------------------
 
 void ProductEditor::Impl::ChooseFileSize() {
-    const QString file = q->chooseFile(QString(), QString(), QtFilter(kChooseFileSize.filter));
+    const QString file = q->chooseFile(QString(), QString(), QtFileFilter(kChooseFileSize.filter));
     if (file.isEmpty()) return;
     QFileInfo info(file);
     if (!info.exists()) return;
     fileSize->setText(QString::number(info.size()));
-    Changed(fileSize, false);
+    binder->Changed(fileSize, false);
 }
 
 void ProductEditor::Impl::ChooseLocalFile(QLineEdit* edit, const FileChooser& chooser,
                                           std::string Settings::*dir) {
-    const QString file =
-        q->chooseFile(Q(std::string(chooser.title)), Q(app.core.Prefs().*dir), QtFilter(chooser.filter));
+    const QString file = q->chooseFile(FromCodePage(std::string(chooser.title)),
+                                       FromCodePage(app.core.Prefs().*dir), QtFileFilter(chooser.filter));
     if (file.isEmpty()) return;
     QString refusal;
-    if (!ToCodePageChecked(file, LabelOf(edit), &refusal)) {
+    if (!ToCodePageChecked(file, binder->LabelOf(edit), &refusal)) {
         q->information(refusal);
         return;
     }
     if (QFileInfo(file).isFile()) {
         edit->setText(file);
-        Changed(edit, false);
+        binder->Changed(edit, false);
     }
-    app.core.Prefs().*dir = CP(QString::fromStdString(RememberedFolder(file.toStdString())));
+    app.core.Prefs().*dir = ToCodePage(QString::fromStdString(RememberedFolder(file.toStdString())));
     try {
         app.core.SaveINI();
     } catch (const std::exception& e) {
@@ -1497,36 +1040,35 @@ void ProductEditor::Impl::LoadLanguages() {
             // A stored text longer than the limit is shown whole; the limit
             // holds again once the user shortened it.
             e->setMaxLength(std::max<int>(limit, static_cast<int>(text.size())));
-            e->setText(QString::fromStdU16String(text));
+            e->setText(FromWideText(text));
         };
-        lp.keywords->setText(QString::fromStdU16String(set.Keywords));
+        lp.keywords->setText(FromWideText(set.Keywords));
         limited(lp.d45, set.Char_Desc_45, 45);
         limited(lp.d80, set.Char_Desc_80, 80);
-        lp.d250->setPlainText(QString::fromStdU16String(set.Char_Desc_250));
-        lp.d450->setPlainText(QString::fromStdU16String(set.Char_Desc_450));
-        lp.d2000->setPlainText(QString::fromStdU16String(set.Char_Desc_2000));
+        lp.d250->setPlainText(FromWideText(set.Char_Desc_250));
+        lp.d450->setPlainText(FromWideText(set.Char_Desc_450));
+        lp.d2000->setPlainText(FromWideText(set.Char_Desc_2000));
     };
     fill(languages[0], app.record.English);
     for (const auto& set : app.record.furtherLanguages) {
-        AddLanguagePage(Q(set.language));
+        AddLanguagePage(FromCodePage(set.language));
         fill(languages.back(), set);
     }
-    for (auto& [key, f] : fields)
-        if (IsDescriptionRule(f.rule)) UpdateCounter(f);
+    binder->UpdateCounters();
 }
 
 QStringList ProductEditor::Impl::StoreLanguages() {
     QStringList refusals;
     auto store = [&](const LanguagePage& lp, DescriptionSet& set, bool english) {
         auto one = [&](QWidget* w, std::u16string& into) {
-            const QString text = PlainText(w);
+            const QString text = ProductFieldBinder::PlainText(w);
             // The English texts are stored in the code page: one it cannot
             // hold keeps the stored text.
-            if (english && !Checked(w, text, refusals)) {
-                RestoreText(w, QString::fromStdU16String(into));
+            if (english && !binder->Checked(w, text, refusals)) {
+                binder->RestoreText(w, FromWideText(into));
                 return;
             }
-            into = text.toStdU16String();
+            into = ToWideText(text);
         };
         one(lp.keywords, set.Keywords);
         one(lp.d45, set.Char_Desc_45);
@@ -1537,7 +1079,7 @@ QStringList ProductEditor::Impl::StoreLanguages() {
     };
     store(languages[0], app.record.English, true);
     for (std::size_t i = 1; i < languages.size(); ++i)
-        if (DescriptionSet* set = app.record.FindLanguage(CP(languages[i].language)))
+        if (DescriptionSet* set = app.record.FindLanguage(ToCodePage(languages[i].language)))
             store(languages[i], *set, false);
     return refusals;
 }
@@ -1545,7 +1087,7 @@ QStringList ProductEditor::Impl::StoreLanguages() {
 void ProductEditor::Impl::FillChoiceList(QListWidget* list, const ChoiceList& choice) {
     list->clear();
     for (std::size_t i = 0; i < choice.Size(); ++i) {
-        auto* item = new QListWidgetItem(Q(choice.Entries()[i]), list);
+        auto* item = new QListWidgetItem(FromCodePage(choice.Entries()[i]), list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(choice.IsChosen(i) ? Qt::Checked : Qt::Unchecked);
     }
@@ -1557,8 +1099,8 @@ void ProductEditor::Impl::StoreChoiceList(QListWidget* list, ChoiceList& choice)
 }
 
 void ProductEditor::Impl::AddLanguage() {
-    QStringList names = ToQList(DescriptionLanguageNames());
-    const QString name = q->askLanguage(Q(std::string(Catalogue::kLanguageDialogTitle)), names);
+    QStringList names = FromCodePageLines(DescriptionLanguageNames());
+    const QString name = q->askLanguage(FromCodePage(std::string(Catalogue::kLanguageDialogTitle)), names);
     if (name.isEmpty()) return;
     QString refusal;
     const auto language = ToCodePageChecked(name, ProductEditor::tr("Language"), &refusal);
@@ -1568,9 +1110,9 @@ void ProductEditor::Impl::AddLanguage() {
     }
     StoreLanguages();
     const Outcome out = app.catalogue.AddLanguage(*language);
-    if (!out.message.empty()) q->information(Q(out.message));
+    if (!out.message.empty()) q->information(FromCodePage(out.message));
     if (!out.done) return;
-    AddLanguagePage(Q(app.record.furtherLanguages.back().language));
+    AddLanguagePage(FromCodePage(app.record.furtherLanguages.back().language));
     langTabs->setCurrentIndex(langTabs->count() - 1);
     MarkChanged();
 }
@@ -1581,17 +1123,18 @@ void ProductEditor::Impl::DeleteLanguage() {
     StoreLanguages();
     const QString language = languages[static_cast<std::size_t>(index)].language;
     const Outcome out = app.catalogue.DeleteLanguage(
-        CP(language), [this](const std::string& question) { return q->question(Q(question)); });
-    if (!out.message.empty()) q->information(Q(out.message));
+        ToCodePage(language),
+        [this](const std::string& question) { return q->question(FromCodePage(question)); });
+    if (!out.message.empty()) q->information(FromCodePage(out.message));
     if (!out.done) return;
     RemoveLanguagePage(index);
-    ApplyIcons();
+    flasher->ApplyIcons();
     MarkChanged();
 }
 
 void ProductEditor::Impl::AddNewLanguage() {
-    const QString name =
-        q->askLanguage(Q(std::string(Catalogue::kLanguageDialogTitle)), ToQList(DescriptionLanguageNames()));
+    const QString name = q->askLanguage(FromCodePage(std::string(Catalogue::kLanguageDialogTitle)),
+                                        FromCodePageLines(DescriptionLanguageNames()));
     if (name.isEmpty()) return;
     QString refusal;
     const auto language = ToCodePageChecked(name, ProductEditor::tr("Language"), &refusal);
@@ -1601,11 +1144,11 @@ void ProductEditor::Impl::AddNewLanguage() {
     }
     StoreChoiceList(languageList, app.record.Program_Language);
     const Outcome out = app.catalogue.AddNewLanguage(*language);
-    if (!out.message.empty()) q->information(Q(out.message));
+    if (!out.message.empty()) q->information(FromCodePage(out.message));
     if (!out.done) return;
-    loading = true;
+    binder->SetLoading(true);
     FillChoiceList(languageList, app.record.Program_Language);
-    loading = false;
+    binder->SetLoading(false);
 }
 
 // --- saving ----------------------------------------------------------------------------
@@ -1623,20 +1166,19 @@ bool ProductEditor::Impl::Save(bool onlyWhenChanged) {
     }
     if (!message.empty()) {
         // A refused name was put back in the record: its field shows it again.
-        loading = true;
-        for (auto& [e, member] : lineFields)
-            if (member == &ProductRecord::Program_Name || member == &ProductRecord::Company_Name)
-                e->setText(Q(app.record.*member));
-        loading = false;
-        q->information(Q(message));
+        binder->SetLoading(true);
+        binder->Show(&ProductRecord::Program_Name);
+        binder->Show(&ProductRecord::Company_Name);
+        binder->SetLoading(false);
+        q->information(FromCodePage(message));
         return false;
     }
     // The save normalises Country and State/Province.
-    loading = true;
-    country->setText(Q(app.record.Country));
-    state->setText(Q(app.record.State_Province));
-    loading = false;
-    if (app.files.currentProduct != before) emit q->captionChanged(Q(app.files.currentProduct));
+    binder->SetLoading(true);
+    country->setText(FromCodePage(app.record.Country));
+    state->setText(FromCodePage(app.record.State_Province));
+    binder->SetLoading(false);
+    if (app.files.currentProduct != before) emit q->captionChanged(FromCodePage(app.files.currentProduct));
     return true;
 }
 
@@ -1674,15 +1216,8 @@ void ProductEditor::LoadFromRecord() {
     Impl& m = *d;
     ProductRecord& r = m.app.record;
     const bool wasChanged = r.changed;
-    m.loading = true;
-    for (auto& [e, member] : m.lineFields) e->setText(Q(r.*member));
-    for (auto& [e, member] : m.blockFields) e->setPlainText(JoinedText(r.*member));
-    for (auto& [c, member] : m.flagFields) c->setChecked(r.*member);
-    for (auto& [box, member] : m.rateFields) box->SetText(Q(r.*member));
-    for (auto& cf : m.comboFields) {
-        const int index = cf.combo->findText(Q(r.*cf.member), Qt::MatchExactly);
-        cf.combo->setCurrentIndex(index >= 0 ? index : (cf.placeholder ? 0 : -1));
-    }
+    m.binder->SetLoading(true);
+    m.binder->Load();
     m.FillChoiceList(m.osList, r.Program_OS_Support);
     m.FillChoiceList(m.languageList, r.Program_Language);
     m.LoadLanguages();
@@ -1695,7 +1230,7 @@ void ProductEditor::LoadFromRecord() {
     m.DeriveSupport();
     m.FillAffiliateSites();
     m.FillBackLinkSites();
-    m.loading = false;
+    m.binder->SetLoading(false);
     ClearFlashing();
     if (!m.app.files.currentProduct.empty()) RefreshPadWarnings();
     r.changed = wasChanged;
@@ -1704,35 +1239,8 @@ void ProductEditor::LoadFromRecord() {
 void ProductEditor::StoreToRecord() {
     Impl& m = *d;
     ProductRecord& r = m.app.record;
-    // A text the code page cannot hold (one the program put there, since
-    // typing refuses them) keeps the stored value, and the user is told.
     QStringList refusals;
-    for (auto& [e, member] : m.lineFields) {
-        if (auto bytes = m.Checked(e, e->text(), refusals))
-            r.*member = std::move(*bytes);
-        else
-            m.RestoreText(e, Q(r.*member));
-    }
-    for (auto& [e, member] : m.blockFields) {
-        if (m.Checked(e, e->toPlainText(), refusals))
-            r.*member = SplitText(e->toPlainText());
-        else
-            m.RestoreText(e, JoinedText(r.*member));
-    }
-    for (auto& [c, member] : m.flagFields) r.*member = c->isChecked();
-    for (auto& [box, member] : m.rateFields) {
-        if (auto bytes = m.Checked(box->Edit(), box->Text(), refusals))
-            r.*member = std::move(*bytes);
-        else
-            m.RestoreText(box->Edit(), Q(r.*member));
-    }
-    for (auto& cf : m.comboFields) {
-        const int i = cf.combo->currentIndex();
-        if (i < 0)
-            r.*cf.member = cf.placeholder ? CP(cf.combo->itemText(0)) : std::string();
-        else
-            r.*cf.member = CP(cf.combo->itemText(i));
-    }
+    m.binder->Store(refusals);
     m.StoreChoiceList(m.osList, r.Program_OS_Support);
     m.StoreChoiceList(m.languageList, r.Program_Language);
     refusals += m.StoreLanguages();
@@ -1742,7 +1250,7 @@ void ProductEditor::StoreToRecord() {
                                                : "Single";
 }
 
-void ProductEditor::ShowProgramPage() { d->pages->setCurrentWidget(d->pageWidgets["page.Program"]); }
+void ProductEditor::ShowProgramPage() { d->pages->setCurrentWidget(d->flasher->Page("page.Program")); }
 
 void ProductEditor::ShowEnglishDescription() { d->langTabs->setCurrentIndex(0); }
 
@@ -1755,17 +1263,10 @@ bool ProductEditor::CanLeave() {
 }
 
 bool ProductEditor::ExamineErrors() {
-    Impl& m = *d;
     ClearFlashing();
-    m.flashing.typing = false;
-    std::vector<QString> keys;
-    // In the order the fields appear in the editor.
-    for (const auto& key : m.order)
-        if (ExaminedByExamineErrors(m.fields[key].rule)) keys.push_back(key);
-    for (const auto& key : keys) m.Examine(key);
-    m.Tick();
+    d->flasher->ExamineAll();
     RefreshPadWarnings();
-    return m.flashing.Empty();
+    return d->flasher->Empty();
 }
 
 void ProductEditor::RefreshPadWarnings() {
@@ -1778,7 +1279,8 @@ void ProductEditor::RefreshPadWarnings() {
         lines << QString::fromStdString(PadValidator::FindingLine(f));
     m.padWarnings->clear();
     m.padWarnings->addItems(lines);
-    for (int i = 0; i < m.padWarnings->count(); ++i) m.padWarnings->item(i)->setIcon(m.blinkIcon);
+    for (int i = 0; i < m.padWarnings->count(); ++i)
+        m.padWarnings->item(i)->setIcon(m.flasher->WarningIcon());
     m.padWarningsTitle->setVisible(!lines.isEmpty());
     m.padWarnings->setVisible(!lines.isEmpty());
 }
@@ -1789,21 +1291,8 @@ QStringList ProductEditor::PadWarnings() const {
     return out;
 }
 
-void ProductEditor::ClearFlashing() {
-    Impl& m = *d;
-    m.flashing.Clear();
-    for (auto& [key, f] : m.fields) {
-        if (!f.widget) continue;
-        f.widget->setToolTip(QString());
-        m.SetHighlight(f.widget, false);
-    }
-    m.ApplyIcons();
-}
+void ProductEditor::ClearFlashing() { d->flasher->Clear(); }
 
-QStringList ProductEditor::FlaggedErrors() const {
-    QStringList out;
-    for (const auto& key : d->flashing.Entries()) out << Q(d->flashing.Hint(key));
-    return out;
-}
+QStringList ProductEditor::FlaggedErrors() const { return d->flasher->FlaggedErrors(); }
 
-void ProductEditor::FlashTick() { d->Tick(); }
+void ProductEditor::FlashTick() { d->flasher->Tick(); }
