@@ -1,6 +1,6 @@
 #pragma once
 // The editor's "Descriptions" page: one tab of keywords and descriptions per
-// language, English first (stored in the code page; the others are UTF-16),
+// language, English first (stored in the code page, the others in UTF-8),
 // with buttons that add and delete languages.
 #include <QPointer>
 #include <QString>
