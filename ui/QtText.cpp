@@ -1,5 +1,6 @@
 #include "ui/QtText.h"
 
+#include "catalogue/ProductChecks.h"
 #include "core/text/CodePage.h"
 
 namespace quillon {
@@ -31,6 +32,32 @@ QStringList FromCodePageLines(const std::vector<std::string>& lines) {
     list.reserve(static_cast<qsizetype>(lines.size()));
     for (const auto& line : lines) list << FromCodePage(line);
     return list;
+}
+
+QString FromCodePageText(const std::vector<std::string>& lines) {
+    return FromCodePageLines(lines).join(QLatin1Char('\n'));
+}
+
+std::vector<std::string> ToCodePageLines(const QString& text) {
+    std::vector<std::string> lines;
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(ToCodePage(line));
+    return lines;
+}
+
+// The patterns are taken from the last parentheses of each entry.
+QString QtFileFilter(std::string_view filter) {
+    QStringList entries;
+    for (const auto& e : ParseFileFilter(filter)) {
+        QStringList patterns;
+        for (const auto& p : e.patterns) patterns << QString::fromStdString(p);
+        QString label = QString::fromStdString(e.label);
+        const QString joined = patterns.join(QLatin1Char(' '));
+        if (!label.endsWith(QStringLiteral("(") + joined + QStringLiteral(")")))
+            label += QStringLiteral(" (") + joined + QStringLiteral(")");
+        entries << label;
+    }
+    return entries.join(QStringLiteral(";;"));
 }
 
 } // namespace quillon

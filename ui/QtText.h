@@ -25,5 +25,12 @@ QString FromWideText(const std::u16string& text);
 std::u16string ToWideText(const QString& text);
 // A list of code page lines.
 QStringList FromCodePageLines(const std::vector<std::string>& lines);
+// Code page lines -> one text, the lines joined by '\n'.
+QString FromCodePageText(const std::vector<std::string>& lines);
+// A text -> its code page lines (split at '\n'; none for an empty text). Like
+// ToCodePage it replaces what the code page lacks: check with ToCodePageChecked first.
+std::vector<std::string> ToCodePageLines(const QString& text);
+// A "Label (*.a)|*.a|..." chooser filter -> Qt's "Label (*.a);;..." form.
+QString QtFileFilter(std::string_view filter);
 
 } // namespace quillon
