@@ -11,6 +11,7 @@ namespace quillon {
 
 namespace {
 
+// Indents of the elements: four and eight blanks.
 constexpr std::string_view k4 = "    ";
 constexpr std::string_view k8 = "        ";
 
@@ -134,146 +135,240 @@ std::string ChangeInfoLine(const Lines& changes) {
     return out;
 }
 
-std::string PadFileText(const RunSnapshot& s, const ProductRecord& record, const PadAddresses& a) {
-    PadWriter w;
-    w.Fixed("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>");
-    w.Fixed("<XML_DIZ_INFO>");
-    w.Fixed("<MASTER_PAD_VERSION_INFO>");
-    w.Element(k4, "MASTER_PAD_VERSION", "3.03");
-    w.Element(k4, "MASTER_PAD_EDITOR",
-              Encoded(a.editor + (a.editorUrl.empty() ? std::string() : " " + a.editorUrl)));
-    w.Element(k4, "MASTER_PAD_INFO", Encoded(std::string(kPadInfoText) + a.specUrl));
-    w.Fixed("</MASTER_PAD_VERSION_INFO>");
+namespace {
 
-    w.Fixed("<Company_Info>");
-    w.Element(k8, "Company_Name", Encoded(s.companyName));
-    w.Element(k8, "Address_1", Encoded(s.address1));
-    w.Element(k8, "Address_2", Encoded(s.address2));
-    w.Element(k8, "City_Town", Encoded(s.cityTown));
-    w.Element(k8, "State_Province", Encoded(s.stateProvince));
-    w.Element(k8, "Zip_Postal_Code", Encoded(s.zipPostalCode));
-    w.Element(k8, "Country", Encoded(s.country));
-    w.Element(k8, "Company_WebSite_URL", Encoded(s.companyUrl));
-    w.Fixed("<Contact_Info>");
-    w.Element(k8, "Author_First_Name", Encoded(s.authorFirstName));
-    w.Element(k8, "Author_Last_Name", Encoded(s.authorLastName));
-    w.Element(k8, "Author_Email", Encoded(s.authorEmail));
-    w.Element(k8, "Contact_First_Name", Encoded(s.contactFirstName));
-    w.Element(k8, "Contact_Last_Name", Encoded(s.contactLastName));
-    w.Element(k8, "Contact_Email", Encoded(s.contactEmail));
-    w.Fixed("    </Contact_Info>");
-    w.Fixed("<Support_Info>");
-    w.Element(k8, "Sales_Email", Encoded(s.salesEmail));
-    w.Element(k8, "Support_Email", Encoded(s.supportEmail));
-    w.Element(k8, "General_Email", Encoded(s.generalEmail));
-    w.Element(k8, "Sales_Phone", Encoded(s.salesPhone));
-    w.Element(k8, "Support_Phone", Encoded(s.supportPhone));
-    w.Element(k8, "General_Phone", Encoded(s.generalPhone));
-    w.Element(k8, "Fax_Phone", Encoded(s.faxPhone));
-    w.Fixed("    </Support_Info>");
-    w.Fixed("</Company_Info>");
+// What a row of the layout reads its value from.
+struct PadSource {
+    const RunSnapshot& snapshot;
+    const ProductRecord& record;
+    const PadAddresses& addresses;
+};
 
-    w.Fixed("<Program_Info>");
-    w.Element(k8, "Program_Name", Encoded(s.programName));
-    w.Element(k8, "Program_Version", Encoded(s.programVersion));
-    w.Element(k8, "Program_Release_Month", Encoded(s.releaseMonth));
-    w.Element(k8, "Program_Release_Day", Encoded(s.releaseDay));
-    w.Element(k8, "Program_Release_Year", Encoded(s.releaseYear));
-    w.Element(k8, "Program_Cost_Dollars", Encoded(s.priceDollars));
-    w.Element(k8, "Program_Cost_Other", Encoded(s.priceOther));
-    w.Element(k8, "Program_Cost_Other_Code", Encoded(s.currency));
-    w.Element(k8, "Program_Type", Encoded(s.programType));
-    w.Element(k8, "Program_Release_Status", Encoded(s.releaseStatus));
-    w.Element(k8, "Program_Install_Support", Encoded(s.installSupport));
-    w.Element(k8, "Program_OS_Support", Encoded(s.systemsPad));
-    w.Element(k8, "Program_Language", Encoded(s.allLanguages));
-    w.Fixed("<File_Info>");
-    w.Element(k8, "File_Size_Bytes", Encoded(s.fileSizeBytes));
-    w.Element(k8, "File_Size_K", Encoded(s.fileSizeKB));
-    w.Element(k8, "File_Size_MB", Encoded(s.fileSizeMB));
-    w.Fixed("    </File_Info>");
-    w.Fixed("<Expire_Info>");
-    w.Element(k8, "Has_Expire_Info", Encoded(s.hasExpire));
-    w.Element(k8, "Expire_Count", Encoded(s.expireCount));
-    w.Element(k8, "Expire_Based_On", Encoded(s.expireUnit));
-    w.Element(k8, "Expire_Other_Info", Encoded(s.expireOtherInfo));
-    w.Element(k8, "Expire_Month", Encoded(s.expireMonth));
-    w.Element(k8, "Expire_Day", Encoded(s.expireDay));
-    w.Element(k8, "Expire_Year", Encoded(s.expireYear));
-    w.Fixed("    </Expire_Info>");
-    w.Element(k8, "Program_Change_Info", Encoded(ChangeInfoLine(record.Program_Change_Info)));
-    w.Element(k8, "Program_Specific_Category", Encoded(s.padSpecificCategory));
-    w.Element(k8, "Program_Category_Class", Encoded(s.padCategoryClass));
-    w.Element(k8, "Program_Categories", "");
-    w.Element(k8, "Program_System_Requirements", Encoded(s.requirements));
-    w.Element(k8, "Limitations", Encoded(s.limitations));
-    w.Fixed("</Program_Info>");
+// How a row obtains its element value (already XML text).
+using PadValue = std::string (*)(const PadSource&);
 
-    w.Fixed("<Program_Descriptions>");
+// A snapshot value as XML text.
+template <std::string RunSnapshot::*Field>
+std::string Snap(const PadSource& p) {
+    return Encoded(p.snapshot.*Field);
+}
+
+// A snapshot value written as it is: the fixed "Y"/"N" member marks.
+template <std::string RunSnapshot::*Field>
+std::string Mark(const PadSource& p) {
+    return p.snapshot.*Field;
+}
+
+// The editor, followed by its web address when one is set.
+std::string EditorValue(const PadSource& p) {
+    const PadAddresses& a = p.addresses;
+    return Encoded(a.editor + (a.editorUrl.empty() ? std::string() : " " + a.editorUrl));
+}
+
+// The sentence about PAD files, ending in the address of the format's description.
+std::string PadInfoValue(const PadSource& p) {
+    return Encoded(std::string(kPadInfoText) + p.addresses.specUrl);
+}
+
+std::string ChangeInfoValue(const PadSource& p) {
+    return Encoded(ChangeInfoLine(p.record.Program_Change_Info));
+}
+
+std::string TpaMemberIdValue(const PadSource& p) { return Encoded(p.record.TPA_Member_ID); }
+
+enum class PadRowKind {
+    Line,
+    Element,
+    Descriptions
+};
+
+// One row of the file's layout: a fixed line (with the indent it has in
+// the file), an element with its indent and value (none: written empty),
+// or the place of the language blocks of the descriptions.
+struct PadRow {
+    PadRowKind kind;
+    std::string_view text; // the line, or the element's tag
+    std::string_view indent = {};
+    PadValue value = nullptr;
+};
+
+constexpr PadRow FixedLine(std::string_view line) { return {PadRowKind::Line, line}; }
+constexpr PadRow Element(std::string_view indent, std::string_view tag, PadValue value = nullptr) {
+    return {PadRowKind::Element, tag, indent, value};
+}
+constexpr PadRow kDescriptionBlocks{PadRowKind::Descriptions, {}};
+
+constexpr std::string_view kTpa = "\t    ";
+
+using S = RunSnapshot; // keeps the layout rows on one line each
+
+// The file from its first line to its last, in writing order.
+constexpr PadRow kPadLayout[] = {
+    FixedLine("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"),
+    FixedLine("<XML_DIZ_INFO>"),
+    FixedLine("<MASTER_PAD_VERSION_INFO>"),
+    Element(k4, "MASTER_PAD_VERSION", [](const PadSource&) { return std::string("3.03"); }),
+    Element(k4, "MASTER_PAD_EDITOR", EditorValue),
+    Element(k4, "MASTER_PAD_INFO", PadInfoValue),
+    FixedLine("</MASTER_PAD_VERSION_INFO>"),
+
+    FixedLine("<Company_Info>"),
+    Element(k8, "Company_Name", Snap<&S::companyName>),
+    Element(k8, "Address_1", Snap<&S::address1>),
+    Element(k8, "Address_2", Snap<&S::address2>),
+    Element(k8, "City_Town", Snap<&S::cityTown>),
+    Element(k8, "State_Province", Snap<&S::stateProvince>),
+    Element(k8, "Zip_Postal_Code", Snap<&S::zipPostalCode>),
+    Element(k8, "Country", Snap<&S::country>),
+    Element(k8, "Company_WebSite_URL", Snap<&S::companyUrl>),
+    FixedLine("<Contact_Info>"),
+    Element(k8, "Author_First_Name", Snap<&S::authorFirstName>),
+    Element(k8, "Author_Last_Name", Snap<&S::authorLastName>),
+    Element(k8, "Author_Email", Snap<&S::authorEmail>),
+    Element(k8, "Contact_First_Name", Snap<&S::contactFirstName>),
+    Element(k8, "Contact_Last_Name", Snap<&S::contactLastName>),
+    Element(k8, "Contact_Email", Snap<&S::contactEmail>),
+    FixedLine("    </Contact_Info>"),
+    FixedLine("<Support_Info>"),
+    Element(k8, "Sales_Email", Snap<&S::salesEmail>),
+    Element(k8, "Support_Email", Snap<&S::supportEmail>),
+    Element(k8, "General_Email", Snap<&S::generalEmail>),
+    Element(k8, "Sales_Phone", Snap<&S::salesPhone>),
+    Element(k8, "Support_Phone", Snap<&S::supportPhone>),
+    Element(k8, "General_Phone", Snap<&S::generalPhone>),
+    Element(k8, "Fax_Phone", Snap<&S::faxPhone>),
+    FixedLine("    </Support_Info>"),
+    FixedLine("</Company_Info>"),
+
+    FixedLine("<Program_Info>"),
+    Element(k8, "Program_Name", Snap<&S::programName>),
+    Element(k8, "Program_Version", Snap<&S::programVersion>),
+    Element(k8, "Program_Release_Month", Snap<&S::releaseMonth>),
+    Element(k8, "Program_Release_Day", Snap<&S::releaseDay>),
+    Element(k8, "Program_Release_Year", Snap<&S::releaseYear>),
+    Element(k8, "Program_Cost_Dollars", Snap<&S::priceDollars>),
+    Element(k8, "Program_Cost_Other", Snap<&S::priceOther>),
+    Element(k8, "Program_Cost_Other_Code", Snap<&S::currency>),
+    Element(k8, "Program_Type", Snap<&S::programType>),
+    Element(k8, "Program_Release_Status", Snap<&S::releaseStatus>),
+    Element(k8, "Program_Install_Support", Snap<&S::installSupport>),
+    Element(k8, "Program_OS_Support", Snap<&S::systemsPad>),
+    Element(k8, "Program_Language", Snap<&S::allLanguages>),
+    FixedLine("<File_Info>"),
+    Element(k8, "File_Size_Bytes", Snap<&S::fileSizeBytes>),
+    Element(k8, "File_Size_K", Snap<&S::fileSizeKB>),
+    Element(k8, "File_Size_MB", Snap<&S::fileSizeMB>),
+    FixedLine("    </File_Info>"),
+    FixedLine("<Expire_Info>"),
+    Element(k8, "Has_Expire_Info", Snap<&S::hasExpire>),
+    Element(k8, "Expire_Count", Snap<&S::expireCount>),
+    Element(k8, "Expire_Based_On", Snap<&S::expireUnit>),
+    Element(k8, "Expire_Other_Info", Snap<&S::expireOtherInfo>),
+    Element(k8, "Expire_Month", Snap<&S::expireMonth>),
+    Element(k8, "Expire_Day", Snap<&S::expireDay>),
+    Element(k8, "Expire_Year", Snap<&S::expireYear>),
+    FixedLine("    </Expire_Info>"),
+    Element(k8, "Program_Change_Info", ChangeInfoValue),
+    Element(k8, "Program_Specific_Category", Snap<&S::padSpecificCategory>),
+    Element(k8, "Program_Category_Class", Snap<&S::padCategoryClass>),
+    Element(k8, "Program_Categories"),
+    Element(k8, "Program_System_Requirements", Snap<&S::requirements>),
+    Element(k8, "Limitations", Snap<&S::limitations>),
+    FixedLine("</Program_Info>"),
+
+    FixedLine("<Program_Descriptions>"),
+    kDescriptionBlocks,
+    FixedLine("</Program_Descriptions>"),
+
+    FixedLine("  <Affiliates>"),
+    FixedLine("    <Affiliates_FORM>Y</Affiliates_FORM>"),
+    FixedLine("    <Affiliates_FORM_VER>1.1 12/04/2002</Affiliates_FORM_VER>"),
+    Element(k4, "Affiliates_Regsoft_Order_Page", Snap<&S::regSoftOrderLink>),
+    Element(k4, "Affiliates_Regsoft_Vendor_ID"),
+    Element(k4, "Affiliates_Regsoft_Product_ID", Snap<&S::regSoftId>),
+    Element(k4, "Affiliates_Regsoft_Maximum_Commission_Rate", Snap<&S::regSoftCommission>),
+    Element(k4, "Affiliates_Regnow_Order_Page", Snap<&S::regNowOrderLink>),
+    Element(k4, "Affiliates_Regnow_Vendor_ID", Snap<&S::regNowVendor>),
+    Element(k4, "Affiliates_Regnow_Product_ID", Snap<&S::regNowId>),
+    Element(k4, "Affiliates_Regnow_Maximum_Commission_Rate", Snap<&S::regNowCommission>),
+    Element(k4, "Affiliates_ShareIt_Vendor_ID", Snap<&S::shareItCompanyId>),
+    Element(k4, "Affiliates_ShareIt_Product_ID", Snap<&S::shareItId>),
+    Element(k4, "Affiliates_ShareIt_Maximum_Commission_Rate", Snap<&S::shareItCommission>),
+    Element(k4, "Affiliates_eSellerate_Vendor_ID", Snap<&S::eSellerateCompanyId>),
+    Element(k4, "Affiliates_eSellerate_Product_ID", Snap<&S::eSellerateId>),
+    Element(k4, "Affiliates_eSellerate_Maximum_Commission_Rate", Snap<&S::eSellerateCommission>),
+    FixedLine("  </Affiliates>"),
+
+    FixedLine("<Web_Info>"),
+    FixedLine("<Application_URLs>"),
+    Element(k8, "Application_Info_URL", Snap<&S::infoUrl>),
+    Element(k8, "Application_Order_URL", Snap<&S::orderUrl>),
+    Element(k8, "Application_Screenshot_URL", Snap<&S::screenshotUrl>),
+    Element(k8, "Application_Icon_URL", Snap<&S::iconUrl>),
+    Element(k8, "Application_XML_File_URL", Snap<&S::padUrl>),
+    FixedLine("    </Application_URLs>"),
+    FixedLine("<Download_URLs>"),
+    Element(k8, "Primary_Download_URL", Snap<&S::primaryDownloadUrl>),
+    Element(k8, "Secondary_Download_URL", Snap<&S::secondaryDownloadUrl>),
+    Element(k8, "Additional_Download_URL_1", Snap<&S::additionalDownloadUrl1>),
+    Element(k8, "Additional_Download_URL_2", Snap<&S::additionalDownloadUrl2>),
+    FixedLine("    </Download_URLs>"),
+    FixedLine("</Web_Info>"),
+
+    FixedLine("<Permissions>"),
+    Element(k8, "Distribution_Permissions", Snap<&S::distributionLine>),
+    Element(k8, "EULA", Snap<&S::eulaLine>),
+    FixedLine("</Permissions>"),
+    FixedLine("<ASP>"),
+    FixedLine("    <ASP_FORM>Y</ASP_FORM>"),
+    Element(k4, "ASP_Member", Mark<&S::aspMember>),
+    Element(k4, "ASP_Member_Number", Snap<&S::aspMemberId>),
+    FixedLine("</ASP>"),
+    FixedLine("\t<TPA>"),
+    FixedLine("\t    <TPA_FORM>Y</TPA_FORM>"),
+    Element(kTpa, "TPA_Member", Mark<&S::tpaMember>),
+    Element(kTpa, "TPA_Member_ID", TpaMemberIdValue),
+    FixedLine("\t    <Trial_License_Type>Trialware</Trial_License_Type>"),
+    FixedLine("\t</TPA>"),
+    FixedLine("</XML_DIZ_INFO>"),
+};
+
+// One element of a language's block of descriptions.
+struct DescriptionRow {
+    std::string_view tag;
+    std::u16string SnapshotDescription::*text;
+};
+
+constexpr DescriptionRow kDescriptionLayout[] = {
+    {"Keywords", &SnapshotDescription::keywords},     {"Char_Desc_45", &SnapshotDescription::desc45},
+    {"Char_Desc_80", &SnapshotDescription::desc80},   {"Char_Desc_250", &SnapshotDescription::desc250},
+    {"Char_Desc_450", &SnapshotDescription::desc450}, {"Char_Desc_2000", &SnapshotDescription::desc2000},
+};
+
+// One block per language, named after it, English first.
+void WriteDescriptions(PadWriter& w, const RunSnapshot& s) {
     for (const SnapshotDescription& d : s.descriptions) {
         const std::string name = ElementName(d.language);
         w.Fixed("<" + name + ">");
-        w.Element(k8, "Keywords", EncodedWide(d.keywords));
-        w.Element(k8, "Char_Desc_45", EncodedWide(d.desc45));
-        w.Element(k8, "Char_Desc_80", EncodedWide(d.desc80));
-        w.Element(k8, "Char_Desc_250", EncodedWide(d.desc250));
-        w.Element(k8, "Char_Desc_450", EncodedWide(d.desc450));
-        w.Element(k8, "Char_Desc_2000", EncodedWide(d.desc2000));
+        for (const DescriptionRow& row : kDescriptionLayout) w.Element(k8, row.tag, EncodedWide(d.*row.text));
         w.Fixed("</" + name + ">");
     }
-    w.Fixed("</Program_Descriptions>");
+}
 
-    w.Fixed("  <Affiliates>");
-    w.Fixed("    <Affiliates_FORM>Y</Affiliates_FORM>");
-    w.Fixed("    <Affiliates_FORM_VER>1.1 12/04/2002</Affiliates_FORM_VER>");
-    w.Element(k4, "Affiliates_Regsoft_Order_Page", Encoded(s.regSoftOrderLink));
-    w.Element(k4, "Affiliates_Regsoft_Vendor_ID", "");
-    w.Element(k4, "Affiliates_Regsoft_Product_ID", Encoded(s.regSoftId));
-    w.Element(k4, "Affiliates_Regsoft_Maximum_Commission_Rate", Encoded(s.regSoftCommission));
-    w.Element(k4, "Affiliates_Regnow_Order_Page", Encoded(s.regNowOrderLink));
-    w.Element(k4, "Affiliates_Regnow_Vendor_ID", Encoded(s.regNowVendor));
-    w.Element(k4, "Affiliates_Regnow_Product_ID", Encoded(s.regNowId));
-    w.Element(k4, "Affiliates_Regnow_Maximum_Commission_Rate", Encoded(s.regNowCommission));
-    w.Element(k4, "Affiliates_ShareIt_Vendor_ID", Encoded(s.shareItCompanyId));
-    w.Element(k4, "Affiliates_ShareIt_Product_ID", Encoded(s.shareItId));
-    w.Element(k4, "Affiliates_ShareIt_Maximum_Commission_Rate", Encoded(s.shareItCommission));
-    w.Element(k4, "Affiliates_eSellerate_Vendor_ID", Encoded(s.eSellerateCompanyId));
-    w.Element(k4, "Affiliates_eSellerate_Product_ID", Encoded(s.eSellerateId));
-    w.Element(k4, "Affiliates_eSellerate_Maximum_Commission_Rate", Encoded(s.eSellerateCommission));
-    w.Fixed("  </Affiliates>");
+} // namespace
 
-    w.Fixed("<Web_Info>");
-    w.Fixed("<Application_URLs>");
-    w.Element(k8, "Application_Info_URL", Encoded(s.infoUrl));
-    w.Element(k8, "Application_Order_URL", Encoded(s.orderUrl));
-    w.Element(k8, "Application_Screenshot_URL", Encoded(s.screenshotUrl));
-    w.Element(k8, "Application_Icon_URL", Encoded(s.iconUrl));
-    w.Element(k8, "Application_XML_File_URL", Encoded(s.padUrl));
-    w.Fixed("    </Application_URLs>");
-    w.Fixed("<Download_URLs>");
-    w.Element(k8, "Primary_Download_URL", Encoded(s.primaryDownloadUrl));
-    w.Element(k8, "Secondary_Download_URL", Encoded(s.secondaryDownloadUrl));
-    w.Element(k8, "Additional_Download_URL_1", Encoded(s.additionalDownloadUrl1));
-    w.Element(k8, "Additional_Download_URL_2", Encoded(s.additionalDownloadUrl2));
-    w.Fixed("    </Download_URLs>");
-    w.Fixed("</Web_Info>");
-
-    w.Fixed("<Permissions>");
-    w.Element(k8, "Distribution_Permissions", Encoded(s.distributionLine));
-    w.Element(k8, "EULA", Encoded(s.eulaLine));
-    w.Fixed("</Permissions>");
-    w.Fixed("<ASP>");
-    w.Fixed("    <ASP_FORM>Y</ASP_FORM>");
-    w.Element(k4, "ASP_Member", s.aspMember);
-    w.Element(k4, "ASP_Member_Number", Encoded(s.aspMemberId));
-    w.Fixed("</ASP>");
-    w.Fixed("\t<TPA>");
-    w.Fixed("\t    <TPA_FORM>Y</TPA_FORM>");
-    w.Element("\t    ", "TPA_Member", s.tpaMember);
-    w.Element("\t    ", "TPA_Member_ID", Encoded(record.TPA_Member_ID));
-    w.Fixed("\t    <Trial_License_Type>Trialware</Trial_License_Type>");
-    w.Fixed("\t</TPA>");
-    w.Fixed("</XML_DIZ_INFO>");
+std::string PadFileText(const RunSnapshot& s, const ProductRecord& record, const PadAddresses& a) {
+    const PadSource source{s, record, a};
+    PadWriter w;
+    for (const PadRow& row : kPadLayout) {
+        switch (row.kind) {
+        case PadRowKind::Line: w.Fixed(row.text); break;
+        case PadRowKind::Element:
+            w.Element(row.indent, row.text, row.value ? row.value(source) : std::string());
+            break;
+        case PadRowKind::Descriptions: WriteDescriptions(w, s); break;
+        }
+    }
     return std::move(w.Text());
 }
 

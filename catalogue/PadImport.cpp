@@ -128,46 +128,30 @@ void PadImport::ReopenProduct() {
     files_.OpenProgramData(record_);
 }
 
-PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const Ask& ask) {
-    PadImportOutcome outcome;
-    // A name with '?' in place of characters would file the product under
-    // another name, or over another product.
-    outcome.refusedUtf8 = UnstorableNames(file, true);
-    if (!outcome.refusedUtf8.empty()) return outcome;
-    if (!Prepare(file, outcome)) return outcome;
-    const PadText pad = ReadPadFile(file);
-    const std::string location = PathText(file);
-    record_.Upload_PAD_Location = location;
-
-    // An existing product of the file's company is the base: its local file
-    // paths, affiliate data and registration codes stay.
+void PadImport::BaseOnKnownProduct(const PadText& pad, const std::string& location) {
     const PadNames names = PrescanPad(pad);
     const int knownCompany = LastCompanyNoCase(names.companyName);
-    if (knownCompany >= 0) {
-        catalogue_.SelectCompany(knownCompany);
-        const int knownProduct = LastProductNoCase(names.programName);
-        if (knownProduct >= 0) {
-            catalogue_.SelectProduct(knownProduct);
-            catalogue_.RequestSelectedProduct();
-            files_.OpenProgramData(record_);
-            record_.ClearSomeProgramData();
-            record_.Upload_PAD_Location = location;
-        }
-    }
+    if (knownCompany < 0) return;
+    catalogue_.SelectCompany(knownCompany);
+    const int knownProduct = LastProductNoCase(names.programName);
+    if (knownProduct < 0) return;
+    catalogue_.SelectProduct(knownProduct);
+    catalogue_.RequestSelectedProduct();
+    files_.OpenProgramData(record_);
+    record_.ClearSomeProgramData();
+    record_.Upload_PAD_Location = location;
+}
 
+void PadImport::ApplyFile(const PadText& pad, PadImportOutcome& outcome) {
     for (const std::string& name : ApplyPadText(record_, pad, &outcome.lost))
         if (files_.hooks.languageAdded) files_.hooks.languageAdded(name);
     record_.versionChanged = false;
+}
 
-    if (record_.Program_Name.empty() || record_.Program_Version.empty() ||
-        RIS(record_.Program_Name).empty()) {
-        outcome.message = std::string(ProductFiles::kEnterNameAndVersion);
-        return outcome;
-    }
-    if (RIS(record_.Company_Name).empty()) {
-        outcome.message = std::string(kNoCompanyName);
-        return outcome;
-    }
+std::string PadImport::ImportRefusal() {
+    if (record_.Program_Name.empty() || record_.Program_Version.empty() || RIS(record_.Program_Name).empty())
+        return std::string(ProductFiles::kEnterNameAndVersion);
+    if (RIS(record_.Company_Name).empty()) return std::string(kNoCompanyName);
     // A value that would not read back as itself is refused before anything
     // is created; descriptions take the form they are read back in.
     ProductFiles::NormaliseDescriptions(record_);
@@ -178,12 +162,11 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
         if (std::string p = ProductFiles::NameProblem(what, *name); !p.empty())
             problems.push_back(std::move(p));
     if (problems.empty()) problems = ProductFiles::StorageProblems(record_);
-    if (!problems.empty()) {
-        outcome.message = std::string(kNotImported) + "\n" + ProductFiles::ProblemText(problems);
-        return outcome;
-    }
+    if (!problems.empty()) return std::string(kNotImported) + "\n" + ProductFiles::ProblemText(problems);
+    return {};
+}
 
-    // The company: selected when known, else created as by New company.
+bool PadImport::SelectOrCreateCompany(PadImportOutcome& outcome) {
     const int company = LastCompanyNoCase(record_.Company_Name);
     if (company >= 0) {
         catalogue_.SelectCompany(company);
@@ -191,38 +174,37 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
         const Outcome created = catalogue_.NewCompany(record_.Company_Name);
         if (!created.done) {
             outcome.message = created.message.empty() ? std::string(kNoCompanyName) : created.message;
-            return outcome;
+            return false;
         }
         outcome.companyCreated = true;
     }
     outcome.company = catalogue_.Companies()[static_cast<size_t>(catalogue_.SelectedCompany())];
-    record_.Version_Submitted.clear();
+    return true;
+}
 
-    // An existing product: overwritten only on Yes.
-    const int existing = LastProductNoCase(record_.Program_Name);
-    if (existing >= 0) {
-        const ProductRow row = catalogue_.Products()[static_cast<size_t>(existing)];
-        const bool yes = ask && ask(OverwriteQuestion(row.version, record_.Program_Version));
-        catalogue_.SelectProduct(existing);
-        record_.Version_Submitted = row.versionSubmitted;
-        outcome.product = row.name;
-        if (!yes) return outcome;
-        record_.padImported = true;
-        {
-            FlagGuard importSave(record_.importSave, true, false);
-            outcome.message = files_.Save(record_);
-        }
-        if (!outcome.message.empty()) return outcome;
-        catalogue_.ShowListOfProducts();
-        catalogue_.SelectProduct(LastProductNoCase(record_.Program_Name));
-        outcome.done = true;
-        outcome.product = record_.Program_Name;
-        outcome.status = std::string(kImported);
-        return outcome;
+void PadImport::OverwriteProduct(int existing, const Ask& ask, PadImportOutcome& outcome) {
+    const ProductRow row = catalogue_.Products()[static_cast<size_t>(existing)];
+    const bool yes = ask && ask(OverwriteQuestion(row.version, record_.Program_Version));
+    catalogue_.SelectProduct(existing);
+    record_.Version_Submitted = row.versionSubmitted;
+    outcome.product = row.name;
+    if (!yes) return;
+    record_.padImported = true;
+    {
+        FlagGuard importSave(record_.importSave, true, false);
+        outcome.message = files_.Save(record_);
     }
+    if (!outcome.message.empty()) return;
+    catalogue_.ShowListOfProducts();
+    catalogue_.SelectProduct(LastProductNoCase(record_.Program_Name));
+    outcome.done = true;
+    outcome.product = record_.Program_Name;
+    outcome.status = std::string(kImported);
+}
 
-    // A new product, written whole by one save: a crash leaves all of it or
-    // none of it (never a listed product without its descriptions).
+bool PadImport::CreateProduct(PadImportOutcome& outcome) {
+    // Written whole by one save: a crash leaves all of it or none of it
+    // (never a listed product without its descriptions).
     record_.padImported = true;
     files_.currentCompany = outcome.company;
     files_.currentProduct = record_.Program_Name;
@@ -237,27 +219,58 @@ PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const A
         } keep{files_.hooks.requestSelectedProduct};
         outcome.message = files_.Save(record_);
     }
-    if (!outcome.message.empty()) return outcome;
+    if (!outcome.message.empty()) return false;
     catalogue_.ShowListOfProducts();
     catalogue_.SelectProduct(LastProductNoCase(record_.Program_Name));
     catalogue_.RequestSelectedProduct();
-    const auto productPasswords = files_.ProductFile(kPasswordFile);
-    const auto companyPasswords = files_.CompanyFile(kPasswordFile);
-    if (!IsRegularFile(productPasswords) && IsRegularFile(companyPasswords))
-        SaveFileString(productPasswords, LoadFileAsString(companyPasswords), 0600);
+    CopyCompanyPasswords();
     outcome.done = true;
     outcome.productCreated = true;
     outcome.product = files_.currentProduct;
     outcome.status = std::string(kImported);
     ReopenProduct();
+    return true;
+}
 
-    // Site accounts left beside the PAD file by a submission data file.
+void PadImport::CopyCompanyPasswords() {
+    const auto productPasswords = files_.ProductFile(kPasswordFile);
+    const auto companyPasswords = files_.CompanyFile(kPasswordFile);
+    if (!IsRegularFile(productPasswords) && IsRegularFile(companyPasswords))
+        SaveFileString(productPasswords, LoadFileAsString(companyPasswords), 0600);
+}
+
+void PadImport::ImportAccountsBeside(const std::string& location, PadImportOutcome& outcome) {
     const auto submission = ResolveNoCase(std::filesystem::path(location).parent_path(), kSubmissionFile);
     if (lookForAccounts_ && importAccounts && IsRegularFile(submission) && importAccounts(submission)) {
         outcome.accountsImported = true;
         outcome.message = files_.Save(record_);
         ReopenProduct();
     }
+}
+
+PadImportOutcome PadImport::ImportPad(const std::filesystem::path& file, const Ask& ask) {
+    PadImportOutcome outcome;
+    // A name with '?' in place of characters would file the product under
+    // another name, or over another product.
+    outcome.refusedUtf8 = UnstorableNames(file, true);
+    if (!outcome.refusedUtf8.empty()) return outcome;
+    if (!Prepare(file, outcome)) return outcome;
+    const PadText pad = ReadPadFile(file);
+    const std::string location = PathText(file);
+    record_.Upload_PAD_Location = location;
+
+    BaseOnKnownProduct(pad, location);
+    ApplyFile(pad, outcome);
+    outcome.message = ImportRefusal();
+    if (!outcome.message.empty()) return outcome;
+
+    if (!SelectOrCreateCompany(outcome)) return outcome;
+    record_.Version_Submitted.clear();
+    if (const int existing = LastProductNoCase(record_.Program_Name); existing >= 0) {
+        OverwriteProduct(existing, ask, outcome);
+        return outcome;
+    }
+    if (CreateProduct(outcome)) ImportAccountsBeside(location, outcome);
     return outcome;
 }
 

@@ -115,6 +115,29 @@ private:
     // The refusal of names the code page cannot hold (UTF-8), empty when
     // both can be stored. Only the names the import would store are asked.
     static std::string UnstorableNames(const std::filesystem::path& file, bool product);
+    // The steps of Import PAD, in order.
+    // Opens the product of the file's company and name, when the catalogue
+    // has it, as the base: its local file paths, affiliate data and
+    // registration codes stay.
+    void BaseOnKnownProduct(const PadText& pad, const std::string& location);
+    // Fills the record from the file; languages it adds are announced.
+    void ApplyFile(const PadText& pad, PadImportOutcome& outcome);
+    // Why the values read cannot be imported, empty when they can: no
+    // program name, version or company name, or a value that would not read
+    // back as itself (the descriptions are normalised first).
+    std::string ImportRefusal();
+    // Selects the record's company, or creates it as New company does;
+    // false (with the message set) when it cannot be created.
+    bool SelectOrCreateCompany(PadImportOutcome& outcome);
+    // The product exists: saved over it only when ask answers Yes.
+    void OverwriteProduct(int existing, const Ask& ask, PadImportOutcome& outcome);
+    // A new product, written whole by one save; false when the save failed.
+    bool CreateProduct(PadImportOutcome& outcome);
+    // The company's site passwords, for a product that has none of its own.
+    void CopyCompanyPasswords();
+    // Site accounts left beside the PAD file by a submission data file.
+    void ImportAccountsBeside(const std::string& location, PadImportOutcome& outcome);
+
     int LastCompanyNoCase(std::string_view name) const;
     int LastProductNoCase(std::string_view name) const;
     void ReopenProduct();

@@ -128,26 +128,48 @@ void ResumeFiles::SaveResumeInfo(const ResumeData& data) {
     lastSnapshot_ = std::move(snapshot);
 }
 
-ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, ResumeData& data,
-                                                    SiteListCells* list) {
-    // The contents: from the snapshot when there is a sound one, else from
-    // the six files (written by hand or by an older program). A snapshot
-    // that differs from the files belongs to an interrupted save, which
-    // is completed here.
-    OpenResult result;
-    const fs::path snapshotPath = ResolveNoCase(folder, kSnapshotFile);
-    ParsedSnapshot parsed;
-    if (Exists(snapshotPath)) {
-        parsed = ParseSnapshot(LoadFileAsString(snapshotPath));
-        if (!parsed.contents) result.notice = std::string(kSnapshotDamaged) + " (" + parsed.why + ").";
+namespace {
+
+// The texts of the six files as a resume reads them, and which of them are
+// there.
+class StoredFiles {
+public:
+    // From the snapshot when there is a sound one, else from the six files
+    // (written by hand or by an older program). A snapshot that differs from
+    // the files belongs to an interrupted save, which is completed here.
+    // notice says why a damaged snapshot was left aside.
+    StoredFiles(const fs::path& folder, std::string& notice) {
+        const fs::path snapshotPath = ResolveNoCase(folder, ResumeFiles::kSnapshotFile);
+        ParsedSnapshot parsed;
+        if (Exists(snapshotPath)) {
+            parsed = ParseSnapshot(LoadFileAsString(snapshotPath));
+            if (!parsed.contents)
+                notice = std::string(ResumeFiles::kSnapshotDamaged) + " (" + parsed.why + ").";
+        }
+        if (parsed.contents) {
+            contents_ = std::move(*parsed.contents);
+            CompleteInterruptedSave(folder);
+        } else {
+            for (std::string_view name : kFiles) {
+                const fs::path path = ResolveNoCase(folder, name);
+                present_[std::string(name)] = Exists(path);
+                contents_[std::string(name)] = LoadFileAsString(path);
+            }
+        }
     }
-    std::optional<Contents>& contents = parsed.contents;
-    std::map<std::string, bool, std::less<>> present;
-    if (contents) {
+
+    // The lines of a file; none when it is not there.
+    std::optional<Lines> LinesOf(std::string_view name) {
+        if (!present_[std::string(name)]) return std::nullopt;
+        return SplitLines(contents_[std::string(name)]);
+    }
+
+private:
+    void CompleteInterruptedSave(const fs::path& folder) {
         for (std::string_view name : kFiles) {
             const fs::path path = ResolveNoCase(folder, name);
-            present[std::string(name)] = true;
-            const std::string& text = (*contents)[std::string(name)];
+            present_[std::string(name)] = true;
+            const std::string& text = contents_[std::string(name)];
             if (!Exists(path) || LoadFileAsString(path) != text) {
                 try {
                     ReplaceRecordFile(path, text, RecordSync::Disk);
@@ -156,71 +178,71 @@ ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, Resu
                 }
             }
         }
-    } else {
-        contents.emplace();
-        for (std::string_view name : kFiles) {
-            const fs::path path = ResolveNoCase(folder, name);
-            present[std::string(name)] = Exists(path);
-            (*contents)[std::string(name)] = LoadFileAsString(path);
-        }
     }
-    auto lines = [&](std::string_view name) -> std::optional<Lines> {
-        if (!present[std::string(name)]) return std::nullopt;
-        return SplitLines((*contents)[std::string(name)]);
-    };
 
-    // 1.
-    data.resuming = true;
-    data.queue.clear();
-    data.httpErrors.clear();
-    data.pending.clear();
-    // 2.
-    if (auto pending = lines(ResumeData::kPendingFile)) data.pending = std::move(*pending);
-    // 3.
+    Contents contents_;
+    std::map<std::string, bool, std::less<>> present_;
+};
+
+// The queue from the saved sites. With a list: only the sites that have a
+// row there, those rows ticked and every other row unticked.
+void RestoreQueue(ResumeData& data, std::optional<Lines> sites, SiteListCells* list) {
     if (list) {
         for (int row = 0; row < list->RowCount(); ++row) list->SetChecked(row, false);
     }
-    if (auto sites = lines(ResumeData::kSitesFile)) {
-        for (std::string& site : *sites) {
-            if (!list) {
-                data.queue.push_back(std::move(site));
-                continue;
-            }
-            bool found = false;
-            for (int row = 0; row < list->RowCount(); ++row) {
-                if (list->RowName(row) == site) {
-                    list->SetChecked(row, true);
-                    found = true;
-                }
-            }
-            if (found) data.queue.push_back(std::move(site));
+    if (!sites) return;
+    for (std::string& site : *sites) {
+        if (!list) {
+            data.queue.push_back(std::move(site));
+            continue;
         }
+        bool found = false;
+        for (int row = 0; row < list->RowCount(); ++row) {
+            if (list->RowName(row) == site) {
+                list->SetChecked(row, true);
+                found = true;
+            }
+        }
+        if (found) data.queue.push_back(std::move(site));
     }
-    // 4.
-    const Lines resume = lines(ResumeData::kResumeFile).value_or(Lines{});
+}
+
+// A line of resume.dat as an int.
+std::optional<int> IntLine(const std::string& line) {
+    const auto number = WholeNumber(line);
+    if (!number || *number < INT_MIN || *number > INT_MAX) return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+// resume.dat: the stage and, at the main and final submit, the page's
+// counters, its progress and the statistics. False when the stage or the
+// progress is not a whole number.
+bool RestoreProgress(ResumeData& data, const Lines& resume) {
     size_t at = 0;
     auto next = [&]() -> std::string { return at < resume.size() ? resume[at++] : std::string(); };
-    const auto stage = WholeNumber(next());
-    if (!stage || *stage < INT_MIN || *stage > INT_MAX)
-        return {false, std::string(kUnreadableMessage), result.notice};
-    data.stage = static_cast<int>(*stage);
-    if (data.stage == ResumeData::kMainSubmit || data.stage == ResumeData::kFinalSubmit) {
-        StagePage& page = data.CurrentPage();
-        page.left = next();
-        page.processed = next();
-        page.successful = next();
-        const auto progress = WholeNumber(next());
-        if (!progress || *progress < INT_MIN || *progress > INT_MAX)
-            return {false, std::string(kUnreadableMessage), result.notice};
-        page.progress = static_cast<int>(*progress);
-        for (auto& value : data.statistics.values) {
-            if (at >= resume.size()) break;
-            if (auto number = WholeNumber(next())) value = *number;
-        }
+    const auto stage = IntLine(next());
+    if (!stage) return false;
+    data.stage = *stage;
+    if (data.stage != ResumeData::kMainSubmit && data.stage != ResumeData::kFinalSubmit) return true;
+    StagePage& page = data.CurrentPage();
+    page.left = next();
+    page.processed = next();
+    page.successful = next();
+    const auto progress = IntLine(next());
+    if (!progress) return false;
+    page.progress = *progress;
+    for (auto& value : data.statistics.values) {
+        if (at >= resume.size()) break;
+        if (auto number = WholeNumber(next())) value = *number;
     }
-    // 5. The lists that receive the saved rows are emptied first (at stage
-    // 2 the main-submit ones), so a resume never doubles rows already
-    // shown; at stages other than 1 the final-submit lists are emptied too.
+    return true;
+}
+
+// The saved log and detail rows, into the lists of the current stage.
+void RestoreRows(ResumeData& data, std::optional<Lines> log, std::optional<Lines> details) {
+    // The lists that receive the saved rows are emptied first (at stage 2
+    // the main-submit ones), so a resume never doubles rows already shown;
+    // at stages other than 1 the final-submit lists are emptied too.
     StagePage& target = data.CurrentPage();
     target.log.clear();
     target.details.clear();
@@ -228,20 +250,35 @@ ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, Resu
         data.finalSubmit.log.clear();
         data.finalSubmit.details.clear();
     }
-    // 6. Rows are appended at the bottom, in file order; an incomplete row
-    // at the end of a file is dropped.
-    if (auto log = lines(ResumeData::kLogFile)) {
+    // Rows are appended at the bottom, in file order; an incomplete row at
+    // the end of a file is dropped.
+    if (log) {
         for (size_t i = 0; i + 3 <= log->size(); i += 3)
             target.log.push_back(LogRow{(*log)[i], (*log)[i + 1], (*log)[i + 2]});
     }
-    // 7.
-    if (auto details = lines(ResumeData::kDetailsFile)) {
+    if (details) {
         for (size_t i = 0; i + 4 <= details->size(); i += 4)
             target.details.push_back(
                 DetailRow{(*details)[i], (*details)[i + 1], (*details)[i + 2], (*details)[i + 3]});
     }
-    // 8.
-    if (auto errors = lines(ResumeData::kHttpErrorsFile)) data.httpErrors = std::move(*errors);
+}
+
+} // namespace
+
+ResumeFiles::OpenResult ResumeFiles::OpenResumeInfo(const fs::path& folder, ResumeData& data,
+                                                    SiteListCells* list) {
+    OpenResult result;
+    StoredFiles files(folder, result.notice);
+    data.resuming = true;
+    data.queue.clear();
+    data.httpErrors.clear();
+    data.pending.clear();
+    if (auto pending = files.LinesOf(ResumeData::kPendingFile)) data.pending = std::move(*pending);
+    RestoreQueue(data, files.LinesOf(ResumeData::kSitesFile), list);
+    if (!RestoreProgress(data, files.LinesOf(ResumeData::kResumeFile).value_or(Lines{})))
+        return {false, std::string(kUnreadableMessage), result.notice};
+    RestoreRows(data, files.LinesOf(ResumeData::kLogFile), files.LinesOf(ResumeData::kDetailsFile));
+    if (auto errors = files.LinesOf(ResumeData::kHttpErrorsFile)) data.httpErrors = std::move(*errors);
     return result;
 }
 

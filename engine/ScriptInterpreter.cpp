@@ -339,8 +339,6 @@ CommandsOutcome ScriptInterpreter::RunCommandsOnAnswer(const Lines& commands, st
 bool ScriptInterpreter::RunCommand(const std::string& commandLine, const std::string& argument) {
     const std::string command = UpperCase(Trimmed(commandLine));
     bool ok = true;
-    std::string text;
-    int slot = 0;
 
     if (command == "FINDTEXT") {
         const std::size_t at = FindFolded(page_, Substitute(argument));
@@ -367,64 +365,16 @@ bool ScriptInterpreter::RunCommand(const std::string& commandLine, const std::st
     } else if (command == "UNSMART") {
         page_ = Unsmart(page_, Substitute(argument));
     } else if (command == "FINDFORM") {
-        auto number = ParsePageNumber(argument);
-        if (!number) throw std::invalid_argument("the form number is not a whole number");
-        Lines foundNames, foundValues;
-        const FormInfo info = ExtractForm(page_, foundNames, foundValues, *number);
-        ok = !foundNames.empty();
-        if (ok) {
-            names = std::move(foundNames);
-            values = std::move(foundValues);
-            formAction = info.action;
-            formMethod = info.method;
-            formFound = true;
-        } else {
-            names.clear();
-            values.clear();
-        }
+        ok = FindFormCommand(argument);
     } else if (command == "EXTRACT") {
-        ok = SplitSlot(argument, text, slot);
-        if (ok) {
-            std::string value;
-            const std::size_t n = std::min(names.size(), values.size());
-            for (std::size_t i = n; i-- > 0;)
-                if (SameTextNoCase(names[i], text)) {
-                    value = values[i];
-                    break;
-                }
-            StoreSlot(slot, value);
-        }
+        ok = ExtractCommand(argument);
     } else if (command == "EXTRACTTEXT" || command == "EXTRACTTEXTBEFORE" || command == "CLEANEXTRACTTEXT" ||
                command == "CLEANEXTRACTTEXTBEFORE") {
-        ok = SplitSlot(argument, text, slot);
-        if (ok) {
-            const std::string find = Substitute(text);
-            const bool last = command.ends_with("BEFORE");
-            const std::size_t at = last ? RFindFolded(page_, find) : FindFolded(page_, find);
-            ok = at != std::string::npos;
-            if (ok) {
-                std::string value = ValueAfter(page_, at + find.size());
-                if (command.starts_with("CLEAN")) value = CleanValue(value);
-                StoreSlot(slot, value);
-            }
-        }
+        ok = ExtractTextCommand(command, argument);
     } else if (command == "FINDVERSION" || command == "FINDVERSIONCUTBEFORE") {
-        const std::string find = Substitute(argument);
-        auto found = FindVersion(page_, find);
-        ok = found.has_value();
-        if (ok) {
-            if (command == "FINDVERSION")
-                page_.erase(0, found->occurrence);
-            else
-                page_.resize(found->occurrence + find.size());
-        }
+        ok = FindVersionCommand(command, argument);
     } else if (command == "EXTRACTVERSION") {
-        ok = SplitSlot(argument, text, slot);
-        if (ok) {
-            auto found = FindVersion(page_, Substitute(text));
-            ok = found.has_value();
-            if (ok) StoreSlot(slot, found->version);
-        }
+        ok = ExtractVersionCommand(argument);
     } else if (command == "RELOADHTML") {
         ok = !lastCheckedAnswer.empty();
         if (ok) page_ = lastCheckedAnswer;
@@ -441,6 +391,75 @@ bool ScriptInterpreter::RunCommand(const std::string& commandLine, const std::st
     }
     if (!ok) Log("Page command " + command + " " + argument + " failed");
     return ok;
+}
+
+bool ScriptInterpreter::FindFormCommand(const std::string& argument) {
+    auto number = ParsePageNumber(argument);
+    if (!number) throw std::invalid_argument("the form number is not a whole number");
+    Lines foundNames, foundValues;
+    const FormInfo info = ExtractForm(page_, foundNames, foundValues, *number);
+    if (foundNames.empty()) {
+        names.clear();
+        values.clear();
+        return false;
+    }
+    names = std::move(foundNames);
+    values = std::move(foundValues);
+    formAction = info.action;
+    formMethod = info.method;
+    formFound = true;
+    return true;
+}
+
+bool ScriptInterpreter::ExtractCommand(const std::string& argument) {
+    std::string field;
+    int slot = 0;
+    if (!SplitSlot(argument, field, slot)) return false;
+    // The last field of that name; none stores an empty value.
+    std::string value;
+    const std::size_t n = std::min(names.size(), values.size());
+    for (std::size_t i = n; i-- > 0;)
+        if (SameTextNoCase(names[i], field)) {
+            value = values[i];
+            break;
+        }
+    StoreSlot(slot, value);
+    return true;
+}
+
+bool ScriptInterpreter::ExtractTextCommand(const std::string& command, const std::string& argument) {
+    std::string text;
+    int slot = 0;
+    if (!SplitSlot(argument, text, slot)) return false;
+    const std::string find = Substitute(text);
+    const bool last = command.ends_with("BEFORE");
+    const std::size_t at = last ? RFindFolded(page_, find) : FindFolded(page_, find);
+    if (at == std::string::npos) return false;
+    std::string value = ValueAfter(page_, at + find.size());
+    if (command.starts_with("CLEAN")) value = CleanValue(value);
+    StoreSlot(slot, value);
+    return true;
+}
+
+bool ScriptInterpreter::FindVersionCommand(const std::string& command, const std::string& argument) {
+    const std::string find = Substitute(argument);
+    auto found = FindVersion(page_, find);
+    if (!found) return false;
+    if (command == "FINDVERSION")
+        page_.erase(0, found->occurrence);
+    else
+        page_.resize(found->occurrence + find.size());
+    return true;
+}
+
+bool ScriptInterpreter::ExtractVersionCommand(const std::string& argument) {
+    std::string text;
+    int slot = 0;
+    if (!SplitSlot(argument, text, slot)) return false;
+    auto found = FindVersion(page_, Substitute(text));
+    if (!found) return false;
+    StoreSlot(slot, found->version);
+    return true;
 }
 
 bool ScriptInterpreter::CheckOutcome(const std::filesystem::path& answerFile, std::string_view successText,

@@ -30,6 +30,7 @@
 //     under way finishes, its time-out clock stopped); Skip and Stop abort
 //     the request under way at once.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -216,6 +217,19 @@ private:
     };
 
     void RunStart();
+    // The steps of RunStart.
+    // The run's records (and resume files, unless a CAPTCHA run); the run
+    // date, which a resumed submission pass takes from its earlier run.
+    std::chrono::year_month_day OpenRunRecords();
+    // Link validation before a submission pass; false when it did not pass.
+    bool LinksValidated();
+    // The run order and its lanes; with mutex_ held.
+    void SetUpLanes();
+    // The lists and counters at the start; with mutex_ held.
+    void ResetCounters();
+    // The product and run stages of the variables, computed once, and the
+    // files to upload.
+    void PrepareVariables(const std::chrono::year_month_day& date);
     void RunLane(Lane& lane);
     void RunEnd();
     // The counters, records and resume files after a site ended.
