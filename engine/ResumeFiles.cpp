@@ -86,6 +86,15 @@ std::optional<long long> WholeNumber(std::string_view line) {
     return value;
 }
 
+// The text of one record file: the lines joined with CR LF. A last line that
+// is empty gets its CR LF as well, or it would not read back (an HTTP error
+// without a reason text, a detail row whose last cell is empty).
+std::string RecordText(const Lines& lines) {
+    std::string text = JoinLines(lines);
+    if (!lines.empty() && lines.back().empty()) text += "\r\n";
+    return text;
+}
+
 bool Exists(const fs::path& path) {
     std::error_code ec;
     return fs::exists(path, ec);
@@ -97,8 +106,8 @@ ResumeFiles::ResumeFiles(fs::path folder, RecordSync sync) : folder_(std::move(f
 
 void ResumeFiles::SaveResumeInfo(const ResumeData& data) {
     const std::array<std::string, 6> texts{
-        JoinLines(data.LogLines()),    JoinLines(data.DetailLines()),  JoinLines(data.SiteLines()),
-        JoinLines(data.ResumeLines()), JoinLines(data.PendingLines()), JoinLines(data.HttpErrorLines()),
+        RecordText(data.LogLines()),    RecordText(data.DetailLines()),  RecordText(data.SiteLines()),
+        RecordText(data.ResumeLines()), RecordText(data.PendingLines()), RecordText(data.HttpErrorLines()),
     };
     std::string snapshot = MakeSnapshot(texts);
 

@@ -142,6 +142,44 @@ TEST(ResumeFilesTest, StageOneRoundTripTicksAndQueuesTheListedSitesInFileOrder) 
     EXPECT_TRUE(opened.finalSubmit.log.empty());
 }
 
+// Lists whose last line is empty read back whole: an HTTP error without a
+// reason text (HTTP/2 has none), a detail row or log row whose last cell is
+// empty, a pending list of one empty name. Found by the resume-files fuzzer.
+TEST(ResumeFilesTest, ListsEndingInAnEmptyLineReadBackWhole) {
+    struct Case {
+        const char* name;
+        void (*change)(ResumeData&);
+    };
+    const Case cases[] = {
+        {"http error without reason",
+         [](ResumeData& d) {
+             d.httpErrors = {"Gamma", "Bad", "Delta", ""};
+         }},
+        {"detail row with empty result",
+         [](ResumeData& d) {
+             d.mainSubmit.details.push_back({"10:03:04", "Delta", "Submitting", ""});
+         }},
+        {"log row with empty state",
+         [](ResumeData& d) {
+             d.mainSubmit.log.push_back({"10:03:04", "Delta", ""});
+         }},
+        {"one empty pending name", [](ResumeData& d) { d.pending = {""}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        ResumeData saved = Stage1();
+        c.change(saved);
+        ResumeFiles(tree / "Resume", RecordSync::System).SaveResumeInfo(saved);
+        ResumeData opened;
+        ASSERT_TRUE(ResumeFiles::OpenResumeInfo(tree / "Resume", opened).ok);
+        EXPECT_EQ(opened.httpErrors, saved.httpErrors);
+        EXPECT_EQ(opened.mainSubmit.details, saved.mainSubmit.details);
+        EXPECT_EQ(opened.mainSubmit.log, saved.mainSubmit.log);
+        EXPECT_EQ(opened.pending, saved.pending);
+    }
+}
+
 TEST(ResumeFilesTest, StageThreeOpensEveryLogRowIntoTheFinalSubmitList) {
     TempTree tree;
     ResumeFiles(tree / "Resume").SaveResumeInfo(Stage3());
