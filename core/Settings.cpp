@@ -72,6 +72,9 @@ const SettingKey kKeys[] = {
     Text("PAD_Editor_URL", &S::PAD_Editor_URL, "http://www.padgen.org"),
     Text("PAD_Info_URL", &S::PAD_Info_URL, "http://www.asp-shareware.org/pad"),
     Text("Connection_Test_URL", &S::Connection_Test_URL, "http://www.example.com/"),
+    Text("Database_Server", &S::Database_Server),
+    Text("Database_Account", &S::Database_Account),
+    Text("Database_Key", &S::Database_Key),
 };
 
 // Decimal text with an optional sign; blanks around it are allowed.

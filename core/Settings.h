@@ -61,6 +61,12 @@ struct Settings {
     // The plain-text document fetched by the Preferences connection test;
     // the test passes when its first line is "COMPLETE".
     std::string Connection_Test_URL = "http://www.example.com/";
+    // The site database server ("https://host/base"; requests go to its
+    // /getdbfile.php) and the user's account there. The key is a secret
+    // like the passwords above: kept in Prefs.ini only, never shown.
+    std::string Database_Server;
+    std::string Database_Account;
+    std::string Database_Key;
 
     // The defaults, with the four *_Dir folders set to folderPath (the data
     // folder path with its trailing '/').

@@ -1,9 +1,11 @@
 // quillon-cli sites list | member SITE EXT | choose --company C --product P SITE=NAME...
+//             | update [--server URL --account NAME --key KEY]
 #include <iostream>
 
 #include "app/cli/Commands.h"
 #include "categories/CategoryChoice.h"
 #include "sites/PackageMembers.h"
+#include "sites/SiteDatabaseUpdate.h"
 #include "sites/SiteTable.h"
 
 namespace quillon::cli {
@@ -23,7 +25,14 @@ constexpr const char* kHelp =
     "  choose --company C --product P SITE=CATEGORY...\n"
     "                   chooses the product's category at each site (a name of\n"
     "                   the site's list; SITE=- clears the choice) and saves\n"
-    "                   the product\n";
+    "                   the product\n"
+    "  update [--server URL] [--account NAME] [--key KEY] [--timeout SECONDS]\n"
+    "                   brings the site database up to date from the database\n"
+    "                   server: one line per step on stdout, failed requests and\n"
+    "                   errors on stderr, the outcome last; exit 0 when the update\n"
+    "                   succeeded, 1 when it failed. Without the options the\n"
+    "                   Database_Server, Database_Account and Database_Key\n"
+    "                   settings are used; requests time out after 60 seconds\n";
 
 // The site table as start-up leaves it: the index, less the sites whose
 // package is missing or empty. Packages are read straight from the archive.
@@ -112,6 +121,80 @@ int Choose(const std::vector<std::string>& args, const GlobalOptions& options) {
     return 0;
 }
 
+// Progress of the update as lines: the status texts on stdout, failures on stderr.
+class UpdatePrinter : public SiteUpdateEvents {
+public:
+    void Status(const std::string& text) override { Line(std::cout, text); }
+    void Counters(int total, int downloaded) override {
+        if (downloaded == lastDownloaded_ || downloaded == 0) return;
+        lastDownloaded_ = downloaded;
+        Line(std::cout, "Downloaded Sites: " + std::to_string(downloaded) + " of " + std::to_string(total));
+    }
+    void AttemptFailed(const std::string& file, const std::string& reason) override {
+        Line(std::cerr, "failed: " + file + ": " + reason);
+    }
+    void Error(const std::string& message) override { Line(std::cerr, "error: " + message); }
+    bool AskNewVersion(const std::string& question) override {
+        // No one to answer here: the update goes on.
+        Line(std::cout, question);
+        return false;
+    }
+
+private:
+    static void Line(std::ostream& out, const std::string& text) {
+        std::string line = ToUtf8(text);
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        out << line << std::endl;
+    }
+    int lastDownloaded_ = 0;
+};
+
+void PrintNames(const char* title, const std::vector<std::string>& names) {
+    std::cout << title << names.size() << '\n';
+    for (const auto& name : names) std::cout << "  " << ToUtf8(name) << '\n';
+}
+
+int Update(const std::vector<std::string>& args, const GlobalOptions& options) {
+    const ParsedArgs parsed = ParseArgs(args, {"server", "account", "key", "timeout"});
+    if (parsed.help) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (!parsed.positional.empty()) throw UsageError("sites update takes no arguments");
+    for (const char* name : {"server", "account", "key", "timeout"})
+        if (parsed.All(name).size() > 1) throw UsageError(std::string("--") + name + " may be given once");
+    Session session(options);
+    const Settings& prefs = session.app.Prefs();
+    SiteUpdateConfig config;
+    config.server = parsed.All("server").empty() ? prefs.Database_Server : parsed.All("server")[0];
+    config.account = parsed.All("account").empty() ? prefs.Database_Account
+                                                   : ToCodePage(parsed.All("account")[0], "the account name");
+    config.key =
+        parsed.All("key").empty() ? prefs.Database_Key : ToCodePage(parsed.All("key")[0], "the account key");
+    if (!parsed.All("timeout").empty()) {
+        const std::string& text = parsed.All("timeout")[0];
+        if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(text) < 1)
+            throw UsageError("--timeout takes 1 to 9999 seconds");
+        config.timeoutSeconds = std::stoi(text);
+    }
+    if (config.server.empty())
+        throw UsageError("no database server: set Database_Server in Prefs.ini or give --server");
+    config.http = SiteDatabaseUpdate::HttpConfig(prefs);
+    config.programVersion = std::string(AppCore::kVersion);
+    UpdatePrinter printer;
+    SiteDatabaseUpdate update(session.app.Folder(), session.app.TempFolder(), config, printer);
+    const SiteUpdateResult result = update.Run();
+    if (result.successful) {
+        PrintNames("Sites added: ", result.added);
+        PrintNames("Sites updated: ", result.updated);
+        PrintNames("Obsolete sites deleted: ", result.outdated);
+    }
+    std::cout << result.StatusText() << std::endl;
+    return result.successful ? 0 : 1;
+}
+
 } // namespace
 
 int RunSitesCommand(const std::vector<std::string>& args, const GlobalOptions& options) {
@@ -124,6 +207,7 @@ int RunSitesCommand(const std::vector<std::string>& args, const GlobalOptions& o
     if (args[0] == "list") return List(rest, options);
     if (args[0] == "member") return Member(rest, options);
     if (args[0] == "choose") return Choose(rest, options);
+    if (args[0] == "update") return Update(rest, options);
     throw UsageError("unknown sites subcommand: " + args[0]);
 }
 

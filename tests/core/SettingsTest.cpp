@@ -70,7 +70,10 @@ std::string Expected(const std::string& folder) {
            "<Parallel_Sites>1</Parallel_Sites>\r\n"
            "<PAD_Editor_URL>http://www.padgen.org</PAD_Editor_URL>\r\n"
            "<PAD_Info_URL>http://www.asp-shareware.org/pad</PAD_Info_URL>\r\n"
-           "<Connection_Test_URL>http://www.example.com/</Connection_Test_URL>";
+           "<Connection_Test_URL>http://www.example.com/</Connection_Test_URL>\r\n"
+           "<Database_Server></Database_Server>\r\n"
+           "<Database_Account></Database_Account>\r\n"
+           "<Database_Key></Database_Key>";
 }
 
 TEST(SettingsFile, DefaultsAreWrittenInTableOrderByteForByte) {
