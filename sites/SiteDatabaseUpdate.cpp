@@ -1,5 +1,7 @@
 #include "sites/SiteDatabaseUpdate.h"
 
+#include <stdlib.h>
+
 #include <system_error>
 #include <utility>
 
@@ -282,8 +284,16 @@ SiteUpdateResult SiteDatabaseUpdate::Run() {
     local_.clear();
     total_ = downloaded_ = 0;
     events_.CurrentSite("None");
+    // Without an instance temporary folder (quillon-cli) the run makes one
+    // of its own and removes it at the end.
+    fs::path ownTemp;
+    if (temp_.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "quillon-update-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) ownTemp = temp_ = pattern;
+    }
     try {
         std::error_code ec;
+        if (temp_.empty()) throw IoError("no temporary folder can be made");
         fs::create_directories(temp_, ec);
         ForceFolders(folder_.Path(DataFolder::kSites));
         if (config_.server.empty()) {
@@ -388,6 +398,11 @@ SiteUpdateResult SiteDatabaseUpdate::Run() {
     }
     result.stopped = stop_ && !result.successful;
     CleanUp();
+    if (!ownTemp.empty()) {
+        std::error_code ec;
+        fs::remove_all(ownTemp, ec);
+        temp_.clear();
+    }
     return result;
 }
 

@@ -6,7 +6,12 @@ namespace quillon {
 
 namespace {
 
-std::string Trimmed(std::string_view text) { return TrimTrailing(TrimLeading(text)); }
+// The text without blanks and tabs around it (a line of blanks gives "").
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
 
 bool IsEndLine(std::string_view line) { return SameTextNoCase(Trimmed(line), "</SITE>"); }
 

@@ -33,7 +33,7 @@ replaced atomically, so a running server never serves a half-written one.
 A database folder may hold faults.json to make the server misbehave, for
 tests: {"short": {"FILE": N}, "html": {"FILE": N}, "slow": {"FILE": SECONDS}}
 answers the next N requests for FILE with a too-short word, respectively an
-HTML error page, or answers every request for FILE only after SECONDS.
+HTML page (with status 200, as a misconfigured server sends it), or answers every request for FILE only after SECONDS.
 """
 import argparse
 import base64
@@ -179,7 +179,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, "ERROR")
             return
         if faults.take(db, "html", name):
-            self.answer(500, "<html><body><h1>Internal Server Error</h1></body></html>", "text/html")
+            self.answer(200, "<html><body><h1>Database maintenance</h1><p>Please come back later.</p></body></html>",
+                        "text/html")
             return
         if name == "version.inf":
             self.answer(200, version_line(db) + "\r\n")
