@@ -194,12 +194,22 @@ TEST(SiteUpdate, ShortAnswersAreRetriedAndTheFourthFailureEndsTheRun) {
 }
 
 TEST(SiteUpdate, AnAnswerThatIsNoPackageOfTheSiteWritesNothing) {
-    // An HTML page with status 200, and a readable archive that holds another
-    // site's members: both fail every attempt; the old package and record stay.
+    // Every attempt fails and the old package and record stay: an HTML page
+    // sent with status 200, a readable archive holding another site's
+    // members, a body past the size limit, no answer within the time-out.
+    const std::string unreadable = "An error occurred while downloading the site: Target\nPlease try again.";
+    const std::string failed = "An error occurred while downloading the site database. Please try again.";
     const struct {
         const char* db;
-        bool foreign;
-    } cases[] = {{"htmlpage", false}, {"foreign", true}};
+        const char* faults; // faults.json; "" to serve another site's package
+        const std::string& error;
+        const char* reason; // in each failed attempt
+    } cases[] = {
+        {"htmlpage", "{\"html\": {\"target.dat\": 4}}", unreadable, "not Base64 data"},
+        {"foreign", "", unreadable, "does not belong"},
+        {"huge", "{\"huge\": {\"target.dat\": 5000000}}", failed, "larger than 4194304 bytes"},
+        {"silent", "{\"slow\": {\"target.dat\": 30}}", failed, "no answer within 1 seconds"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.db);
         Fixture f;
@@ -209,17 +219,24 @@ TEST(SiteUpdate, AnAnswerThatIsNoPackageOfTheSiteWritesNothing) {
         WriteRaw(f.home / "Sites/Target.dat", ReadAll(f.home / "Sites/Other.dat"));
         const std::string before = ReadAll(f.home / "Sites/Target.dat");
         const std::string indexBefore = ReadAll(f.home / "Sites/sites.dat");
-        if (c.foreign)
+        if (*c.faults)
+            WriteRaw(DbFolder(c.db) / "faults.json", c.faults);
+        else
             std::filesystem::copy_file(DbFolder(c.db) / "packages/other.dat",
                                        DbFolder(c.db) / "packages/target.dat",
                                        std::filesystem::copy_options::overwrite_existing);
-        else
-            WriteRaw(DbFolder(c.db) / "faults.json", "{\"html\": {\"target.dat\": 4}}");
-        const auto result = f.Run(server);
+        std::filesystem::create_directories(f.home);
+        auto config = f.Config(server);
+        config.timeoutSeconds = 1;
+        SiteDatabaseUpdate update(DataFolder(f.home), f.scratch / "Temp00001", config, f.events);
+        const auto result = update.Run();
         EXPECT_FALSE(result.successful);
-        EXPECT_EQ(f.events.errors,
-                  (Names{"An error occurred while downloading the site: Target\nPlease try again."}));
-        EXPECT_EQ(f.events.failures.size(), 4u) << ::testing::PrintToString(f.events.failures);
+        EXPECT_EQ(f.events.errors, (Names{c.error}));
+        ASSERT_EQ(f.events.failures.size(), 4u) << ::testing::PrintToString(f.events.failures);
+        for (const auto& failure : f.events.failures) {
+            EXPECT_EQ(failure.rfind("target.dat: ", 0), 0u) << failure;
+            EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+        }
         EXPECT_EQ(ReadAll(f.home / "Sites/Target.dat"), before);
         EXPECT_EQ(ReadAll(f.home / "Sites/sites.dat"), indexBefore);
         EXPECT_FALSE(std::filesystem::exists(f.home / "Sites/tempsite.dat"));
@@ -300,6 +317,30 @@ TEST(SiteUpdate, AWrongAccountKeyFailsWithTheIndexError) {
     ASSERT_FALSE(f.events.failures.empty());
     EXPECT_NE(f.events.failures.back().find("403"), std::string::npos) << f.events.failures.back();
     EXPECT_FALSE(std::filesystem::exists(f.home / "Sites/Alpha.dat"));
+}
+
+TEST(SiteUpdate, HttpsWorksWithTheServersCertificateCheckedAndFailsWithoutTrust) {
+    const std::string tls = TestServer("DBSERVER_TLS_BASE");
+    ASSERT_FALSE(tls.empty()) << "the fixture's TLS database server is not running";
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        Fixture f;
+        ASSERT_FALSE(BuildDb(f.scratch.Root(), "tls", {{"Secure"}}).empty());
+        std::filesystem::create_directories(f.home);
+        auto config = f.Config(tls + "/tls");
+        if (trusted) config.http.caFile = TestServer("DBSERVER_TLS_CERT");
+        SiteDatabaseUpdate update(DataFolder(f.home), f.scratch / "Temp00001", config, f.events);
+        const auto result = update.Run();
+        EXPECT_EQ(result.successful, trusted) << ::testing::PrintToString(f.events.failures);
+        EXPECT_EQ(std::filesystem::exists(f.home / "Sites/Secure.dat"), trusted);
+        if (!trusted) {
+            EXPECT_EQ(f.events.errors,
+                      (Names{"An error occurred while downloading the site database index. "}));
+            ASSERT_FALSE(f.events.failures.empty());
+            EXPECT_NE(f.events.failures.back().find("certificate"), std::string::npos)
+                << f.events.failures.back();
+        }
+    }
 }
 
 } // namespace

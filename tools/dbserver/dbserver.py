@@ -178,6 +178,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if faults.take(db, "short", name):
             self.answer(200, "ERROR")
             return
+        huge = Faults.load(db).get("huge", {}).get(name)
+        if huge:
+            self.answer(200, "A" * int(huge) + "\r\n")
+            return
         if faults.take(db, "html", name):
             self.answer(200, "<html><body><h1>Database maintenance</h1><p>Please come back later.</p></body></html>",
                         "text/html")
