@@ -258,8 +258,12 @@ def build(args):
     packages = os.path.join(out, "packages")
     os.makedirs(packages, exist_ok=True)
     version = os.path.join(sources, "version.inf")
-    write_atomic(os.path.join(out, "version.inf"),
-                 open(version, "rb").read() if os.path.exists(version) else DEFAULT_VERSION.encode())
+    if os.path.exists(version):
+        with open(version, "rb") as f:
+            version_text = f.read()
+    else:
+        version_text = DEFAULT_VERSION.encode()
+    write_atomic(os.path.join(out, "version.inf"), version_text)
     records = []
     for site in sorted(os.listdir(sources)):
         folder = os.path.join(sources, site)
