@@ -1,8 +1,9 @@
 #pragma once
 // What the site database update tells its front end while it runs, and the
-// one question it asks. Every call comes on the thread that runs the update;
-// a window hands them over to its own thread. Every function has a default
-// that does nothing (or answers No).
+// one question it asks. Every call but Received comes on the thread that runs
+// the update; Received comes on the HTTP client's own thread. A window hands
+// them over to its own thread. Every function has a default that does
+// nothing (or answers No).
 #include <string>
 
 namespace quillon {
