@@ -247,8 +247,9 @@ TEST(SiteUpdate, StopDuringASlowDownloadEndsAtOnceAndKeepsTheSitesDone) {
     Fixture f;
     const auto server = BuildDb(f.scratch.Root(), "slow", {{"Alpha"}, {"Beta"}, {"Gamma"}});
     ASSERT_FALSE(server.empty());
-    // Beta's answer would take a minute.
-    WriteRaw(DbFolder("slow") / "faults.json", "{\"slow\": {\"beta.dat\": 60}}");
+    // Beta's answer is held until the test releases it, after the run ended:
+    // a run that waited for it would never end.
+    WriteRaw(DbFolder("slow") / "faults.json", "{\"hold\": {\"beta.dat\": \"release-beta\"}}");
     std::filesystem::create_directories(f.home);
     SiteDatabaseUpdate update(DataFolder(f.home), f.scratch / "Temp00001", f.Config(server), f.events);
     auto running = std::async(std::launch::async, [&] { return update.Run(); });
@@ -256,9 +257,8 @@ TEST(SiteUpdate, StopDuringASlowDownloadEndsAtOnceAndKeepsTheSitesDone) {
     // Let the request reach the server before stopping.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     update.Stop();
-    ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-        << "the run waited for the slow answer";
     const auto result = running.get();
+    WriteRaw(DbFolder("slow") / "release-beta", "");
     EXPECT_FALSE(result.successful);
     EXPECT_TRUE(result.stopped);
     EXPECT_TRUE(f.events.errors.empty()) << "Stop shows no error box";

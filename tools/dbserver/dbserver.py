@@ -175,6 +175,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         delay = Faults.load(db).get("slow", {}).get(name)
         if delay:
             time.sleep(float(delay))
+        release = Faults.load(db).get("hold", {}).get(name)
+        if release:
+            # Held until the release file appears (ten minutes at most).
+            flag = os.path.join(db, os.path.basename(str(release)))
+            for _ in range(12000):
+                if os.path.exists(flag):
+                    break
+                time.sleep(0.05)
         if faults.take(db, "short", name):
             self.answer(200, "ERROR")
             return
