@@ -92,13 +92,13 @@ class Faults:
 
     def take(self, db, kind, name):
         """Whether the next request for name should get the fault kind."""
-        spec = self.load(db).get(kind, {})
-        if name not in spec:
+        listed = self.load(db).get(kind, {})
+        if name not in listed:
             return False
         with self.lock:
             key = (db, kind, name)
             count = self.served.get(key, 0)
-            if count >= int(spec[name]):
+            if count >= int(listed[name]):
                 return False
             self.served[key] = count + 1
             return True
