@@ -173,7 +173,7 @@ int Update(const std::vector<std::string>& args, const GlobalOptions& options) {
     config.key =
         parsed.All("key").empty() ? prefs.Database_Key : ToCodePage(parsed.All("key")[0], "the account key");
     if (!parsed.All("timeout").empty()) {
-        const std::string& text = parsed.All("timeout")[0];
+        const std::string text = parsed.All("timeout")[0];
         if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
             std::stoi(text) < 1)
             throw UsageError("--timeout takes 1 to 9999 seconds");
