@@ -111,6 +111,11 @@ public:
 
 bool Application::RunStartup(StartupReporter& reporter) { return core.RunStartup(reporter, startupHooks); }
 
+void Application::ReloadSiteDatabase(StartupReporter& reporter) {
+    record.ClearProgramData();
+    core.Reload(reporter, startupHooks);
+}
+
 bool Application::RunStartup() {
     SilentReporter silent;
     return RunStartup(silent);

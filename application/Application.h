@@ -43,6 +43,11 @@ public:
     bool RunStartup(StartupReporter& reporter);
     // The same without progress output (quillon-cli).
     bool RunStartup();
+    // After the site database changed: the loading steps again, so the site
+    // table, the site list, the accounts and the fast categories are read
+    // afresh. The open product is closed (its state at the sites belonged to
+    // the old table); it is opened again from the product list.
+    void ReloadSiteDatabase(StartupReporter& reporter);
     // The close sequence (temporary folders removed, the product saved when
     // it has changes). Called by the destructor when not called before.
     void Close(const CloseHooks& extra = {});

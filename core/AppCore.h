@@ -54,6 +54,9 @@ public:
     // only once; later calls do nothing and return false. A site whose
     // package fails to load is skipped; other hook failures are passed on.
     bool RunStartup(StartupReporter& reporter, const StartupHooks& hooks);
+    // The same loading steps again, after the site database changed (the
+    // site database update): every list is read afresh.
+    void Reload(StartupReporter& reporter, const StartupHooks& hooks);
     // What the first activation of the main window does (the first-run
     // question or the update on start): decided once, Nothing on later calls.
     FirstActivation Activate();

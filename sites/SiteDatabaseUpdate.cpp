@@ -5,8 +5,10 @@
 #include <system_error>
 #include <utility>
 
+#include "core/AppCore.h"
 #include "core/Settings.h"
 #include "core/archive/ZipArchive.h"
+#include "core/net/ProxySettings.h"
 #include "core/text/FileIO.h"
 #include "sites/DownloadedPackage.h"
 
@@ -21,18 +23,6 @@ constexpr std::string_view kTempSite = "Sites/tempsite.dat";
 
 // Ends the run through the clean-up (an error box was shown, or Stop).
 struct RunEnded {};
-
-int WholeOr(std::string_view text, int fallback) {
-    int value = 0;
-    bool any = false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return fallback;
-        if (value > 100000) return fallback;
-        value = value * 10 + (c - '0');
-        any = true;
-    }
-    return any ? value : fallback;
-}
 
 // The leading number of a version line ("1.900 (2027-01-10)" gives 1.9).
 double LeadingNumber(std::string_view line) {
@@ -80,16 +70,21 @@ void SiteDatabaseUpdate::Stop() {
 
 HttpClientConfig SiteDatabaseUpdate::HttpConfig(const Settings& settings) {
     HttpClientConfig config;
-    const std::string& kind = settings.Proxy_Type;
-    if (kind == "HTTP Proxy" || kind == "Socks 4" || kind == "Socks 5") {
-        config.proxy.kind = kind;
-        config.proxy.host = settings.Proxy_Server;
-        config.proxy.port = WholeOr(settings.Proxy_Port, 0);
-        config.proxy.auth = settings.Proxy_Auth;
-        if (settings.Proxy_Auth) {
-            config.proxy.user = settings.Proxy_User;
-            config.proxy.password = settings.Proxy_Password;
-        }
+    config.proxy = HttpProxyFromSettings(settings);
+    return config;
+}
+
+SiteUpdateConfig SiteDatabaseUpdate::ConfigFrom(const Settings& settings) {
+    SiteUpdateConfig config;
+    config.server = settings.Database_Server;
+    config.account = settings.Database_Account;
+    config.key = settings.Database_Key;
+    config.http = HttpConfig(settings);
+    config.programVersion = std::string(AppCore::kVersion);
+    if (!config.server.empty()) {
+        config.downloadPage = config.server;
+        if (config.downloadPage.find("://") == std::string::npos) config.downloadPage.insert(0, "http://");
+        if (config.downloadPage.back() != '/') config.downloadPage += '/';
     }
     return config;
 }

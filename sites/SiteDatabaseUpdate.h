@@ -88,6 +88,10 @@ public:
 
     // The proxy part of the settings as the update's requests use it.
     static HttpClientConfig HttpConfig(const Settings& settings);
+    // The run's configuration from the settings: the server, account name
+    // and key, the proxy, this program's version and, for the newer-version
+    // question, the server's own front page as the download page.
+    static SiteUpdateConfig ConfigFrom(const Settings& settings);
     // The form body of the request for file.
     static std::string FormBody(std::string_view account, std::string_view key, std::string_view file);
     // The request name of a site's package: the name in lower case and ".dat".

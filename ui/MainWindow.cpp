@@ -23,6 +23,8 @@
 #include "ui/PreferencesDialog.h"
 #include "ui/ProductTab.h"
 #include "ui/QtText.h"
+#include "ui/SiteUpdateReportWindow.h"
+#include "ui/SiteUpdateWindow.h"
 #include "ui/SitesTab.h"
 #include "ui/CaptchaPage.h"
 #include "ui/PadGenerationWindow.h"
@@ -90,6 +92,10 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     // Hooks of the catalogue and the product files that concern this window.
     app_.catalogue.siteTableEmpty = [this] { return app_.sites.Count() == 0; };
     app_.catalogue.resumeSubmission = [this] { resumeChosen_ = true; };
+    // Asked while a tab changes: the update runs once the change is over.
+    app_.catalogue.startDatabaseUpdate = [this] {
+        QTimer::singleShot(0, this, [this] { UpdateSiteDatabase(); });
+    };
     app_.files.hooks.captionChanged = [this](const std::string& name) {
         app_.core.selectedProduct = name;
         UpdateCaption();
@@ -132,6 +138,9 @@ void MainWindow::BuildMenus() {
     exit->setObjectName("exitAction");
 
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    updateAction_ = tools->addAction(tr("&Update Site Database"), this, [this] { UpdateSiteDatabase(); });
+    updateAction_->setObjectName("updateSiteDatabaseAction");
+    tools->addSeparator();
     QAction* prefs = tools->addAction(tr("&Preferences..."), this, &MainWindow::ShowPreferences);
     prefs->setObjectName("preferencesAction");
     prefs->setShortcut(QKeySequence::Preferences);
@@ -162,6 +171,50 @@ void MainWindow::ShowPreferences() {
     if (submitTab_->Running() || submitTab_->Captcha()->Active()) return;
     if (!preferences_) preferences_ = new PreferencesDialog(app_, this);
     preferences_->Open(tabs_->currentIndex() == kSitesTab);
+}
+
+bool MainWindow::UpdateSiteDatabase() {
+    if (updating_ || submitTab_->Running() || submitTab_->Captcha()->Active()) return false;
+    // The product is saved and closed by the reload that follows; the
+    // Product tab is where the user takes it up again.
+    if (current_ != kProductTab) {
+        tabs_->setCurrentIndex(kProductTab);
+        if (current_ != kProductTab) return false; // the tab may not be left now
+    }
+    const SiteUpdateConfig config = SiteDatabaseUpdate::ConfigFrom(app_.core.Prefs());
+    if (config.server.empty()) {
+        MessageBoxes::Information(this, tr("No site database server is set. Enter the server's address, your "
+                                           "account name and account key under \"Site Database\" in "
+                                           "Preferences, then choose \"Update Site Database\" again."));
+        if (!preferences_) preferences_ = new PreferencesDialog(app_, this);
+        preferences_->Open(false, PreferencesDialog::kGeneralPage);
+        return false;
+    }
+    updating_ = true;
+    SiteUpdateResult result;
+    {
+        SiteUpdateWindow window(app_.core.Folder(), app_.core.TempFolder(), config, this);
+        result = window.Run();
+    }
+    // Everything as at start-up: the site table, the site list, the accounts
+    // and the fast categories.
+    LoadingWindow loading(this);
+    loading.show();
+    loading.raise();
+    MessageBoxes::Guard(this, [&] { app_.ReloadSiteDatabase(loading); });
+    loading.close();
+    EnterTab(kProductTab, kProductTab);
+    if (SiteUpdateReportWindow::Wanted(result, app_.core.Prefs().Skip_Update_Report)) {
+        SiteUpdateReportWindow report(result, this);
+        report.exec();
+        if (report.DoNotShowAgain()) {
+            app_.core.Prefs().Skip_Update_Report = true;
+            MessageBoxes::Guard(this, [this] { app_.core.SaveINI(); });
+        }
+    }
+    SetStatus(FromCodePage(result.StatusText()));
+    updating_ = false;
+    return result.successful;
 }
 
 void MainWindow::ShowAbout() {
@@ -202,9 +255,7 @@ void MainWindow::FirstActivation() {
     case AppCore::FirstActivation::AskFirstRun:
         if (MessageBoxes::Question(this, FromCodePage(AppCore::kFirstRunQuestion))) ShowPreferences();
         break;
-    case AppCore::FirstActivation::UpdateOnStart:
-        // The site database update is not part of this version.
-        break;
+    case AppCore::FirstActivation::UpdateOnStart: UpdateSiteDatabase(); break;
     case AppCore::FirstActivation::Nothing: break;
     }
 }

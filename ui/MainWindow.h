@@ -62,6 +62,15 @@ public:
     UiDispatcher* Dispatcher() const { return dispatcher_; }
     // The Preferences window, once it was opened.
     PreferencesDialog* Preferences() const { return preferences_; }
+    // "Update Site Database": the update window, then everything loaded again
+    // as at start-up, the report when wanted, and the status text. Also the
+    // update on start and the answer Yes to the empty-site-table questions.
+    // Nothing happens while a submission runs or when the current tab
+    // cannot be left; without a database server the user is sent to
+    // Preferences. Gives the run's result (unsuccessful when it did not run).
+    bool UpdateSiteDatabase();
+    QAction* UpdateAction() const { return updateAction_; }
+
     // "Preferences..." of the Tools menu: opens the window, except while a
     // submission runs.
     void ShowPreferences();
@@ -92,6 +101,7 @@ private:
     CategoryTab* categoryTab_;
     SubmitTab* submitTab_;
     QLabel* status_;
+    QAction* updateAction_ = nullptr;
     QAction* quickTips_ = nullptr;
     QAction* popupTips_ = nullptr;
     PreferencesDialog* preferences_ = nullptr;
@@ -100,6 +110,7 @@ private:
     bool productAlreadyOpen_ = false;
     bool resumeChosen_ = false;
     bool closed_ = false;
+    bool updating_ = false;
 };
 
 } // namespace quillon

@@ -281,11 +281,24 @@ QWidget* PreferencesDialog::BuildGeneralPage() {
          {hideUnsuitable_, updateOnStart_, showUpdateReport_, validateLinks_, autocheck_, playSound_})
         box->addWidget(check);
 
+    auto* database = new QGroupBox(tr("Site Database"), page);
+    database->setObjectName("databaseGroup");
+    QFormLayout* databaseForm = MakeForm(database);
+    databaseServer_ = AddLine("databaseServer");
+    databaseServer_->setPlaceholderText(tr("https://db.example.org"));
+    databaseAccount_ = AddLine("databaseAccount");
+    databaseKey_ = AddLine("databaseKey", true);
+    databaseForm->addRow(tr("Database server:"), databaseServer_);
+    databaseForm->addRow(tr("Account name:"), databaseAccount_);
+    databaseForm->addRow(tr("Account key:"), databaseKey_);
+
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     layout->addWidget(general);
+    layout->addWidget(database);
     layout->addStretch(1);
     layout->addWidget(Hint(tr("A web request that takes longer than the session time is "
-                              "given up (1 to 999 seconds)."),
+                              "given up (1 to 999 seconds). \"Update Site Database\" in the "
+                              "Tools menu fetches the site database from the database server."),
                            page));
     return page;
 }
@@ -324,6 +337,9 @@ void PreferencesDialog::Fill() {
     validateLinks_->setChecked(s.Validate_Links);
     autocheck_->setChecked(s.Autocheck);
     playSound_->setChecked(s.Play_Sound);
+    databaseServer_->setText(FromCodePage(s.Database_Server));
+    databaseAccount_->setText(FromCodePage(s.Database_Account));
+    databaseKey_->setText(FromCodePage(s.Database_Key));
 
     // toggled() is not sent when a box keeps its state.
     for (auto [check, user, password] :
@@ -343,6 +359,24 @@ bool PreferencesDialog::Store() {
         MessageBoxes::Error(this, tr("The HTTP session time must be a whole number of seconds "
                                      "from 1 to 999."));
         return false;
+    }
+    // The database account is sent as it is typed: a character the code page
+    // cannot hold is refused, not changed.
+    std::string database[3];
+    const std::tuple<QLineEdit*, QString, std::string*> databaseFields[] = {
+        {databaseServer_, tr("Database server"), &database[0]},
+        {databaseAccount_, tr("Account name"), &database[1]},
+        {databaseKey_, tr("Account key"), &database[2]}};
+    for (const auto& [edit, what, out] : databaseFields) {
+        QString refusal;
+        const std::optional<std::string> bytes = ToCodePageChecked(edit->text().trimmed(), what, &refusal);
+        if (!bytes) {
+            ShowPage(kGeneralPage);
+            edit->setFocus();
+            MessageBoxes::Error(this, refusal);
+            return false;
+        }
+        *out = *bytes;
     }
     Settings& s = app_.core.Prefs();
     const Settings before = s;
@@ -373,6 +407,9 @@ bool PreferencesDialog::Store() {
     s.Validate_Links = validateLinks_->isChecked();
     s.Autocheck = autocheck_->isChecked();
     s.Play_Sound = playSound_->isChecked();
+    s.Database_Server = database[0];
+    s.Database_Account = database[1];
+    s.Database_Key = database[2];
 
     if (!MessageBoxes::Guard(this, [this] { app_.core.SaveINI(); })) {
         s = before; // what is in memory stays what the file holds
@@ -425,11 +462,12 @@ ConnectionTestResult PreferencesDialog::TestSettings() {
     return result;
 }
 
-bool PreferencesDialog::Open(bool sitesShowing) {
+bool PreferencesDialog::Open(bool sitesShowing, int page) {
     std::set<std::string> checked;
     for (const SiteRow& row : app_.siteList.rows.Rows())
         if (row.checked) checked.insert(row.name);
     Fill();
+    ShowPage(page);
     if (exec() != QDialog::Accepted) return false;
 
     app_.siteList.RefreshSites();

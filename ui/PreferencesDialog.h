@@ -2,7 +2,8 @@
 // The "Preferences" window: the pages "SMTP Settings", "Proxy Settings",
 // "FTP Settings" and "General" chosen from a tree, filled from the settings
 // on every opening and stored into them (and Prefs.ini) only by "OK". The
-// proxy pages detect the system's proxy from the environment, and the HTTP
+// General page also holds the site database server with the user's account
+// name and key there (the key masked). The proxy pages detect the system's proxy from the environment, and the HTTP
 // proxy page tests a connection through the proxy being entered.
 #include <QDialog>
 #include <memory>
@@ -37,7 +38,8 @@ public:
     // remembered, the fields filled and the window shown modally. After "OK"
     // the site list is rebuilt, the remembered sites checked again and, when
     // sitesShowing, the state icons set again. Gives true after "OK".
-    bool Open(bool sitesShowing);
+    // page is the page shown first.
+    bool Open(bool sitesShowing, int page = kSmtpPage);
 
     // Every field from the current settings; the first page shown.
     void Fill();
@@ -97,6 +99,10 @@ private:
     QCheckBox* validateLinks_;
     QCheckBox* autocheck_;
     QCheckBox* playSound_;
+
+    QLineEdit* databaseServer_;
+    QLineEdit* databaseAccount_;
+    QLineEdit* databaseKey_;
 
     std::unique_ptr<HttpClient> http_;
 };

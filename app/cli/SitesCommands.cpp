@@ -166,12 +166,11 @@ int Update(const std::vector<std::string>& args, const GlobalOptions& options) {
         if (parsed.All(name).size() > 1) throw UsageError(std::string("--") + name + " may be given once");
     Session session(options);
     const Settings& prefs = session.app.Prefs();
-    SiteUpdateConfig config;
-    config.server = parsed.All("server").empty() ? prefs.Database_Server : parsed.All("server")[0];
-    config.account = parsed.All("account").empty() ? prefs.Database_Account
-                                                   : ToCodePage(parsed.All("account")[0], "the account name");
-    config.key =
-        parsed.All("key").empty() ? prefs.Database_Key : ToCodePage(parsed.All("key")[0], "the account key");
+    SiteUpdateConfig config = SiteDatabaseUpdate::ConfigFrom(prefs);
+    if (!parsed.All("server").empty()) config.server = parsed.All("server")[0];
+    if (!parsed.All("account").empty())
+        config.account = ToCodePage(parsed.All("account")[0], "the account name");
+    if (!parsed.All("key").empty()) config.key = ToCodePage(parsed.All("key")[0], "the account key");
     if (!parsed.All("timeout").empty()) {
         const std::string text = parsed.All("timeout")[0];
         if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos ||
@@ -181,8 +180,6 @@ int Update(const std::vector<std::string>& args, const GlobalOptions& options) {
     }
     if (config.server.empty())
         throw UsageError("no database server: set Database_Server in Prefs.ini or give --server");
-    config.http = SiteDatabaseUpdate::HttpConfig(prefs);
-    config.programVersion = std::string(AppCore::kVersion);
     UpdatePrinter printer;
     SiteDatabaseUpdate update(session.app.Folder(), session.app.TempFolder(), config, printer);
     const SiteUpdateResult result = update.Run();

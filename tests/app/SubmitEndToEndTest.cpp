@@ -121,5 +121,29 @@ TEST(SubmitEndToEnd, BadArgumentsExitWithTwo) {
     }
 }
 
+// scripts/demo --update: the demo's site database server, reached through
+// the simulator like the sites, adds one site, updates one and drops one.
+TEST(SubmitEndToEnd, TheDemoUpdatesItsSiteDatabaseFromItsServer) {
+    TempTree scratch;
+    const auto home = scratch / "data";
+    const int status =
+        RunProgram({SourceDir() + "/scripts/demo", "--update"}, scratch / "update.out",
+                   {{"QUILLON_BUILD_DIR", BinDir() + "/.."}, {"QUILLON_DEMO_HOME", home.string()}});
+    const std::string output = ReadAll(scratch / "update.out");
+    ASSERT_EQ(status, 0) << output;
+    for (const char* line :
+         {"Found: 1 new, 1 updated, 1 outdated sites.", "Downloaded Sites: 2 of 2",
+          "Sites added: 1\n  HarborExpress\nSites updated: 1\n  ShareSpot\n"
+          "Obsolete sites deleted: 1\n  LostPacket\n",
+          "Database updated successfully. 1 sites added, 1 sites updated and 1 sites deleted."})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    const std::string index = ReadAll(home / "Sites/sites.dat");
+    EXPECT_NE(index.find("<SITENAME>HarborExpress</SITENAME>"), std::string::npos);
+    EXPECT_EQ(index.find("<SITENAME>LostPacket</SITENAME>"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(home / "Sites/HarborExpress.dat"));
+    // The update's requests went through the simulator, as the proxy setting says.
+    EXPECT_NE(ReadAll(home / "sitesim-requests.jsonl").find("db.quillon.test"), std::string::npos);
+}
+
 } // namespace
 } // namespace quillon::test

@@ -20,6 +20,7 @@
 #include "core/text/TextHelpers.h"
 #include "ui/AccountsTab.h"
 #include "ui/CategoryTab.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/UiDispatcher.h"
 
 using namespace quillon;
@@ -180,6 +181,16 @@ void MainWindowTest::leavingProductTabWithoutSiteDatabaseAsks() {
     QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
     QCOMPARE(recorder.Texts(), QStringList{FromCodePage(Catalogue::kAskDownloadDatabase)});
     QCOMPARE(recorder.messages[0].kind, MessageBoxes::Kind::Question);
+    // Yes starts the update once the tab change is over; without a database
+    // server it sends the user to Preferences.
+    bool preferencesShown = false;
+    WhenDialog([&](QDialog* dialog) {
+        preferencesShown = dialog == s.window->Preferences();
+        dialog->reject();
+    });
+    QTRY_VERIFY(preferencesShown);
+    QCOMPARE(recorder.Texts().size(), 2);
+    QVERIFY(recorder.Texts()[1].startsWith("No site database server is set."));
 }
 
 void MainWindowTest::leavingTabsSavesTheProduct() {

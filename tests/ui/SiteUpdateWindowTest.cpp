@@ -1,6 +1,7 @@
 // The "Site Database Update" window and the update report against the
 // project's site database server (tools/dbserver), started by the test on
 // loopback with databases built from plain-text sources.
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -10,7 +11,9 @@
 
 #include "UiTestSupport.h"
 #include "tests/support/TempTree.h"
+#include "catalogue/Catalogue.h"
 #include "sites/SiteTable.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/SiteUpdateReportWindow.h"
 #include "ui/SiteUpdateWindow.h"
 
@@ -97,6 +100,8 @@ private slots:
     void updateShowsCountersAndTheReport();
     void stopUpdateDuringASlowDownloadKeepsTheSitesDone();
     void theFourthFailureShowsTheErrorBox();
+    void theMenuUpdatesAndReloadsTheMainWindow();
+    void updateOnStartAndTheEmptyTableQuestion();
 };
 
 void SiteUpdateWindowTest::dotsMoveEveryTick() {
@@ -197,6 +202,130 @@ void SiteUpdateWindowTest::theFourthFailureShowsTheErrorBox() {
              QStringList{"An error occurred while downloading the site database. Please try again."});
     QCOMPARE(window.StatusLine()->text().left(28), QString("Downloading Alpha... Retry #"));
     QCOMPARE(result.StatusText(), std::string("Site database update failed."));
+}
+
+// The main window's command: the update window, the reload, the report and
+// its "Do not show" box, the status text.
+void SiteUpdateWindowTest::theMenuUpdatesAndReloadsTheMainWindow() {
+    QTemporaryDir scratch;
+    DbServer server(scratch.path());
+    QVERIFY(server.Running());
+    const QString address = server.Build("menu", {"Alpha", "Beta"});
+    QVERIFY(!address.isEmpty());
+    Session s(true);
+    const int before = s.app->sites.Count();
+    QVERIFY(before > 0);
+    QVERIFY(s.app->sites.FindDBIndex("Alpha") < 0);
+
+    // Without a server the user is sent to Preferences.
+    {
+        MessageRecorder recorder;
+        bool preferencesShown = false;
+        WhenDialog([&](QDialog* dialog) {
+            preferencesShown = dialog == s.window->Preferences();
+            dialog->reject();
+        });
+        QVERIFY(!s.window->UpdateSiteDatabase());
+        QCOMPARE(recorder.messages.size(), std::size_t(1));
+        QVERIFY(recorder.Texts()[0].startsWith("No site database server is set."));
+        QVERIFY(preferencesShown);
+        QCOMPARE(s.app->sites.Count(), before);
+    }
+
+    Settings& prefs = s.app->core.Prefs();
+    prefs.Database_Server = address.toStdString();
+    prefs.Database_Account = kAccount.toStdString();
+    prefs.Database_Key = kKey.toStdString();
+    MessageRecorder recorder;
+    // The update window closes itself; the report is answered when it shows.
+    QStringList reported;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        auto* report = qobject_cast<SiteUpdateReportWindow*>(QApplication::activeModalWidget());
+        if (!report || !report->isVisible()) return;
+        reported << report->windowTitle() << QString::number(report->List(0)->count())
+                 << QString::number(report->List(2)->count());
+        report->DoNotShowBox()->setChecked(true);
+        report->accept();
+    });
+    watch.start(10);
+    QAction* action = s.window->UpdateAction();
+    QCOMPARE(action->text(), QString("&Update Site Database"));
+    action->trigger();
+    QVERIFY2(recorder.Texts().isEmpty(), qPrintable(recorder.Texts().join('|')));
+    QCOMPARE(reported,
+             (QStringList{"The site database has been updated successfully!", "2", QString::number(before)}));
+    // Loaded again as at start-up: only the server's sites are left.
+    QCOMPARE(s.app->sites.Count(), 2);
+    QVERIFY(s.app->sites.FindDBIndex("Alpha") >= 0);
+    QCOMPARE(s.app->siteList.rows.RowCount(), 2);
+    QCOMPARE(s.window->StatusText(),
+             QString("Database updated successfully. 2 sites added, 0 sites updated and "
+                     "%1 sites deleted.")
+                 .arg(before));
+    QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
+    QVERIFY(prefs.Skip_Update_Report);
+    QVERIFY(FileText(s.home / "Prefs.ini").find("<Skip_Update_Report>Y") != std::string::npos);
+
+    // A failed run says so on the status line; the sites stay.
+    prefs.Database_Key = "wrong";
+    recorder.messages.clear();
+    action->trigger();
+    QCOMPARE(recorder.Texts(), QStringList{"An error occurred while downloading the site database index. "});
+    QCOMPARE(s.window->StatusText(), QString("Site database update failed."));
+    QCOMPARE(s.app->sites.Count(), 2);
+}
+
+// "Update the site database every time the program starts", and the answer
+// Yes to the question asked when there is no site database.
+void SiteUpdateWindowTest::updateOnStartAndTheEmptyTableQuestion() {
+    QTemporaryDir scratch;
+    DbServer server(scratch.path());
+    QVERIFY(server.Running());
+    const QString address = server.Build("start", {"Alpha"});
+    QVERIFY(!address.isEmpty());
+    const std::string prefs =
+        "<Update_On_Start>Y</Update_On_Start>\r\n<Skip_Update_Report>Y</Skip_Update_Report>\r\n"
+        "<Database_Server>" +
+        address.toStdString() +
+        "</Database_Server>\r\n"
+        "<Database_Account>" +
+        kAccount.toStdString() +
+        "</Database_Account>\r\n"
+        "<Database_Key>" +
+        kKey.toStdString() + "</Database_Key>\r\n";
+    {
+        Session s;
+        WriteRaw(s.home / "Prefs.ini", prefs);
+        s.Start();
+        const int before = s.app->sites.Count();
+        QVERIFY(s.app->sites.FindDBIndex("Alpha") < 0);
+        s.window->FirstActivation();
+        QCOMPARE(s.app->sites.Count(), 1);
+        QVERIFY(s.app->sites.FindDBIndex("Alpha") >= 0);
+        QCOMPARE(
+            s.window->StatusText(),
+            QString("Database updated successfully. 1 sites added, 0 sites updated and %1 sites deleted.")
+                .arg(before));
+    }
+    {
+        Session s;
+        WriteRaw(s.home / "Prefs.ini", prefs.substr(prefs.find("<Skip")));
+        std::filesystem::remove(s.home / "Sites/sites.dat");
+        s.Start();
+        QCOMPARE(s.app->sites.Count(), 0);
+        s.AddProduct("Acme", "Rocket Pad");
+        MessageRecorder recorder;
+        recorder.answers = {true};
+        s.ShowTab(MainWindow::kAccountsTab);
+        QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
+        QCOMPARE(recorder.Texts(), QStringList{FromCodePage(Catalogue::kAskDownloadDatabase)});
+        // The update runs once the refused tab change is over.
+        QTRY_COMPARE(s.app->sites.Count(), 1);
+        QCOMPARE(
+            s.window->StatusText(),
+            QString("Database updated successfully. 1 sites added, 0 sites updated and 0 sites deleted."));
+    }
 }
 
 QTEST_MAIN(SiteUpdateWindowTest)

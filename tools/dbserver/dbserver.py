@@ -37,6 +37,7 @@ HTML page (with status 200, as a misconfigured server sends it), or answers ever
 """
 import argparse
 import base64
+import html
 import http.server
 import io
 import json
@@ -134,7 +135,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
     def do_GET(self):
-        self.answer(405, "USE POST")
+        # The front page of a database (the server's root or /FOLDER/): the
+        # program opens it when the user wants the newer version that
+        # version.inf names. Everything else is asked for by POST.
+        path = urllib.parse.urlsplit(self.path).path
+        parts = [p for p in path.split("/") if p]
+        db = None
+        if not parts:
+            db = self.server.root
+        elif len(parts) == 1 and FOLDER_NAME.match(parts[0]) and parts[0] not in (".", ".."):
+            candidate = os.path.join(self.server.root, parts[0])
+            db = candidate if os.path.isdir(candidate) else None
+        if db is None:
+            self.answer(405, "USE POST")
+            return
+        newest = ""
+        try:
+            with open(os.path.join(db, "version.inf"), encoding="latin-1") as f:
+                newest = f.readline().strip()
+        except OSError:
+            pass
+        text = html.escape(newest) if newest else "not published here"
+        self.answer(200, "<!DOCTYPE html><html><head><meta charset=\"iso-8859-1\"><title>Quillon site database"
+                         "</title></head><body><h1>Quillon site database</h1><p>Newest program version: %s</p>"
+                         "</body></html>" % text, "text/html; charset=iso-8859-1")
 
     def database(self):
         """The database folder the path names, or None."""

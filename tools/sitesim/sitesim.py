@@ -3,7 +3,7 @@
 download sites (see sites.py for what a site does and its settings).
 
     sitesim.py [--port N] [--port-file FILE] [--config JSON] [--generate N]
-               [--delay-ms N] [--record FILE]
+               [--delay-ms N] [--record FILE] [--route HOST=PORT ...]
 
 A site is reached in two ways:
   * by host name, as through an HTTP proxy: the server takes requests for
@@ -11,7 +11,10 @@ A site is reached in two ways:
     on the request line or the Host header). Set the program's HTTP proxy to
     127.0.0.1 and the simulator's port and the site scripts can name their
     sites by host, like real ones. Requests for other hosts are refused
-    (502); nothing is ever forwarded.
+    (502); nothing is forwarded, except that --route HOST=PORT relays the
+    requests for one more host name to a server on 127.0.0.1:PORT (the
+    demo reaches its site database server that way, through the same proxy
+    setting as the sites).
   * by path prefix on the simulator's own address: http://127.0.0.1:PORT/KEY/...
 
 Without --config the demo sites (demo-sites.json beside this file) are
@@ -31,6 +34,7 @@ Control paths (on any host):
 import argparse
 import base64
 import hashlib
+import http.client
 import json
 import os
 import select
@@ -112,8 +116,9 @@ class ParsedRequest:
 
 
 class Simulator:
-    def __init__(self, site_specs, delay_ms=0, record_file=None):
+    def __init__(self, site_specs, delay_ms=0, record_file=None, routes=None):
         self.sites = {}
+        self.routes = dict(routes or {})
         for spec in site_specs:
             settings = sites.site_settings(spec)
             if settings["key"] in self.sites:
@@ -125,6 +130,33 @@ class Simulator:
         self.seq = 0
         self.record_path = record_file
         self.record_out = open(record_file, "a", encoding="utf-8") if record_file else None
+
+    # --- routes to other loopback servers -------------------------------------
+
+    def routed_port(self, req):
+        target = urlsplit(req.raw_path)
+        host = (target.netloc or req.header("Host")).lower().rsplit(":", 1)[0]
+        return self.routes.get(host)
+
+    def relay(self, req, port):
+        """Passes a request on to 127.0.0.1:port and its answer back."""
+        target = urlsplit(req.raw_path)
+        path = target.path or "/"
+        if target.query:
+            path += "?" + target.query
+        headers = {k: v for k, v in req.headers.items()
+                   if k.lower() not in ("connection", "proxy-connection", "keep-alive", "transfer-encoding")}
+        conn = http.client.HTTPConnection("127.0.0.1", port, timeout=120)
+        try:
+            conn.request(req.method, path, body=req.body, headers=headers)
+            answer = conn.getresponse()
+            body = answer.read()
+        except OSError as e:
+            return Response(502, "Bad Gateway", ("<html>Route to port %d: %s</html>" % (port, e)).encode())
+        finally:
+            conn.close()
+        return Response(answer.status, answer.reason, body,
+                        content_type=answer.getheader("Content-Type", "text/plain"))
 
     # --- finding the site ---------------------------------------------------
 
@@ -184,6 +216,11 @@ class Simulator:
     def handle(self, req):
         if req.path.startswith("/_sim/") and not urlsplit(req.raw_path).netloc:
             return self.control(req)
+        routed = self.routed_port(req)
+        if routed:
+            target = urlsplit(req.raw_path)
+            self.record(ParsedRequest(req, None, "", target.netloc or req.header("Host"), req.path), None, "route")
+            return self.relay(req, routed)
         arrived = time.monotonic()
         site, prefix, host, path = self.locate(req)
         parsed = ParsedRequest(req, site.key if site else None, prefix, host, path)
@@ -340,9 +377,9 @@ def load_sites(config_path, generate):
     return settings, delay
 
 
-def make_server(port=0, site_settings=None, delay_ms=0, record_file=None):
+def make_server(port=0, site_settings=None, delay_ms=0, record_file=None, routes=None):
     """A ready server (not yet serving) and its simulator."""
-    sim = Simulator(site_settings or [], delay_ms, record_file)
+    sim = Simulator(site_settings or [], delay_ms, record_file, routes)
     router = testserver.Router()
     router.add(r"/.*", sim.handle, ("GET", "POST", "HEAD", "PUT"))
     handler = type("SiteSimHandler", (testserver.Handler,),
@@ -361,12 +398,20 @@ def main(argv=None):
     ap.add_argument("--generate", type=int, default=0, metavar="N", help="add the sites sim0001..simN")
     ap.add_argument("--delay-ms", type=int, default=None, help="milliseconds added to every answer")
     ap.add_argument("--record", help="append every request as a JSON line to this file")
+    ap.add_argument("--route", action="append", default=[], metavar="HOST=PORT",
+                    help="relay requests for HOST to 127.0.0.1:PORT")
     args = ap.parse_args(argv)
+    routes = {}
+    for route in args.route:
+        host, _, port_text = route.partition("=")
+        if not host or not port_text.isdigit() or not 0 < int(port_text) < 65536:
+            ap.error("--route takes HOST=PORT, not %r" % route)
+        routes[host.lower()] = int(port_text)
     config = args.config or (None if args.no_demo else DEMO_CONFIG)
     settings, delay = load_sites(config, args.generate)
     if args.delay_ms is not None:
         delay = args.delay_ms
-    server = make_server(args.port, settings, delay, args.record)
+    server = make_server(args.port, settings, delay, args.record, routes)
     port = server.server_address[1]
     if args.port_file:
         tmp = args.port_file + ".tmp"

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/Settings.h"
 #include "core/net/HttpClient.h"
+#include "core/net/ProxySettings.h"
 #include "tests/core/net/HttpTestSupport.h"
 
 namespace quillon {
@@ -154,6 +156,41 @@ TEST_F(HttpProxyTest, RecreateSwitchesTheProxy) {
     EXPECT_TRUE(client.Perform(HttpRequest::Get(HttpUrl("/page"))).success);
     client.Recreate(HttpClientConfig{});
     EXPECT_TRUE(client.Perform(HttpRequest::Get(HttpUrl("/page"))).success);
+}
+
+TEST(ProxySettingsTest, ThePreferencesChooseTheProxy) {
+    struct Case {
+        const char* type;
+        const char* port;
+        bool auth;
+        const char* kind;
+        int expectedPort;
+        const char* user;
+    };
+    const Case cases[] = {
+        {"HTTP Proxy", "8080", false, "HTTP Proxy", 8080, ""}, // no user without authentication
+        {"Socks 5", " 1080 ", true, "Socks 5", 1080, "u"},
+        {"Socks 4", "70000", true, "Socks 4", 0, "u"}, // not a port
+        {"Socks 4a", "1080", true, "", 0, ""}, // not an HTTP proxy type: direct
+        {"-no proxy-", "8080", true, "", 0, ""},
+        {"", "8080", false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " port " + c.port);
+        Settings s;
+        s.Proxy_Type = c.type;
+        s.Proxy_Server = "proxy.example";
+        s.Proxy_Port = c.port;
+        s.Proxy_Auth = c.auth;
+        s.Proxy_User = "u";
+        s.Proxy_Password = "p";
+        const HttpProxyConfig proxy = HttpProxyFromSettings(s);
+        EXPECT_EQ(proxy.kind, c.kind);
+        EXPECT_EQ(proxy.port, c.expectedPort);
+        EXPECT_EQ(proxy.user, c.user);
+        EXPECT_EQ(proxy.password, *c.user ? "p" : "");
+        EXPECT_EQ(proxy.host, *c.kind ? "proxy.example" : "");
+    }
 }
 
 } // namespace

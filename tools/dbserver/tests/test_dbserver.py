@@ -13,6 +13,7 @@ import urllib.parse
 import zipfile
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dbserver.py")
+SITESIM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "sitesim", "sitesim.py")
 CLI = os.environ.get("QUILLON_CLI", "quillon-cli")
 
 
@@ -108,6 +109,53 @@ class DbServerTest(unittest.TestCase):
         for args, status in cases:
             with self.subTest(**args):
                 self.assertEqual(self.ask(**args)[0], status)
+
+
+    def test_front_page_names_the_newest_version(self):
+        for path, status, text in [("/main/", 200, "Newest program version: 1.900 (test)"),
+                                   ("/", 200, "not published here"),
+                                   ("/nope/", 405, "USE POST")]:
+            with self.subTest(path=path):
+                conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+                conn.request("GET", path)
+                answer = conn.getresponse()
+                self.assertEqual(answer.status, status)
+                self.assertIn(text, answer.read().decode("latin-1"))
+                conn.close()
+
+    def test_the_simulator_relays_a_routed_host_to_the_server(self):
+        # The demo's setting: the simulator is the HTTP proxy, and the
+        # database server is reached through it by a host name of its own.
+        port_file = os.path.join(self.tmp.name, "sim.port")
+        sim = subprocess.Popen([sys.executable, SITESIM, "--no-demo", "--port-file", port_file,
+                                "--route", "db.quillon.test=%d" % self.port],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            sim_port = 0
+            for _ in range(200):
+                if os.path.exists(port_file):
+                    with open(port_file) as f:
+                        sim_port = int(f.read().strip() or 0)
+                if sim_port:
+                    break
+                time.sleep(0.05)
+            self.assertTrue(sim_port, "the simulator did not start")
+            body = urllib.parse.urlencode({"username": "ann", "userkey": "s3cret & key", "site": "version.inf"})
+            for host, status, text in [("db.quillon.test", 200, "1.900 (test)\r\n"),
+                                       ("other.example", 502, None)]:
+                with self.subTest(host=host):
+                    conn = http.client.HTTPConnection("127.0.0.1", sim_port, timeout=10)
+                    conn.request("POST", "http://%s/main/getdbfile.php" % host, body,
+                                 {"Content-Type": "application/x-www-form-urlencoded"})
+                    answer = conn.getresponse()
+                    data = answer.read().decode("latin-1")
+                    conn.close()
+                    self.assertEqual(answer.status, status)
+                    if text is not None:
+                        self.assertEqual(data, text)
+        finally:
+            sim.terminate()
+            sim.wait()
 
 
 if __name__ == "__main__":
