@@ -75,6 +75,8 @@ const SettingKey kKeys[] = {
     Text("Database_Server", &S::Database_Server),
     Text("Database_Account", &S::Database_Account),
     Text("Database_Key", &S::Database_Key),
+    Text("Error_Report_URL", &S::Error_Report_URL),
+    Text("Error_Report_Sender", &S::Error_Report_Sender),
 };
 
 // Decimal text with an optional sign; blanks around it are allowed.

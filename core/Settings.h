@@ -67,6 +67,11 @@ struct Settings {
     std::string Database_Server;
     std::string Database_Account;
     std::string Database_Key;
+    // Where "Send Error Report" posts its report ("https://host"; the
+    // request goes to its /cgi-bin/mail2.cgi) and the sender address it
+    // names. Both empty: no report is sent.
+    std::string Error_Report_URL;
+    std::string Error_Report_Sender;
 
     // The defaults, with the four *_Dir folders set to folderPath (the data
     // folder path with its trailing '/').

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "reports/ErrorReportList.h"
 #include "reports/SubmissionReport.h"
 
 namespace quillon {
@@ -50,5 +51,15 @@ std::string ReportHtml(const SubmissionReport& report, const ReportExportInput& 
 // cannot be written.
 void ExportReportHtml(const std::filesystem::path& file, const SubmissionReport& report,
                       const ReportExportInput& input);
+
+// The error report page: the same head, banner and product line, then the
+// list (site as a link to its address, problem, reason, solution).
+inline constexpr std::string_view kErrorReportExportTitle = "Exporting Error Report";
+// product name "_" version "_errors_" "dd-mmm-yyyy" ".html".
+std::string ErrorReportFileName(std::string_view productName, std::string_view productVersion,
+                                const std::tm& date);
+std::string ErrorReportHtml(const std::vector<ErrorReportRow>& rows, const ReportExportInput& input);
+void ExportErrorReportHtml(const std::filesystem::path& file, const std::vector<ErrorReportRow>& rows,
+                           const ReportExportInput& input);
 
 } // namespace quillon

@@ -1,5 +1,6 @@
 #include "ui/SubmitTab.h"
 
+#include "application/ErrorReportSetup.h"
 #include "reports/ErrorReportList.h"
 
 #include <QFileInfo>
@@ -130,7 +131,7 @@ SubmitTab::SubmitTab(Application& app, UiDispatcher& dispatcher, QWidget* parent
     captcha_ = new CaptchaPage(app_, dispatcher_, shared_, pages_);
     newPasswords_ = new NewPasswordsPage(pages_);
     finalRun_ = new RunPage("finalSubmitPage", false, pages_);
-    errorReport_ = new ErrorReportPage(pages_);
+    errorReport_ = new ErrorReportPage(app_, pages_);
     report_ = new SubmissionReportPage(app_, pages_);
     for (QWidget* page :
          std::initializer_list<QWidget*>{mainRun_, captcha_, newPasswords_, finalRun_, errorReport_, report_})
@@ -422,13 +423,34 @@ void SubmitTab::AfterStep() {
         break;
     case Page::ErrorReport:
         // One row per site that did not end in success.
-        errorReport_->Show(ErrorReportList::Build(wizard_.mainPage, wizard_.finalPage, wizard_.siteErrors,
-                                                  wizard_.httpErrors),
-                           {});
+        ShowErrorReportPage();
         break;
     case Page::SubmissionReport: ShowReportPage(); break;
     default: break;
     }
+}
+
+void SubmitTab::ShowErrorReportPage() {
+    emit statusChanged(
+        tr("Please, help us to support Quillon site database up-to-date - send us the Error "
+           "Report."));
+    app_.record.Version_Submitted = app_.record.Program_Version;
+    MessageBoxes::Guard(this, [&] { app_.files.Save(app_.record); });
+    // A stopped submission keeps its records, so that it can be resumed.
+    if (!wizard_.stopped) ResumeFiles::DeleteResumeInfo(OpenProductResumeFolder(app_));
+    wizard_.stepLock = false;
+    // One row per site that did not end well; the run folder is the
+    // newest one of the product (the run's own, unless the day changed).
+    const std::filesystem::path runFolder =
+        ErrorReportSetup::RunFolder(app_, ErrorReportSetup::RunDate(app_));
+    std::vector<ErrorReportRow> rows;
+    MessageBoxes::Guard(this, [&] {
+        std::lock_guard lock(shared_);
+        rows = ErrorReportList::Build(ErrorReportList::CollectRows(wizard_.mainPage, wizard_.finalPage),
+                                      ErrorReportSetup::Errors(wizard_.httpErrors, wizard_.siteErrors),
+                                      ErrorReportSetup::Sources(app_, runFolder));
+    });
+    errorReport_->Show(rows, runFolder);
 }
 
 void SubmitTab::StartCaptchaStage() {

@@ -112,6 +112,7 @@ private:
     void ShowNewPasswordsPage();
     void ShowReportPage();
     void StartCaptchaStage();
+    void ShowErrorReportPage();
     void CaptchaFinished();
     void SaveResumeRecords();
     void PlaySound();

@@ -12,11 +12,14 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
 
 #include "UiTestSupport.h"
+#include "core/archive/ZipArchive.h"
 #include "reports/ReportExport.h"
 #include "reports/SubmissionReport.h"
 #include "ui/ErrorReportPage.h"
@@ -259,28 +262,56 @@ private slots:
         QVERIFY(page.Report().Empty());
     }
 
-    void errorPageListsAndProceeds() {
-        ErrorReportPage page;
-        auto* list = page.findChild<QTreeWidget*>("errorList");
-        auto* proceed = page.findChild<QPushButton*>("errorProceedButton");
-        QVERIFY(list && proceed);
-        QCOMPARE(proceed->text(), QString("P&roceed"));
-        QCOMPARE(list->headerItem()->text(0), QString("Site"));
-        QCOMPARE(list->headerItem()->text(1), QString("Error"));
+    void errorPageListsExportsAndSaves() {
+        MessageRecorder recorder;
+        ErrorReportPage page(*s->app);
+        QTreeWidget* list = page.ErrorList();
+        QCOMPARE(page.ProceedButton()->text(), QString("P&roceed"));
+        QCOMPARE(page.ExportButton()->text(), QString("&Export Error Report"));
+        QCOMPARE(page.SendButton()->text(), QString("&Send Error Report to Quillon support team"));
+        QCOMPARE(list->headerItem()->text(1), QString("Problem"));
+        QCOMPARE(list->headerItem()->text(3), QString("Suggested Solution"));
 
         // Code page bytes: "Caf\xE9" is CP1252.
-        page.Show({{"SiteOne", "Failed to submit PAD file."}, {"Caf\xE9", "HTTP request timed out"}},
-                  {"SiteTwo", "404 Not Found", "SiteThree", "Connection refused", "Stray"});
-        QCOMPARE(Column(list, 0),
-                 QStringList({"SiteOne", QString::fromUtf8("Caf\u00e9"), "SiteTwo", "SiteThree"}));
-        QCOMPARE(Column(list, 1), QStringList({"Failed to submit PAD file.", "HTTP request timed out",
-                                               "404 Not Found", "Connection refused"}));
-        // Shown again: the list is replaced, not added to.
-        page.Show({}, {"SiteTwo", "500 Internal Server Error"});
-        QCOMPARE(Column(list, 0), QStringList({"SiteTwo"}));
+        page.Show({{"SiteOne", "Error submitting PAD file",
+                    "PAD file already exists in database or incorrect", "Check PAD file for errors"},
+                   {"Caf\xE9", "Unknown", "Unknown", "Unknown"}},
+                  {});
+        QCOMPARE(Column(list, 0), QStringList({"SiteOne", QString::fromUtf8("Caf\u00e9")}));
+        QCOMPARE(Column(list, 3), QStringList({"Check PAD file for errors", "Unknown"}));
+        page.InfoButton()->click();
+        QVERIFY(recorder.Texts().last().startsWith("Error reports are used by Norvane support"));
+
+        QTemporaryDir out;
+        QString proposed;
+        page.chooseSaveFile = [&](const QString&, const QString& path, const QString&) {
+            proposed = path;
+            return out.filePath(QFileInfo(path).suffix() == "zip" ? "report.zip" : "errors.html");
+        };
+        QVERIFY(page.Export());
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith("Report Tool_2.5_errors_"), qPrintable(proposed));
+        QVERIFY(FileText(out.filePath("errors.html").toStdString()).find("Caf\xC3\xA9") != std::string::npos);
+
+        // Without a report address nothing is sent and the user is told why.
+        recorder.messages.clear();
+        int asked = 0;
+        page.confirmFiles = [&](const std::vector<ErrorReportFile>&) { return ++asked, 2; };
+        QVERIFY(!page.Send());
+        QCOMPARE(asked, 0);
+        QVERIFY(recorder.Texts().last().startsWith("No error report address is configured"));
+        // With one, the user may keep the archive instead of sending it.
+        s->app->core.Prefs().Error_Report_URL = "http://127.0.0.1:9";
+        s->app->core.Prefs().Error_Report_Sender = "reports@quillon.test";
+        QVERIFY(page.Send());
+        QCOMPARE(asked, 1);
+        ZipArchive zip;
+        std::string text;
+        QVERIFY(zip.ReadMember(out.filePath("report.zip").toStdString(), "ErrorReport.txt", text));
+        QVERIFY(text.find("SiteOne\r\nError submitting PAD file") == 0);
+        QVERIFY(!zip.ReadMember(out.filePath("report.zip").toStdString(), "password.dat", text));
 
         QSignalSpy proceeded(&page, &ErrorReportPage::proceedRequested);
-        QTest::mouseClick(proceed, Qt::LeftButton);
+        QTest::mouseClick(page.ProceedButton(), Qt::LeftButton);
         QCOMPARE(proceeded.count(), 1);
     }
 };

@@ -86,7 +86,45 @@ void SubmitTabTest::mainSubmitPassReachesTheSites() {
     // (a site that lists the version already is no error).
     QTreeWidget* errors = d.tab->ErrorReport()->ErrorList();
     QCOMPARE(Column(errors, 0), (QStringList{"DownloadPlanet"}));
-    QCOMPARE(Column(errors, 1), (QStringList{"Database Unavailable"}));
+    QCOMPARE(Column(errors, 1), (QStringList{"Error submitting program information"}));
+    QCOMPARE(Column(errors, 2), (QStringList{"Database Unavailable"}));
+    QCOMPARE(Column(errors, 3), (QStringList{"Update Site Database and try again later"}));
+    QCOMPARE(
+        d.s.window->StatusText(),
+        QString("Please, help us to support Quillon site database up-to-date - send us the Error Report."));
+
+    // Sending: the user first sees every file that goes; the simulator's
+    // report endpoint receives the archive.
+    ErrorReportPage* page = d.tab->ErrorReport();
+    page->SendButton()->click();
+    QVERIFY(recorder.Texts().last().startsWith("No error report address is configured"));
+    d.s.app->core.Prefs().Error_Report_URL = "http://reports.quillon.test";
+    d.s.app->core.Prefs().Error_Report_Sender = "reports@quillon.test";
+    QStringList shown;
+    page->confirmFiles = [&](const std::vector<ErrorReportFile>& files) {
+        for (const auto& file : files) shown << QString::fromStdString(file.path.filename().string());
+        return 1;
+    };
+    recorder.messages.clear();
+    QVERIFY(page->Send());
+    QCOMPARE(recorder.Texts(),
+             QStringList{"The Error Report has been successfully sent to Quillon support team. "
+                         "Thank you very much for your feedback."});
+    QVERIFY(shown.contains("product.dat"));
+    QVERIFY(shown.contains("DownloadPlanet.htm2"));
+    QVERIFY(!shown.contains("password.dat"));
+    QVERIFY(!shown.contains("regkey.dat"));
+    QVERIFY(!shown.contains("UtilityVault.htm1")); // Exists is no error
+    const std::string received = sim.Get("/_sim/reports");
+    QVERIFY2(received.find("\"archive_size\": 0") == std::string::npos, received.c_str());
+    QVERIFY(received.find("Product Name: Quillon Demo") != std::string::npos);
+    // An empty answer: nothing is said, and the user may send again.
+    sim.Post("/_sim/reports?answer=empty", "{}");
+    recorder.messages.clear();
+    QVERIFY(!page->Send());
+    QVERIFY(recorder.messages.empty());
+    sim.Post("/_sim/reports?answer=ok", "{}");
+    QVERIFY(page->Send());
     QVERIFY(!d.tab->Steps()->isTabEnabled(int(SubmissionWizard::Page::MainSubmit)));
     d.tab->ErrorReport()->ProceedButton()->click();
     QCOMPARE(d.tab->Wizard().page, SubmissionWizard::Page::SubmissionReport);

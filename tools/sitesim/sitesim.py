@@ -30,6 +30,14 @@ Control paths (on any host):
     GET  /_sim/captcha?site=K          CAPTCHA codes by session, and the last
     POST /_sim/site?site=K             JSON body: settings to change
     POST /_sim/reset[?site=K]          forget requests, sessions, changes
+    GET  /_sim/reports                 error reports received (see below)
+    POST /_sim/reports?answer=ok|empty|error   how the next reports are answered
+
+Error reports: a form POST to /cgi-bin/mail2.cgi on any host that is not a
+site (e.g. http://reports.quillon.test/cgi-bin/mail2.cgi through the proxy)
+is taken as an error report. Its fields, its Referer and the archive carried
+in its Message field (after the first blank line, Base64) are kept; the
+answer is "OK" (or an empty page, or a 500, as set).
 """
 import argparse
 import base64
@@ -119,6 +127,8 @@ class Simulator:
     def __init__(self, site_specs, delay_ms=0, record_file=None, routes=None):
         self.sites = {}
         self.routes = dict(routes or {})
+        self.reports = []
+        self.report_answer = "ok"
         for spec in site_specs:
             settings = sites.site_settings(spec)
             if settings["key"] in self.sites:
@@ -130,6 +140,33 @@ class Simulator:
         self.seq = 0
         self.record_path = record_file
         self.record_out = open(record_file, "a", encoding="utf-8") if record_file else None
+
+    # --- error reports ---------------------------------------------------------
+
+    def error_report(self, req):
+        target = urlsplit(req.raw_path)
+        parsed = ParsedRequest(req, None, "", target.netloc or req.header("Host"), req.path)
+        self.record(parsed, None, "error-report")
+        fields = {}
+        for name, value in parsed.fields:
+            fields[name] = value
+        message = fields.get("Message", "")
+        head, _, encoded = message.partition("\n\n")
+        try:
+            archive = base64.b64decode("".join(encoded.split()), validate=True)
+        except ValueError:
+            archive = b""
+        report = {"fields": {k: v for k, v in fields.items() if k != "Message"}, "message_head": head,
+                  "referer": req.header("Referer"), "host": parsed.host,
+                  "archive_b64": base64.b64encode(archive).decode("ascii"), "archive_size": len(archive)}
+        with self.lock:
+            self.reports.append(report)
+            mode = self.report_answer
+        if mode == "empty":
+            return Response(200, None, b"")
+        if mode == "error":
+            return Response(500, "Internal Server Error", b"<html>Report not taken.</html>")
+        return Response(200, None, b"OK\r\n", content_type="text/plain")
 
     # --- routes to other loopback servers -------------------------------------
 
@@ -216,6 +253,8 @@ class Simulator:
     def handle(self, req):
         if req.path.startswith("/_sim/") and not urlsplit(req.raw_path).netloc:
             return self.control(req)
+        if req.path == "/cgi-bin/mail2.cgi" and req.method == "POST" and self.locate(req)[0] is None:
+            return self.error_report(req)
         routed = self.routed_port(req)
         if routed:
             target = urlsplit(req.raw_path)
@@ -318,12 +357,24 @@ class Simulator:
                 site = self._site_arg(req, True)
                 site.update(json.loads(req.body.decode("utf-8") or "{}"))
                 return _json(site.settings)
+            if what == "reports":
+                if req.method == "POST":
+                    answer = req.query.get("answer", "ok")
+                    if answer not in ("ok", "empty", "error"):
+                        raise ValueError("answer is ok, empty or error")
+                    with self.lock:
+                        self.report_answer = answer
+                with self.lock:
+                    return _json({"reports": self.reports, "answer": self.report_answer})
             if what == "reset" and req.method == "POST":
                 site = self._site_arg(req, False)
                 for s in ([site] if site else self.sites.values()):
                     s.reset()
                 with self.lock:
                     self.records = [r for r in self.records if site is not None and r["site"] != site.key]
+                    if site is None:
+                        self.reports = []
+                        self.report_answer = "ok"
                 return _json("reset")
         except (LookupError, ValueError) as e:
             return Response(400, "Bad Request", str(e).encode("utf-8"), content_type="text/plain")
