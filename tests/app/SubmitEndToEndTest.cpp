@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SubmitTestSupport.h"
+#include "core/archive/ZipArchive.h"
 #include "tests/sites/SitesTestSupport.h"
 
 namespace quillon::test {
@@ -143,6 +144,67 @@ TEST(SubmitEndToEnd, TheDemoUpdatesItsSiteDatabaseFromItsServer) {
     EXPECT_TRUE(std::filesystem::exists(home / "Sites/HarborExpress.dat"));
     // The update's requests went through the simulator, as the proxy setting says.
     EXPECT_NE(ReadAll(home / "sitesim-requests.jsonl").find("db.quillon.test"), std::string::npos);
+}
+
+// quillon-cli report errors on the records of a real demo run: the list,
+// its export, and the archive with what may leave the machine.
+TEST(SubmitEndToEnd, TheErrorReportOfTheDemoRun) {
+    TempTree scratch;
+    const auto home = scratch / "data";
+    ASSERT_EQ(RunProgram({SourceDir() + "/scripts/demo", "--cli"}, scratch / "demo.out",
+                         {{"QUILLON_BUILD_DIR", BinDir() + "/.."},
+                          {"QUILLON_DEMO_HOME", home.string()},
+                          {"QUILLON_DEMO_EXPIRE", "2"}}),
+              0)
+        << ReadAll(scratch / "demo.out");
+    const std::string cli = BinDir() + "/quillon-cli";
+    const std::vector<std::string> report = {cli,           "--home",    home.string(),        "report",
+                                             "errors",      "--company", "Quillon Demo Works", "--product",
+                                             "Quillon Demo"};
+    auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = report;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+    const auto html = scratch / "errors.html";
+    const auto archive = scratch / "report.zip";
+    ASSERT_EQ(
+        RunProgram(with({"--html", html.string(), "--archive", archive.string()}), scratch / "report.out"), 0)
+        << ReadAll(scratch / "report.out");
+    const std::vector<std::string> expected = {
+        "ProgrammiItalia\tUnknown\tUnknown\tUnknown",
+        "DownloadPlanet\tError submitting program information\tDatabase Unavailable\tUpdate Site Database and "
+        "try again later",
+        "SnailSoft\tHTTP request timed out\tHOST is unreachable. Possibly site is down.\tTry to resubmit later",
+        "NullDownloads\tError submitting program information\tError connecting to host.\tUpdate Site Database "
+        "and try again later",
+        "LostPacket\tError submitting program information\tError connecting to host.\tUpdate Site Database and "
+        "try again later",
+    };
+    std::vector<std::string> printed;
+    for (const auto& line : SplitText(ReadAll(scratch / "report.out")))
+        if (line.find('\t') != std::string::npos && line.rfind("  ", 0) != 0) printed.push_back(line);
+    EXPECT_EQ(printed, expected) << ReadAll(scratch / "report.out");
+    const std::string page = ReadAll(html);
+    EXPECT_NE(page.find("<title>Quillon Error report for Quillon Demo 1.5</title>"), std::string::npos);
+    EXPECT_NE(page.find("href=\"http://www.downloadplanet.test/\""), std::string::npos);
+
+    ZipArchive zip;
+    std::string bytes;
+    EXPECT_TRUE(zip.ReadMember(archive, "product.dat", bytes));
+    EXPECT_TRUE(zip.ReadMember(archive, "DownloadPlanet.htm2", bytes));
+    EXPECT_TRUE(zip.ReadMember(archive, "ErrorReport.txt", bytes));
+    EXPECT_EQ(bytes.rfind("ProgrammiItalia\r\nUnknown", 0), 0u) << bytes;
+    for (const char* never : {"password.dat", "regkey.dat", "UtilityVault.htm1", "FreewareHarbor.htm1"})
+        EXPECT_FALSE(zip.ReadMember(archive, never, bytes)) << never;
+
+    // Sending without a report address sends nothing; bad arguments change nothing.
+    EXPECT_EQ(RunProgram(with({"--send"}), scratch / "send.out"), 1);
+    EXPECT_NE(ReadAll(scratch / "send.out").find("No error report address is configured"), std::string::npos);
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"--date", "31-02-2026"}, {"--html"}, {"--archive", "a.zip", "--archive", "b.zip"}, {"extra"}})
+        EXPECT_EQ(RunProgram(with(bad), scratch / "bad.out"), 2) << ReadAll(scratch / "bad.out");
+    EXPECT_EQ(RunProgram(with({"--date", "01-01-2020"}), scratch / "none.out"), 1);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Writes a representative submission report as HTML: sites in all three
 // lists, a hostile site name and history text, an address that is not a web
 // link, a category with markup characters and an account whose password must
-// not appear. Usage: report_sample OUTPUT.html
+// not appear. With a second file name, an error report of the same sites is
+// written there too. Usage: report_sample OUTPUT.html [ERRORS.html]
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -13,8 +14,8 @@
 using namespace quillon;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.html\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.html [ERRORS.html]\n", argv[0]);
         return 2;
     }
     const auto row = [](const char* site, const char* action, const char* result) {
@@ -71,6 +72,16 @@ int main(int argc, char** argv) {
     input.created.tm_sec = 3;
     try {
         ExportReportHtml(argv[1], report, input);
+        if (argc == 3) {
+            const std::vector<ErrorReportRow> errors = {
+                {"<b>x</b>", "Unknown", "<img src=x onerror=alert(1)>", "Unknown"},
+                {"Download Planet", "Error submitting program information", "500 Database Unavailable",
+                 "Update Site Database and try again later"},
+                {"Snail Soft", "HTTP request timed out", "HOST is unreachable. Possibly site is down.",
+                 "Try to resubmit later"},
+            };
+            ExportErrorReportHtml(argv[2], errors, input);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

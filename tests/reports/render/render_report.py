@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Exports a representative submission report with report_sample, checks that
+"""Exports a representative submission report (and an error report) with
+report_sample, checks that
 no outside text reaches the HTML unescaped, renders the page with headless
 Chromium and checks the screenshot: the expected size, not blank, and showing
 the report's coloured cells (summary labels, section banners, history
@@ -111,6 +112,49 @@ def read_png(path):
     return width, height, rows
 
 
+def check_error_html(html):
+    for text in ("<b>x</b>", "<img", "javascript:", "<i>Pro</i>"):
+        if text in html:
+            fail("unescaped or unsafe text in the error report: " + text)
+    for text in ("&lt;img src=x onerror=alert(1)&gt;", 'href="https://downloadplanet.example/submit?a=1&amp;b=2"',
+                 "Possible Reason", "Suggested Solution", "Error Report was created 13 Dec 2026  01:02:03"):
+        if text not in html:
+            fail("missing from the error report: " + text)
+
+
+def colour_counts(path):
+    width, height, rows = read_png(path)
+    if (width, height) != (WIDTH, HEIGHT):
+        fail("screenshot is %dx%d, not %dx%d" % (width, height, WIDTH, HEIGHT))
+    counts = {}
+    for row in rows:
+        for pixel in row:
+            counts[pixel] = counts.get(pixel, 0) + 1
+    return counts
+
+
+def check_error_png(path):
+    counts = colour_counts(path)
+    for name, colour in {"header cells #000000": (0, 0, 0), "rows #D5E9FF": (0xD5, 0xE9, 0xFF)}.items():
+        if counts.get(colour, 0) < 2000:
+            fail("the error report shows too little of the %s (%d pixels)" % (name, counts.get(colour, 0)))
+    print("screenshot %s: %d colours" % (path, len(counts)))
+
+
+def render(chromium, html_path, png_path):
+    with tempfile.TemporaryDirectory(prefix="quillon-chromium-") as profile:
+        command = [chromium, "--headless", "--no-sandbox", "--disable-gpu",
+                   "--disable-background-networking", "--no-first-run",
+                   "--hide-scrollbars", "--user-data-dir=" + profile,
+                   "--screenshot=" + png_path, "--window-size=%d,%d" % (WIDTH, HEIGHT),
+                   "file://" + os.path.abspath(html_path)]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                timeout=180, env=dict(os.environ, HOME=profile))
+    if result.returncode != 0 or not os.path.exists(png_path):
+        print(result.stdout.decode("utf-8", "replace")[-4000:])
+        fail("chromium did not write the screenshot (exit %d)" % result.returncode)
+
+
 def check_png(path):
     width, height, rows = read_png(path)
     if (width, height) != (WIDTH, HEIGHT):
@@ -150,26 +194,20 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     html_path = os.path.join(out_dir, "submission-report.html")
     png_path = os.path.join(out_dir, "submission-report.png")
-    for stale in (html_path, png_path):
+    errors_html = os.path.join(out_dir, "error-report.html")
+    errors_png = os.path.join(out_dir, "error-report.png")
+    for stale in (html_path, png_path, errors_html, errors_png):
         if os.path.exists(stale):
             os.remove(stale)
 
-    subprocess.run([sample, html_path], check=True, timeout=60)
+    subprocess.run([sample, html_path, errors_html], check=True, timeout=60)
     with open(html_path, "rb") as f:
-        raw = f.read()
-    check_html(raw.decode("utf-8"))
-
-    with tempfile.TemporaryDirectory(prefix="quillon-chromium-") as profile:
-        command = [chromium, "--headless", "--no-sandbox", "--disable-gpu",
-                   "--disable-background-networking", "--no-first-run",
-                   "--hide-scrollbars", "--user-data-dir=" + profile,
-                   "--screenshot=" + png_path, "--window-size=%d,%d" % (WIDTH, HEIGHT),
-                   "file://" + os.path.abspath(html_path)]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                timeout=180, env=dict(os.environ, HOME=profile))
-    if result.returncode != 0 or not os.path.exists(png_path):
-        print(result.stdout.decode("utf-8", "replace")[-4000:])
-        fail("chromium did not write the screenshot (exit %d)" % result.returncode)
+        check_html(f.read().decode("utf-8"))
+    with open(errors_html, "rb") as f:
+        check_error_html(f.read().decode("utf-8"))
+    render(chromium, html_path, png_path)
+    render(chromium, errors_html, errors_png)
+    check_error_png(errors_png)
     check_png(png_path)
     return 0
 
