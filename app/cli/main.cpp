@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/cli/Commands.h"
+#include "core/AppCore.h"
 #include "core/text/FileIO.h"
 
 namespace quillon::cli {
@@ -30,6 +31,7 @@ void PrintHelp() {
                  "\n"
                  "  --home DIR   the data folder (else QUILLON_HOME, the program's folder or\n"
                  "               $XDG_DATA_HOME/quillon)\n"
+                 "  --version    prints the version\n"
                  "\n"
                  "Commands:\n";
     for (const auto& group : CommandGroups())
@@ -44,6 +46,10 @@ int Run(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             PrintHelp();
+            return 0;
+        }
+        if (arg == "--version" || arg == "-V") {
+            std::cout << "quillon-cli " << quillon::AppCore::kVersion << "\n";
             return 0;
         }
         if (arg == "--home") {

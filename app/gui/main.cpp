@@ -4,7 +4,10 @@
 // runs until the window is closed.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -18,27 +21,81 @@
 #include "ui/MessageBoxes.h"
 #include "ui/QtText.h"
 
+namespace {
+
+// The options of the command line, on the parser given.
+struct Options {
+    QCommandLineOption home{QStringLiteral("home"),
+                            QStringLiteral("Use DIR as the data folder (created and seeded when missing)."),
+                            QStringLiteral("DIR")};
+    // Saves a picture of every tab after start-up, then quits.
+    QCommandLineOption shots{QStringLiteral("screenshot-dir"), QStringLiteral("Pictures"),
+                             QStringLiteral("DIR")};
+
+    void AddTo(QCommandLineParser& parser) {
+        parser.setApplicationDescription(QStringLiteral("Quillon: PAD catalogue and site submission"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(home);
+        shots.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(shots);
+    }
+};
+
+void Name() {
+    QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
+    QCoreApplication::setApplicationVersion(quillon::FromCodePage(quillon::AppCore::kVersion));
+}
+
+// --help and --version need no display: they are answered before the
+// window system is opened.
+bool AsksForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--") break;
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" ||
+            arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+// The icon from the theme, else from the icons installed (or built) beside
+// the program: share/icons/hicolor next to bin/.
+QIcon AppIcon() {
+    QIcon icon;
+    const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor/");
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString file = base + QStringLiteral("%1x%1/apps/org.quillon.Quillon.png").arg(size);
+        if (QFileInfo::exists(file)) icon.addFile(file, QSize(size, size));
+    }
+    return QIcon::fromTheme(QStringLiteral("org.quillon.Quillon"), icon);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (AsksForText(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        Name();
+        QCommandLineParser parser;
+        Options options;
+        options.AddTo(parser);
+        parser.process(text); // prints and exits
+        return 0;
+    }
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillon"));
-    QApplication::setApplicationVersion(quillon::FromCodePage(quillon::AppCore::kVersion));
+    Name();
     QApplication::setApplicationDisplayName(QStringLiteral("Quillon"));
+    QApplication::setDesktopFileName(QStringLiteral("org.quillon.Quillon"));
+    QApplication::setWindowIcon(AppIcon());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quillon: PAD catalogue and site submission"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption home(QStringLiteral("home"),
-                            QStringLiteral("Use DIR as the data folder (created and seeded "
-                                           "when missing)."),
-                            QStringLiteral("DIR"));
-    parser.addOption(home);
-    // Saves a picture of every tab after start-up, then quits.
-    QCommandLineOption shots(QStringLiteral("screenshot-dir"), QStringLiteral("Pictures"),
-                             QStringLiteral("DIR"));
-    shots.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(shots);
+    Options options;
+    options.AddTo(parser);
     parser.process(qapp);
+    const QCommandLineOption& home = options.home;
+    const QCommandLineOption& shots = options.shots;
 
     std::unique_ptr<quillon::Application> app;
     try {
