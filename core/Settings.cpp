@@ -38,6 +38,7 @@ const SettingKey kKeys[] = {
     Flag("Proxy_Auth", &S::Proxy_Auth, false),
     Text("Proxy_User", &S::Proxy_User),
     Text("Proxy_Password", &S::Proxy_Password),
+    Text("Proxy_Bypass", &S::Proxy_Bypass),
     Text("FTPProxy_Server", &S::FTPProxy_Server),
     Text("FTPProxy_Port", &S::FTPProxy_Port, "3128"),
     Text("FTPProxy_Type", &S::FTPProxy_Type),

@@ -23,6 +23,9 @@ struct Settings {
     bool Proxy_Auth = false;
     std::string Proxy_User;
     std::string Proxy_Password;
+    // Hosts reached without the proxy: a comma-separated list as no_proxy
+    // takes it ("localhost,.example.org,10.0.0.1"); "*" for every host.
+    std::string Proxy_Bypass;
     std::string FTPProxy_Server;
     std::string FTPProxy_Port = "3128";
     std::string FTPProxy_Type;

@@ -179,6 +179,12 @@ QWidget* PreferencesDialog::BuildProxyPage() {
     form->addRow(tr("Proxy server:"), proxyServer_);
     form->addRow(tr("Port:"), proxyPort_);
     form->addRow(tr("Type:"), proxyType_);
+    proxyBypass_ = AddLine("proxyBypass");
+    proxyBypass_->setPlaceholderText(tr("localhost, .example.org"));
+    proxyBypass_->setToolTip(
+        tr("Hosts reached without the proxy, separated by commas: names, domains "
+           "(\".example.org\") and addresses; * for all."));
+    form->addRow(tr("No proxy for:"), proxyBypass_);
 
     auto* auth = new QGroupBox(tr("Authentication"), page);
     QFormLayout* authForm = MakeForm(auth);
@@ -322,6 +328,7 @@ void PreferencesDialog::Fill() {
     proxyAuth_->setChecked(s.Proxy_Auth);
     proxyUser_->setText(FromCodePage(s.Proxy_User));
     proxyPassword_->setText(FromCodePage(s.Proxy_Password));
+    proxyBypass_->setText(FromCodePage(s.Proxy_Bypass));
 
     ftpServer_->setText(FromCodePage(s.FTPProxy_Server));
     ftpPort_->setText(FromCodePage(s.FTPProxy_Port));
@@ -392,6 +399,7 @@ bool PreferencesDialog::Store() {
     s.Proxy_Auth = proxyAuth_->isChecked();
     s.Proxy_User = ToCodePage(proxyUser_->text());
     s.Proxy_Password = ToCodePage(proxyPassword_->text());
+    s.Proxy_Bypass = ToCodePage(proxyBypass_->text().remove(QLatin1Char(' ')));
 
     s.FTPProxy_Server = ToCodePage(ftpServer_->text());
     s.FTPProxy_Port = ToCodePage(ftpPort_->text());
@@ -429,6 +437,15 @@ void PreferencesDialog::AutodetectProxy() {
     if (!SplitProxyText(ReadHttpProxy(), server, port)) return;
     proxyServer_->setText(FromCodePage(server));
     proxyPort_->setText(FromCodePage(port));
+    // The user and password written in the address, and the hosts that
+    // no_proxy sends around it, come along.
+    const ProxyCredentials credentials = ReadHttpProxyCredentials();
+    if (!credentials.user.empty()) {
+        proxyAuth_->setChecked(true);
+        proxyUser_->setText(FromCodePage(credentials.user));
+        proxyPassword_->setText(FromCodePage(credentials.password));
+    }
+    proxyBypass_->setText(FromCodePage(ReadNoProxy()));
 }
 
 void PreferencesDialog::AutodetectFtpProxy() {

@@ -84,6 +84,7 @@ private:
     QCheckBox* proxyAuth_;
     QLineEdit* proxyUser_;
     QLineEdit* proxyPassword_;
+    QLineEdit* proxyBypass_;
 
     QLineEdit* ftpServer_;
     QLineEdit* ftpPort_;

@@ -1,9 +1,12 @@
 #include "ui/ProductTab.h"
 
+#include "core/text/CodePage.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -272,9 +275,22 @@ void ProductTab::DeleteProduct() {
 
 ProductEditor* ProductTab::Editor() const { return window()->findChild<ProductEditor*>(); }
 
+QString ProductTab::ImportFolder(const QString& last) const {
+    // The user's own files are not kept in the data folder: a last folder
+    // inside it (the default) gives the home folder.
+    const QString dataFolder =
+        QDir(QString::fromStdString(app_.core.Folder().Root().string())).canonicalPath();
+    const QString folder = last.isEmpty() ? QString() : QDir(last).canonicalPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || folder == dataFolder ||
+        (!dataFolder.isEmpty() && folder.startsWith(dataFolder + QLatin1Char('/'))))
+        return QDir::homePath();
+    return folder;
+}
+
 void ProductTab::ImportCompany() {
-    const QString file = chooseOpenFile(FromCodePage(PadImport::kDialogTitle), companyImportFolder_,
-                                        QtFilter(PadImport::kDialogFilter));
+    const QString file =
+        chooseOpenFile(FromCodePage(PadImport::kDialogTitle), ImportFolder(companyImportFolder_),
+                       QtFilter(PadImport::kDialogFilter));
     if (file.isEmpty()) return;
     companyImportFolder_ = QFileInfo(file).absolutePath();
     PadImport import(app_.files, app_.record, app_.catalogue);
@@ -298,7 +314,8 @@ void ProductTab::ImportCompany() {
 
 void ProductTab::ImportPad() {
     auto& prefs = app_.core.Prefs();
-    const QString file = chooseOpenFile(FromCodePage(PadImport::kDialogTitle), FromCodePage(prefs.XML_Dir),
+    const QString file = chooseOpenFile(FromCodePage(PadImport::kDialogTitle),
+                                        ImportFolder(QString::fromStdString(CodePageToUtf8(prefs.XML_Dir))),
                                         QtFilter(PadImport::kDialogFilter));
     if (file.isEmpty()) return;
     prefs.XML_Dir = ToCodePage(QString::fromStdString(PadImport::XmlDirOf(PathOf(file))));

@@ -88,6 +88,9 @@ private:
     PadUploadWindow* uploadWindow_ = nullptr;
     // The folder the company import's chooser showed last.
     QString companyImportFolder_;
+    // The folder the import dialogs open in: last, unless it is missing or
+    // in the data folder; then the home folder.
+    QString ImportFolder(const QString& last) const;
 };
 
 } // namespace quillon

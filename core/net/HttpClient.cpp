@@ -517,7 +517,7 @@ void HttpClient::SetUpProxy(CURL* h, const HttpProxyConfig& p) {
         proxyType = CURLPROXY_SOCKS4;
     else if (SameTextNoCase(p.kind, "Socks 5"))
         proxyType = CURLPROXY_SOCKS5_HOSTNAME;
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOPROXY, p.noProxy.c_str());
     if (proxyType >= 0 && !p.host.empty()) {
         curl_easy_setopt(h, CURLOPT_PROXY, p.host.c_str());
         curl_easy_setopt(h, CURLOPT_PROXYTYPE, proxyType);

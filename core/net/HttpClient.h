@@ -57,6 +57,9 @@ struct HttpProxyConfig {
     bool auth = false; // send user and password
     std::string user;
     std::string password;
+    // Hosts reached directly: comma-separated names, domains (".example.org"
+    // or "example.org" with its subdomains) and addresses; "*" for all.
+    std::string noProxy;
 };
 
 struct HttpClientConfig {

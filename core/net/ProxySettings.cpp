@@ -28,6 +28,7 @@ HttpProxyConfig HttpProxyFromSettings(const Settings& settings) {
     proxy.kind = kind;
     proxy.host = settings.Proxy_Server;
     proxy.port = PortOf(settings.Proxy_Port);
+    proxy.noProxy = settings.Proxy_Bypass;
     proxy.auth = settings.Proxy_Auth;
     if (settings.Proxy_Auth) {
         proxy.user = settings.Proxy_User;

@@ -9,8 +9,9 @@ namespace quillon {
 struct Settings;
 
 // The proxy named by Proxy_Type ("HTTP Proxy", "Socks 4" or "Socks 5") with
-// its server and port; user and password only when Proxy_Auth is set. Any
-// other type gives a direct connection.
+// its server and port and the hosts that bypass it (Proxy_Bypass); user and
+// password only when Proxy_Auth is set. Any other type gives a direct
+// connection.
 HttpProxyConfig HttpProxyFromSettings(const Settings& settings);
 
 } // namespace quillon

@@ -11,6 +11,19 @@ namespace quillon {
 std::string ReadHttpProxy();
 std::string ReadFtpProxy();
 
+// The user and password written in the environment's HTTP proxy address
+// ("http://user:p%40ss@host:3128/": "user" and "p@ss", percent-decoded);
+// both empty when it names none.
+struct ProxyCredentials {
+    std::string user;
+    std::string password;
+};
+ProxyCredentials ReadHttpProxyCredentials();
+ProxyCredentials ProxyUserInfo(std::string_view url);
+// The hosts that go around the proxy: no_proxy (or NO_PROXY) as it is,
+// comma-separated, blanks removed; empty when unset.
+std::string ReadNoProxy();
+
 // The "ProxyServer"-style value built from the environment:
 // "http=H;ftp=F" when http_proxy/HTTP_PROXY or ftp_proxy/FTP_PROXY is set
 // (an unset one gives an empty H or F), else the host:port of

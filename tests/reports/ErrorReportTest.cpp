@@ -221,7 +221,7 @@ TEST(ErrorReportSender, SendingToTheSimulator) {
     const std::string port = TestServer("SITESIM_PORT");
     ASSERT_FALSE(port.empty()) << "the simulator fixture is not running";
     HttpClientConfig config;
-    config.proxy = {"HTTP Proxy", "127.0.0.1", std::stoi(port), false, "", ""};
+    config.proxy = {"HTTP Proxy", "127.0.0.1", std::stoi(port), false, "", "", ""};
     HttpClient control;
     const auto setAnswer = [&](const char* answer) {
         HttpRequest request = HttpRequest::Get("http://127.0.0.1:" + port + "/_sim/reports?answer=" + answer);

@@ -339,11 +339,17 @@ private slots:
         dialog.Fill();
         Combo(&dialog, "proxyType")->setCurrentIndex(-1);
         {
-            ScopedEnv http("http_proxy", "http://someone:pw@proxy.corp.test:8080/");
+            ScopedEnv http("http_proxy", "http://some%20one:p%40ss@proxy.corp.test:8080/");
             ScopedEnv ftp("ftp_proxy", "ftpgate.corp.test:2121");
+            ScopedEnv bypass("no_proxy", "localhost, .corp.test,10.0.0.1");
             Press(&dialog, "autodetectProxyButton");
             QCOMPARE(Line(&dialog, "proxyServer")->text(), QString("proxy.corp.test"));
             QCOMPARE(Line(&dialog, "proxyPort")->text(), QString("8080"));
+            // The address's user and password, and the hosts to reach directly.
+            QVERIFY(dialog.findChild<QCheckBox*>("proxyAuth")->isChecked());
+            QCOMPARE(Line(&dialog, "proxyUser")->text(), QString("some one"));
+            QCOMPARE(Line(&dialog, "proxyPassword")->text(), QString("p@ss"));
+            QCOMPARE(Line(&dialog, "proxyBypass")->text(), QString("localhost,.corp.test,10.0.0.1"));
             QCOMPARE(Combo(&dialog, "proxyType")->currentIndex(), -1); // type unchanged
             QCOMPARE(Line(&dialog, "ftpProxyServer")->text(), QString());
             Press(&dialog, "autodetectFtpProxyButton");
@@ -365,6 +371,9 @@ private slots:
         }
         // Detection changes the window only; the settings wait for OK.
         QCOMPARE(s.app->core.Prefs().Proxy_Server, std::string());
+        QVERIFY(dialog.Store());
+        QCOMPARE(s.app->core.Prefs().Proxy_Bypass, std::string("localhost,.corp.test,10.0.0.1"));
+        QCOMPARE(s.app->core.Prefs().Proxy_User, std::string("some one"));
     }
 
     void connectionTestAgainstTheLoopbackServer() {

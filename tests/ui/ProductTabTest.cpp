@@ -1,9 +1,11 @@
 // The Product tab on real widgets: the company and product actions with
 // their dialogs and messages, the lists as they are rebuilt, and what the
 // actions leave on disk.
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -369,8 +371,14 @@ void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
     const auto before = CatalogueFiles(s);
 
     QString file = pad("Тест Софт 株式会社", "");
-    tab->chooseOpenFile = [&](const QString&, const QString&, const QString&) { return file; };
+    QStringList openedIn;
+    tab->chooseOpenFile = [&](const QString&, const QString& folder, const QString&) {
+        openedIn << folder;
+        return file;
+    };
     tab->findChild<QPushButton*>("importPad")->click();
+    // The dialog opens in the home folder, never in the data folder.
+    QCOMPARE(openedIn, QStringList{QDir::homePath()});
     QCOMPARE(recorder.Texts(), QStringList{QString::fromUtf8(
                                    "Company_Name: \"Т\" (U+0422) cannot be stored in the code page CP1252 "
                                    "(the Code_Page setting in Prefs.ini).\nNothing was imported.")});
@@ -381,6 +389,8 @@ void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
     recorder.messages.clear();
     file = pad("Acme", "<City_Town>Москва</City_Town>\n");
     tab->findChild<QPushButton*>("importPad")->click();
+    // The last folder was inside the data folder: the home folder again.
+    QCOMPARE(openedIn.last(), QDir::homePath());
     QCOMPARE(recorder.Texts(),
              QStringList{FromCodePage(PadImport::kLostIntro) +
                          QString::fromUtf8(
@@ -394,6 +404,13 @@ void ProductTabTest::importPadRefusesNamesAndListsLostCharacters() {
                           "??"
                           "</City_Town>") != std::string::npos,
              company.c_str());
+
+    // A last folder of the user's own is where the next import starts.
+    QTemporaryDir own;
+    s.app->core.Prefs().XML_Dir = own.path().toStdString();
+    file.clear(); // cancelled
+    tab->findChild<QPushButton*>("importPad")->click();
+    QCOMPARE(openedIn.last(), QDir(own.path()).canonicalPath());
 }
 
 // The address dialog's answer is fetched from the loopback HTTP server.

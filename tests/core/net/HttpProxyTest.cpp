@@ -149,6 +149,25 @@ TEST_F(HttpProxyTest, OnlyTheSettingsChooseAProxy) {
     }
 }
 
+TEST_F(HttpProxyTest, TheBypassListGoesAroundTheProxy) {
+    // The proxy is down: only hosts of the list are reached. The
+    // environment's own list counts for nothing.
+    ScopedEnv environment("no_proxy", "*");
+    HttpClientConfig config = Proxy("HTTP Proxy", 1);
+    HttpClient through(config);
+    EXPECT_FALSE(through.Perform(HttpRequest::Get(HttpUrl("/page"))).success);
+    for (const char* list : {"127.0.0.1", "localhost,127.0.0.1", "*"}) {
+        SCOPED_TRACE(list);
+        config.proxy.noProxy = list;
+        HttpClient around(config);
+        const HttpResult r = around.Perform(HttpRequest::Get(HttpUrl("/page")));
+        EXPECT_TRUE(r.success) << r.error;
+    }
+    config.proxy.noProxy = "other.example";
+    HttpClient notListed(config);
+    EXPECT_FALSE(notListed.Perform(HttpRequest::Get(HttpUrl("/page"))).success);
+}
+
 TEST_F(HttpProxyTest, RecreateSwitchesTheProxy) {
     HttpClient client(Proxy("HTTP Proxy", 1));
     EXPECT_EQ(client.Perform(HttpRequest::Get(HttpUrl("/page"))).outcome, HttpOutcome::Failed);

@@ -10,8 +10,8 @@ using namespace quillon;
 
 namespace {
 
-const char* const kVariables[] = {"http_proxy", "HTTP_PROXY", "ftp_proxy",
-                                  "FTP_PROXY",  "all_proxy",  "ALL_PROXY"};
+const char* const kVariables[] = {"http_proxy", "HTTP_PROXY", "ftp_proxy", "FTP_PROXY",
+                                  "all_proxy",  "ALL_PROXY",  "no_proxy",  "NO_PROXY"};
 
 // Clears the proxy variables for a test and restores them afterwards.
 class ProxyEnv : public ::testing::Test {
@@ -109,4 +109,25 @@ TEST_F(ProxyEnv, BlankValuesCountAsUnset) {
     setenv("http_proxy", "  ", 1);
     setenv("HTTP_PROXY", "real:1", 1);
     EXPECT_EQ(ReadHttpProxy(), "real:1");
+}
+
+TEST_F(ProxyEnv, CredentialsAndBypassListFromTheEnvironment) {
+    EXPECT_EQ(ReadHttpProxyCredentials().user, "");
+    EXPECT_EQ(ReadNoProxy(), "");
+    setenv("http_proxy", "http://an%20user:p%3Aw%40d@proxy:3128/", 1);
+    setenv("NO_PROXY", " localhost, .corp.example ,10.1.2.3", 1);
+    EXPECT_EQ(ReadHttpProxy(), "proxy:3128");
+    EXPECT_EQ(ReadHttpProxyCredentials().user, "an user");
+    EXPECT_EQ(ReadHttpProxyCredentials().password, "p:w@d");
+    EXPECT_EQ(ReadNoProxy(), "localhost,.corp.example,10.1.2.3");
+    const struct {
+        const char* url;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"proxy:3128", "", ""}, {"http://solo@proxy:1", "solo", ""}, {"socks5://a:b@h:1/x@y", "a", "b"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProxyUserInfo(c.url).user, c.user) << c.url;
+        EXPECT_EQ(ProxyUserInfo(c.url).password, c.password) << c.url;
+    }
 }
