@@ -13,6 +13,7 @@ int RunSitesCommand(const std::vector<std::string>& args, const GlobalOptions& o
 int RunCategoriesCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunPadCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunSubmitCommand(const std::vector<std::string>& args, const GlobalOptions& options);
+int RunStatsCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 
 // Every group, in the order the help lists them.
 std::span<const CommandGroup> CommandGroups();

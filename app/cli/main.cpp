@@ -18,6 +18,7 @@ std::span<const CommandGroup> CommandGroups() {
         {"categories", "choose categories by keywords and list the choices", RunCategoriesCommand},
         {"pad", "import PAD files and write a product's PAD file", RunPadCommand},
         {"submit", "submit a product to download sites", RunSubmitCommand},
+        {"stats", "collect, show and export a product's statistics at the sites", RunStatsCommand},
     };
     return groups;
 }
