@@ -118,14 +118,14 @@ TEST_F(StatsRunTest, ListedSitesStoreTheirFiguresAndNotListedSitesLoseThem) {
 }
 
 TEST_F(StatsRunTest, ErrorsKeepTheStoredFigures) {
-    ASSERT_TRUE(SimControl("reset?site=stat0003"));
-    ASSERT_TRUE(SimControl("reset?site=stat0004"));
-    ASSERT_TRUE(SimControl("reset?site=stat0008"));
+    ASSERT_TRUE(SimControl("reset?site=stat0017"));
+    ASSERT_TRUE(SimControl("reset?site=stat0018"));
+    ASSERT_TRUE(SimControl("reset?site=stat0019"));
     ASSERT_TRUE(SimControl(
-        "site?site=stat0003",
+        "site?site=stat0017",
         R"({"faults": [{"at": "stats", "kind": "status", "status": 503, "reason": "Service Unavailable"}]})"));
-    ASSERT_TRUE(SimControl("site?site=stat0004", R"({"faults": [{"at": "stats", "kind": "empty"}]})"));
-    ASSERT_TRUE(SimControl("site?site=stat0008", R"({"faults": [{"at": "stats", "kind": "empty"}]})"));
+    ASSERT_TRUE(SimControl("site?site=stat0018", R"({"faults": [{"at": "stats", "kind": "empty"}]})"));
+    ASSERT_TRUE(SimControl("site?site=stat0019", R"({"faults": [{"at": "stats", "kind": "empty"}]})"));
 
     struct Case {
         std::string site, why;
@@ -138,9 +138,9 @@ TEST_F(StatsRunTest, ErrorsKeepTheStoredFigures) {
         {"Refused", "nothing listens at the address"},
     };
     AddSite("Unreadable", {{"sub", StatsPage(host_, "/stat0001/", "GET", {}, -2, "", -1, "")}});
-    AddStatsSite("Status", "stat0003");
-    AddStatsSite("Empty", "stat0004");
-    AddStatsSite("EmptyNoShortcut", "stat0008", ReadAllFigures(), "");
+    AddStatsSite("Status", "stat0017");
+    AddStatsSite("Empty", "stat0018");
+    AddStatsSite("EmptyNoShortcut", "stat0019", ReadAllFigures(), "");
     AddSite("Refused", {{"150", StatsPage("127.0.0.1:1", "/stats.php", "GET", {}, -2, "", -1, "")}});
     // A site after the failed ones starts with the error mark cleared.
     AddStatsSite("Stat0001", "stat0001");
@@ -175,10 +175,10 @@ TEST_F(StatsRunTest, ErrorsKeepTheStoredFigures) {
 }
 
 TEST_F(StatsRunTest, StopDuringASlowAnswerEndsAtOnceAndKeepsTheFigures) {
-    ASSERT_TRUE(SimControl("reset?site=stat0009"));
-    ASSERT_TRUE(SimControl("site?site=stat0009",
+    ASSERT_TRUE(SimControl("reset?site=stat0020"));
+    ASSERT_TRUE(SimControl("site?site=stat0020",
                            R"({"faults": [{"at": "stats", "kind": "slow", "delay_ms": 90000}]})"));
-    AddStatsSite("Slow", "stat0009");
+    AddStatsSite("Slow", "stat0020");
     AddStatsSite("Stat0001", "stat0001");
     SetFigures("Slow", "YES", "5,000");
     auto run = MakeRun({"Slow", "Stat0001"});
@@ -186,7 +186,7 @@ TEST_F(StatsRunTest, StopDuringASlowAnswerEndsAtOnceAndKeepsTheFigures) {
     // Stop once the simulator holds the request.
     bool held = false;
     for (int i = 0; i < 6000 && !held; ++i) {
-        held = SimRequests("stat0009").find("stats.php") != std::string::npos;
+        held = SimRequests("stat0020").find("stats.php") != std::string::npos;
         if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(held);
@@ -229,8 +229,8 @@ TEST_F(StatsRunTest, ParallelLanesGiveEachSiteItsOwnFigures) {
 }
 
 TEST_F(StatsRunTest, UploadPagesGoAsEscapedFormPostsWithTheStatsVariables) {
-    ASSERT_TRUE(SimControl("reset?site=stat0011"));
-    AddSite("Upload", {{"150", StatsPage(host_, "/stat0011/stats.php", "POSTUPLOAD",
+    ASSERT_TRUE(SimControl("reset?site=stat0021"));
+    AddSite("Upload", {{"150", StatsPage(host_, "/stat0021/stats.php", "POSTUPLOAD",
                                          {{"q", "|ProgramName|"},
                                           {"a:b/c", "x, y&z\\|'"},
                                           {"up", "|Add-Update|"},
@@ -241,7 +241,7 @@ TEST_F(StatsRunTest, UploadPagesGoAsEscapedFormPostsWithTheStatsVariables) {
                                          -2, "", -1, "")}});
     auto run = MakeRun({"Upload"});
     run->Run();
-    const std::string requests = SimRequests("stat0011");
+    const std::string requests = SimRequests("stat0021");
     const std::string body =
         "q=Quillon+Demo&a%3Ab%2Fc=x%2C+y%26z%5C%7C%27&up=&mail=%7CContactEmail%7C"
         "&lim=Quill&slot=&login=statsuser";
