@@ -17,7 +17,7 @@
 namespace quillon {
 
 struct StatsHistoryEntry {
-    std::string date; // "yyyy-mm-dd hh:mm:ss", the start of the run
+    std::string date; // "yyyy-mm-dd hh:mm:ss.mmm", the start of the run
     std::string site;
     std::string listed; // "YES", "NO" or "error"
     std::string versionListed;

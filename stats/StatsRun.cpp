@@ -32,13 +32,20 @@ std::u16string TrimW(const std::u16string& s) {
 
 std::string Trim(std::string_view s) { return TrimLeading(TrimTrailing(s)); }
 
+// The run's date and time to the millisecond: every run's history lines
+// carry the same stamp, and two runs never share one.
 std::string NowStamp() {
-    const std::time_t now = std::time(nullptr);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
+    localtime_r(&t, &tm);
+    char buf[40];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
+    char out[48];
+    std::snprintf(out, sizeof out, "%s.%03d", buf, static_cast<int>(ms));
+    return out;
 }
 
 std::string FailureText(const ExchangeResult& r) {

@@ -19,6 +19,9 @@
 #include "stats/StatsHistory.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtText.h"
+#ifdef QUILLON_HAVE_CHARTS
+#include "ui/StatsChart.h"
+#endif
 #include "ui/UiDispatcher.h"
 
 namespace quillon {
@@ -112,6 +115,16 @@ StatsWindow::StatsWindow(Application& app, QWidget* parent)
     sl->addWidget(listedOn_);
     sl->addWidget(latestOn_);
     layout->addWidget(summary);
+#ifdef QUILLON_HAVE_CHARTS
+    chart_ = new StatsChart(this);
+    chart_->setMinimumHeight(220);
+    layout->addWidget(chart_, 1);
+    connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        chart_->SetSite(row >= 0 && row < static_cast<int>(rows_.size())
+                            ? rows_[static_cast<std::size_t>(row)].site
+                            : std::string());
+    });
+#endif
 
     auto* buttons = new QHBoxLayout;
     selectAll_ = new QPushButton(tr("Select All"), this);
@@ -165,6 +178,7 @@ void StatsWindow::PrepareForProduct() {
         autoHide_->setChecked(app_.core.Prefs().Hide_UnSuitable);
     }
     FillStatList();
+    LoadHistory();
     process_->hide();
     setWindowTitle(tr(kTitlePrefix) + FromCodePage(app_.record.Program_Name));
 }
@@ -346,8 +360,17 @@ void StatsWindow::ProgressChanged(const StatsProgress& p) {
     percent_->setText(QString::number(p.percent) + tr("% Complete"));
 }
 
+void StatsWindow::LoadHistory() {
+#ifdef QUILLON_HAVE_CHARTS
+    const std::filesystem::path folder = app_.ProductFolder();
+    chart_->SetHistory(folder.empty() ? std::vector<StatsHistoryEntry>()
+                                      : StatsHistory(folder / std::string(StatsHistory::kFileName)).Read());
+#endif
+}
+
 void StatsWindow::RunFinished() {
     run_.reset();
+    LoadHistory();
     busy_ = false;
     RestoreControls();
     emit RunEnded();

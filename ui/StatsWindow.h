@@ -26,6 +26,7 @@ class QTableWidget;
 namespace quillon {
 
 class Application;
+class StatsChart;
 class UiDispatcher;
 
 class StatsWindow : public QDialog {
@@ -93,6 +94,8 @@ public:
     bool Ticked(int row) const;
     void SetTicked(int row, bool ticked);
     const std::vector<StatsRow>& Rows() const { return rows_; }
+    // The chart of the stats history; null when built without Qt Charts.
+    StatsChart* Chart() const { return chart_; }
 
 signals:
     // The run has ended and the controls are restored.
@@ -117,6 +120,7 @@ private:
     void RunFinished();
     void RestoreControls();
     int ShownCount() const;
+    void LoadHistory();
 
     Application& app_;
     std::mutex shared_; // the site table while a run is under way
@@ -143,6 +147,7 @@ private:
     QPushButton* start_;
     QCheckBox* autoHide_;
     QPushButton* export_;
+    StatsChart* chart_ = nullptr;
 };
 
 } // namespace quillon

@@ -8,6 +8,7 @@
 #include "StatsTestSupport.h"
 #include "stats/StatsExport.h"
 #include "stats/StatsList.h"
+#include "stats/StatsTrend.h"
 
 namespace quillon::test {
 namespace {
@@ -155,6 +156,35 @@ TEST(StatsHistoryFile, AppendsSurviveACutOffLine) {
     EXPECT_EQ(entries[0], a);
     EXPECT_EQ(entries[1], b);
     EXPECT_EQ(LoadLines(file).front(), StatsHistory::kHeader);
+}
+
+} // namespace
+} // namespace quillon::test
+
+namespace quillon::test {
+namespace {
+
+TEST(StatsTrendOverRuns, SitesKeepTheirLatestFiguresBetweenRuns) {
+    const std::vector<StatsHistoryEntry> history = {
+        {"run1", "A", "YES", "1.0", "1,000", "", "", ""},
+        {"run1", "B", "YES", "1.0", "500", "", "", ""},
+        {"run2", "A", "YES", "1.1", "1,500", "", "", ""}, // B not visited: keeps 500
+        {"run3", "B", "NO", "", "", "", "", ""},
+        {"run3", "A", "error", "", "", "", "", ""}, // an error changes nothing
+    };
+    const StatsTrend trend(history);
+    ASSERT_EQ(trend.Runs().size(), 3u);
+    EXPECT_EQ(trend.Runs()[0].totalDownloads, 1500);
+    EXPECT_EQ(trend.Runs()[1].totalDownloads, 2000);
+    EXPECT_EQ(trend.Runs()[2].totalDownloads, 1500);
+    EXPECT_EQ(trend.Runs()[0].listedOn, 2);
+    EXPECT_EQ(trend.Runs()[2].listedOn, 1);
+    EXPECT_EQ(trend.Runs()[2].run, "run3");
+    const auto a = trend.SiteDownloads("A");
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[1].run, 1);
+    EXPECT_EQ(a[1].downloads, 1500);
+    EXPECT_TRUE(StatsTrend({}).Runs().empty());
 }
 
 } // namespace

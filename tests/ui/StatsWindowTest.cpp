@@ -19,6 +19,11 @@
 #include "core/net/HttpClient.h"
 #include "sites/SitePackage.h"
 #include "ui/StatsWindow.h"
+#ifdef QUILLON_HAVE_CHARTS
+#include <QLineSeries>
+
+#include "ui/StatsChart.h"
+#endif
 
 using namespace quillon;
 using namespace quillon::test;
@@ -242,6 +247,26 @@ private slots:
 
         const QString out = QString(QUILLON_BIN_DIR) + "/../test-output";
         QDir().mkpath(out);
+#ifdef QUILLON_HAVE_CHARTS
+        // A second run; the chart shows both from the history file.
+        w.SetTicked(w.RowOf("UiStat2"), true);
+        w.StartButton()->click();
+        QVERIFY(ended.wait(60000));
+        StatsChart* chart = w.Chart();
+        QVERIFY(chart);
+        QCOMPARE(chart->RunCount(), 2);
+        // Run 1: UiStat1 listed, UiStat5 not listed, UiFail an error (no
+        // figure); run 2 adds UiStat2, which reports no downloads.
+        QCOMPARE(chart->Downloads()->at(0).y(), 1234.0);
+        QCOMPARE(chart->Downloads()->at(1).y(), 1234.0);
+        QCOMPARE(chart->Listed()->at(0).y(), 1.0);
+        QCOMPARE(chart->Listed()->at(1).y(), 2.0);
+        w.List()->setCurrentCell(w.RowOf("UiStat1"), 0);
+        QCOMPARE(chart->SiteLine()->count(), 1);
+        QCOMPARE(chart->SiteLine()->at(0).y(), 1234.0);
+        w.resize(900, 800);
+        QVERIFY(chart->grab().save(out + "/stats-chart.png"));
+#endif
         QVERIFY(w.grab().save(out + "/stats-window.png"));
     }
 
