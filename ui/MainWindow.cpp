@@ -146,7 +146,7 @@ void MainWindow::BuildMenus() {
     prefs->setObjectName("preferencesAction");
     prefs->setShortcut(QKeySequence::Preferences);
     QAction* stats = tools->addAction(tr("&Collect Product Stats"), this, [this] {
-        StatsWindow::CollectProductStats(app_, this, submitTab_->Running(), {});
+        StatsWindow::CollectProductStats(app_, this, submitTab_->Running(), [this] { UpdateSiteDatabase(); });
     });
     stats->setObjectName("collectStatsAction");
 
