@@ -203,7 +203,7 @@ std::string Unsmart(std::string_view page, std::string_view text) {
     return out;
 }
 
-std::optional<VersionFind> FindVersion(std::string_view page, std::string_view text) {
+std::optional<VersionFind> FindVersion(std::string_view page, std::string_view text, bool os2Edition) {
     std::size_t from = 0;
     const std::size_t step = std::max<std::size_t>(1, text.size() > 0 ? text.size() - 1 : 1);
     for (;;) {
@@ -215,7 +215,8 @@ std::optional<VersionFind> FindVersion(std::string_view page, std::string_view t
         if (!words.empty()) {
             const std::string_view w = words.front();
             otherEdition = ContainsNoCase(w, "pro") || ContainsNoCase(w, "elite") ||
-                           (ContainsNoCase(w, "lite") && ContainsNoCase(w, "deluxe"));
+                           (ContainsNoCase(w, "lite") && ContainsNoCase(w, "deluxe")) ||
+                           (os2Edition && ContainsNoCase(w, "os/2"));
         }
         if (!otherEdition) {
             std::string version;
@@ -443,7 +444,7 @@ bool ScriptInterpreter::ExtractTextCommand(const std::string& command, const std
 
 bool ScriptInterpreter::FindVersionCommand(const std::string& command, const std::string& argument) {
     const std::string find = Substitute(argument);
-    auto found = FindVersion(page_, find);
+    auto found = FindVersion(page_, find, os2Edition);
     if (!found) return false;
     if (command == "FINDVERSION")
         page_.erase(0, found->occurrence);
@@ -456,7 +457,7 @@ bool ScriptInterpreter::ExtractVersionCommand(const std::string& argument) {
     std::string text;
     int slot = 0;
     if (!SplitSlot(argument, text, slot)) return false;
-    auto found = FindVersion(page_, Substitute(text));
+    auto found = FindVersion(page_, Substitute(text), os2Edition);
     if (!found) return false;
     StoreSlot(slot, found->version);
     return true;
@@ -466,9 +467,10 @@ bool ScriptInterpreter::CheckOutcome(const std::filesystem::path& answerFile, st
                                      std::string_view failureText) {
     const std::string success = Substitute(successText);
     const std::string failure = Substitute(failureText);
-    if (success.empty()) return true;
+    if (success.empty() && emptySuccessShortcut) return true;
     std::optional<std::string> answer = ReadAnswer(answerFile);
     lastCheckedAnswer = JoinAnswer(answer ? *answer : std::string());
+    if (success.empty()) return !lastCheckedAnswer.empty();
     // Failure by default and when the failure text occurs; the success text
     // wins when both occur.
     (void)failure;

@@ -1034,7 +1034,7 @@ std::u16string SubstituteVariables(std::u16string_view text, VariableContext& ct
         }
         const std::u16string_view token = text.substr(open, close - open + 1);
         if (++ctx.expansions > VariableContext::kMaxExpansions) ctx.overflow = true;
-        if (!ctx.overflow) out += VariableValue(token, ctx);
+        if (!ctx.overflow) out += ctx.valueOf ? ctx.valueOf(token, ctx) : VariableValue(token, ctx);
         if (out.size() > VariableContext::kMaxSubstitutedChars) ctx.overflow = true;
         if (ctx.overflow) {
             ctx.Fail(token);

@@ -26,6 +26,7 @@
 #include "ui/SiteUpdateReportWindow.h"
 #include "ui/SiteUpdateWindow.h"
 #include "ui/SitesTab.h"
+#include "ui/StatsWindow.h"
 #include "ui/CaptchaPage.h"
 #include "ui/PadGenerationWindow.h"
 #include "ui/SubmitTab.h"
@@ -144,6 +145,10 @@ void MainWindow::BuildMenus() {
     QAction* prefs = tools->addAction(tr("&Preferences..."), this, &MainWindow::ShowPreferences);
     prefs->setObjectName("preferencesAction");
     prefs->setShortcut(QKeySequence::Preferences);
+    QAction* stats = tools->addAction(tr("&Collect Product Stats"), this, [this] {
+        StatsWindow::CollectProductStats(app_, this, submitTab_->Running(), [this] { UpdateSiteDatabase(); });
+    });
+    stats->setObjectName("collectStatsAction");
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     quickTips_ = help->addAction(tr("Quick Tips"));

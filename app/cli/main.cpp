@@ -20,6 +20,7 @@ std::span<const CommandGroup> CommandGroups() {
         {"pad", "import PAD files and write a product's PAD file", RunPadCommand},
         {"submit", "submit a product to download sites", RunSubmitCommand},
         {"report", "the error report of a submission: list, export, archive, send", RunReportCommand},
+        {"stats", "collect, show and export a product's statistics at the sites", RunStatsCommand},
     };
     return groups;
 }

@@ -4,7 +4,12 @@
 package per site, each a four-page script (login form, login, submission
 form, submission) that reaches its site by the host www.simNNNN.test.
 
-    gendb.py --count N --out DATA_DIR [--cli QUILLON_CLI] [--key KEY]
+    gendb.py --count N --out DATA_DIR [--cli QUILLON_CLI] [--key KEY] [--stats]
+
+With --stats the sites are the stats sites Stat0001..StatN instead (start
+the simulator with --generate-stats N): each has the Stats flag, reports its
+own subset of the five statistics (STATS_INFO) and has a stats script from
+page .150 on (stats_members).
 
 With --cli the packages are built by `quillon-cli package build` into
 DATA_DIR/Sites/; without it the plain-text member sources are written to
@@ -63,30 +68,83 @@ def index_record(number):
             "<URL>http://www.%s.test/</URL>" % name.lower(), "<UPDATE>1.0</UPDATE>", "</SITE>"]
 
 
+# --- stats sites -------------------------------------------------------------
+
+# The statistics each stats site reports, by site number (cycling): 1 version
+# listed, 2 downloads, 3 site's rating, 4 user's rating, 5 votes.
+STATS_SUBSETS = [(1, 2, 3, 4, 5), (1, 2), (1, 3, 5), (2, 4), (1, 2, 3, 4)]
+
+# The command that reads each statistic from /stats.php into its Custom slot.
+STATS_COMMANDS = {
+    1: ("EXTRACTTEXT", "Version: |Custom1|"),
+    2: ("EXTRACTTEXT", "Downloads: |Custom2|"),
+    3: ("EXTRACTTEXT", "Site rating: |Custom3|"),
+    4: ("EXTRACTTEXT", "User rating: |Custom4|"),
+    5: ("EXTRACTTEXT", "Votes: |Custom5|"),
+}
+
+
+def stats_site_name(number):
+    return "Stat%04d" % number
+
+
+def stats_subset(number):
+    return STATS_SUBSETS[(number - 1) % len(STATS_SUBSETS)]
+
+
+def stats_members(number, host=None, prefix=""):
+    """{extension: text} of a stats site: .150 asks /stats.php for the
+    program (not listed: -2), .151 reads the statistics from that answer
+    without a request of its own and ends as listed (-1) either way. host
+    and prefix choose how the site is reached (default: www.statNNNN.test)."""
+    name = stats_site_name(number)
+    host = host or "www.%s.test" % name.lower()
+    commands = [STATS_COMMANDS[n] for n in stats_subset(number)]
+    return {
+        "sub": script_page(name, "GET", host, prefix + "/", "Opening the home page", [],
+                           -2, "", -1, "Welcome"),
+        "150": script_page(name, "GET", host, prefix + "/stats.php", "Searching the listing",
+                           [("q", "|ProgramName|")], -2, "No programs found", 151, "Program details"),
+        "151": script_page(name, "", "", "", "Reading the statistics", [], -1, "", -1, "", commands),
+    }
+
+
+def stats_index_record(number):
+    name = stats_site_name(number)
+    return ["<SITE>", "<SITENAME>%s</SITENAME>" % name, "<ACCEPTS>All</ACCEPTS>",
+            "<PASSWORD>n/a</PASSWORD>", "<OSSupport>ALL</OSSupport>", "<STATS>YES</STATS>",
+            "<STATS_INFO>%s</STATS_INFO>" % ",".join(str(n) for n in stats_subset(number)),
+            "<URL>http://www.%s.test/</URL>" % name.lower(), "<UPDATE>1.0</UPDATE>", "</SITE>"]
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--count", type=int, required=True)
     ap.add_argument("--out", required=True, help="the data folder")
     ap.add_argument("--cli", help="quillon-cli, to build the packages")
     ap.add_argument("--key", default=DEFAULT_KEY)
+    ap.add_argument("--stats", action="store_true", help="the stats sites Stat0001..StatN")
     args = ap.parse_args(argv)
+    names = stats_site_name if args.stats else site_name
+    members = stats_members if args.stats else site_members
+    record = stats_index_record if args.stats else index_record
     if args.count < 1:
         ap.error("--count must be at least 1")
     sites_dir = os.path.join(args.out, "Sites")
     os.makedirs(sites_dir, exist_ok=True)
     index = []
     for n in range(1, args.count + 1):
-        index += index_record(n)
+        index += record(n)
     tmp = os.path.join(sites_dir, "sites.dat.tmp")
     with open(tmp, "wb") as f:
         f.write("\r\n".join(index).encode("ascii"))
     os.replace(tmp, os.path.join(sites_dir, "sites.dat"))
     with tempfile.TemporaryDirectory() as scratch:
         for n in range(1, args.count + 1):
-            name = site_name(n)
+            name = names(n)
             src = os.path.join(args.out, "sites-src", name) if not args.cli else os.path.join(scratch, name)
             os.makedirs(src, exist_ok=True)
-            for ext, text in site_members(n).items():
+            for ext, text in members(n).items():
                 with open(os.path.join(src, "%s.%s" % (name, ext)), "w", encoding="utf-8") as f:
                     f.write(text)
             if args.cli:

@@ -12,6 +12,7 @@ Every site has the same pages (paths below its root):
     /search.php?q=T   the site's listing: programs whose name holds T
     /program.php?id=N one listed program
     /captcha.png      the CAPTCHA picture of the session
+    /stats.php?q=T    the statistics of the listed program named T
 
 Settings of a site (JSON keys, defaults in DEFAULTS):
     key            the site's key: path prefix /KEY/ and host KEY.test or
@@ -37,9 +38,12 @@ Settings of a site (JSON keys, defaults in DEFAULTS):
     list_accepted  an accepted submission joins the listing
     redirect_after_post  answer an accepted POST with 302 (else at once)
     delay_ms       milliseconds added to every answer of the site
+    stats          statistics of listed programs: {name: {"version": V,
+                   "downloads": N, "site_rating": R, "user_rating": R,
+                   "votes": N}}; any key may be left out (see page_stats)
     faults         [{"at": PAGE, "kind": K, ...}]: PAGE is a page name
                    (home, login_form, login, members, submit_form, submit,
-                   confirm, thanks, search, program, captcha) or "*"; K is
+                   confirm, thanks, search, program, captcha, stats) or "*"; K is
                    "status" (with "status" and "reason"), "empty", "drop",
                    "drop_mid" or "slow" (with "delay_ms"); "times": N limits
                    a fault to its first N hits
@@ -76,6 +80,7 @@ DEFAULTS = {
     "redirect_after_post": True,
     "delay_ms": 0,
     "faults": [],
+    "stats": {},
 }
 
 TEXTS = {
@@ -136,7 +141,7 @@ TEXTS = {
 }
 
 PAGE_NAMES = ("home", "login_form", "login", "members", "submit_form", "submit",
-              "confirm", "thanks", "search", "program", "captcha")
+              "confirm", "thanks", "search", "program", "captcha", "stats")
 
 SESSION_COOKIE = "PHPSESSID"
 
@@ -273,7 +278,7 @@ class Site:
         names = {
             "/": "home", "/index.php": "home", "/members.php": "members", "/confirm.php": "confirm",
             "/thanks.php": "thanks", "/search.php": "search", "/program.php": "program",
-            "/captcha.png": "captcha",
+            "/captcha.png": "captcha", "/stats.php": "stats",
         }
         if path == "/login.php":
             return "login" if method == "POST" else "login_form"
@@ -537,6 +542,57 @@ class Site:
             return self._message(self.t("no_results"))
         body = "<p>%s: %s</p>" % (_esc(self.t("version")), _esc(item[1]))
         return Answer(self._html(item[0], body))
+
+    # --- statistics ---------------------------------------------------------
+
+    def page_stats(self, req):
+        """The figures of the program named exactly q (any letter case): its
+        version, downloads with thousands separators, the site's and the
+        users' rating and the votes, one paragraph each; "No programs found"
+        for a program the site does not list."""
+        q = req.query_value("q").strip().lower()
+        with self.lock:
+            found = [(name, dict(figures)) for name, figures in self.settings["stats"].items()
+                     if name.lower() == q]
+        if not found:
+            return self._message(self.t("no_results"))
+        name, figures = found[0]
+        lines = ["<p>Program: <b>%s</b></p>" % _esc(name)]
+        if "version" in figures:
+            lines.append("<p>%s: %s</p>" % (_esc(self.t("version")), _esc(str(figures["version"]))))
+        if "downloads" in figures:
+            lines.append("<p>%s: %s</p>" % (_esc(self.t("downloads")), "{:,}".format(int(figures["downloads"]))))
+        if "site_rating" in figures:
+            lines.append("<p>Site rating: %s</p>" % _esc(str(figures["site_rating"])))
+        if "user_rating" in figures:
+            lines.append("<p>User rating: %s</p>" % _esc(str(figures["user_rating"])))
+        if "votes" in figures:
+            lines.append("<p>Votes: %s</p>" % _esc(str(figures["votes"])))
+        return Answer(self._html("Program details", "\n".join(lines)))
+
+
+def stats_figures(number):
+    """The figures the generated stats site statNNNN gives for the demo
+    product "Quillon Demo": every fifth site does not list it."""
+    if number % 5 == 0:
+        return {}
+    return {"Quillon Demo": {
+        "version": "1.50" if number % 2 else "1.4",
+        "downloads": 1000 * number + 234,
+        "site_rating": "%d of 5" % (1 + number % 5),
+        "user_rating": "%d.%d" % (1 + number % 4, number % 10),
+        "votes": 3 * number,
+    }}
+
+
+def generated_stats_site(number):
+    """Settings of the numbered generated stats site stat0001..: a listing
+    with statistics (stats_figures) reached by /stats.php."""
+    return site_settings({
+        "key": "stat%04d" % number,
+        "title": "Stat%04d" % number,
+        "stats": stats_figures(number),
+    })
 
 
 def _xml_value(text, tag):

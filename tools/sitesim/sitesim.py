@@ -2,7 +2,7 @@
 """Download-site simulator: one loopback HTTP server hosting many simulated
 download sites (see sites.py for what a site does and its settings).
 
-    sitesim.py [--port N] [--port-file FILE] [--config JSON] [--generate N]
+    sitesim.py [--port N] [--port-file FILE] [--config JSON] [--generate N] [--generate-stats N]
                [--delay-ms N] [--record FILE] [--route HOST=PORT ...]
 
 A site is reached in two ways:
@@ -415,7 +415,7 @@ def _wait_unless_closed(req, delay_ms):
             time.sleep(min(max(left, 0), 0.05))
 
 
-def load_sites(config_path, generate):
+def load_sites(config_path, generate, generate_stats=0):
     specs = []
     delay = 0
     if config_path:
@@ -425,6 +425,7 @@ def load_sites(config_path, generate):
         delay = int(config.get("delay_ms", 0))
     settings = [sites.site_settings(s) for s in specs]
     settings.extend(sites.generated_site(i) for i in range(1, generate + 1))
+    settings.extend(sites.generated_stats_site(i) for i in range(1, generate_stats + 1))
     return settings, delay
 
 
@@ -447,6 +448,8 @@ def main(argv=None):
     ap.add_argument("--config", help="JSON file with the sites (default: the demo sites)")
     ap.add_argument("--no-demo", action="store_true", help="serve no demo sites without --config")
     ap.add_argument("--generate", type=int, default=0, metavar="N", help="add the sites sim0001..simN")
+    ap.add_argument("--generate-stats", type=int, default=0, metavar="N",
+                    help="add the stats sites stat0001..statN")
     ap.add_argument("--delay-ms", type=int, default=None, help="milliseconds added to every answer")
     ap.add_argument("--record", help="append every request as a JSON line to this file")
     ap.add_argument("--route", action="append", default=[], metavar="HOST=PORT",
@@ -459,7 +462,7 @@ def main(argv=None):
             ap.error("--route takes HOST=PORT, not %r" % route)
         routes[host.lower()] = int(port_text)
     config = args.config or (None if args.no_demo else DEMO_CONFIG)
-    settings, delay = load_sites(config, args.generate)
+    settings, delay = load_sites(config, args.generate, args.generate_stats)
     if args.delay_ms is not None:
         delay = args.delay_ms
     server = make_server(args.port, settings, delay, args.record, routes)
