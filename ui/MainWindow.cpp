@@ -145,9 +145,7 @@ void MainWindow::BuildMenus() {
     QAction* prefs = tools->addAction(tr("&Preferences..."), this, &MainWindow::ShowPreferences);
     prefs->setObjectName("preferencesAction");
     prefs->setShortcut(QKeySequence::Preferences);
-    QAction* stats = tools->addAction(tr("&Collect Product Stats"), this, [this] {
-        StatsWindow::CollectProductStats(app_, this, submitTab_->Running(), [this] { UpdateSiteDatabase(); });
-    });
+    QAction* stats = tools->addAction(tr("&Collect Product Stats"), this, [this] { CollectProductStats(); });
     stats->setObjectName("collectStatsAction");
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -176,6 +174,25 @@ void MainWindow::ShowPreferences() {
     if (submitTab_->Running() || submitTab_->Captcha()->Active()) return;
     if (!preferences_) preferences_ = new PreferencesDialog(app_, this);
     preferences_->Open(tabs_->currentIndex() == kSitesTab);
+}
+
+void MainWindow::CollectProductStats() {
+    const bool busy = submitTab_->Running() || submitTab_->Captcha()->Active() || updating_;
+    // On the Product page: "Stats", for the product selected in the list.
+    if (current_ == kProductTab && app_.sites.Count() > 0 && !busy) {
+        app_.record.ClearProgramData();
+        if (app_.catalogue.SelectedProduct() < 0) {
+            MessageBoxes::Information(this, tr("Please, select the product first."));
+            return;
+        }
+        MessageBoxes::Guard(this, [this] {
+            app_.catalogue.RequestSelectedProduct();
+            app_.files.OpenProgramData(app_.record);
+        });
+    }
+    if (!StatsWindow::CollectProductStats(app_, this, busy, [this] { UpdateSiteDatabase(); })) return;
+    // What the run found shows on the Sites page.
+    MessageBoxes::Guard(this, [this] { app_.siteList.RefreshSites(); });
 }
 
 bool MainWindow::UpdateSiteDatabase() {

@@ -69,6 +69,10 @@ public:
     // cannot be left; without a database server the user is sent to
     // Preferences. Gives the run's result (unsuccessful when it did not run).
     bool UpdateSiteDatabase();
+    // "&Collect Product Stats": on the Product page for the selected
+    // product (opened first), elsewhere for the open one; the site list is
+    // rebuilt when the stats window closes.
+    void CollectProductStats();
     QAction* UpdateAction() const { return updateAction_; }
 
     // "Preferences..." of the Tools menu: opens the window, except while a

@@ -162,8 +162,10 @@ StatsWindow::~StatsWindow() {
 bool StatsWindow::CollectProductStats(Application& app, QWidget* parent, bool busy,
                                       const std::function<void()>& downloadDatabase) {
     if (app.sites.Count() == 0) {
+        // The update reloads everything and closes the open product: the
+        // command ends here either way.
         if (MessageBoxes::Question(parent, tr(kNeedDatabase)) && downloadDatabase) downloadDatabase();
-        if (app.sites.Count() == 0) return false;
+        return false;
     }
     if (busy) return false;
     StatsWindow window(app, parent);

@@ -53,7 +53,7 @@ public:
 
     // "&Collect Product Stats" of the main window (and "Request  Stats"):
     // with an empty site table asks kNeedDatabase and on Yes calls
-    // downloadDatabase, then ends; when busy nothing happens; otherwise
+    // downloadDatabase, then ends (whatever the update brought); when busy nothing happens; otherwise
     // opens the window modally for the open product. Gives whether the
     // window was shown.
     static bool CollectProductStats(Application& app, QWidget* parent, bool busy,

@@ -30,6 +30,7 @@ std::string Expected(const std::string& folder) {
            "<Proxy_Auth>N</Proxy_Auth>\r\n"
            "<Proxy_User></Proxy_User>\r\n"
            "<Proxy_Password></Proxy_Password>\r\n"
+           "<Proxy_Bypass></Proxy_Bypass>\r\n"
            "<FTPProxy_Server></FTPProxy_Server>\r\n"
            "<FTPProxy_Port>3128</FTPProxy_Port>\r\n"
            "<FTPProxy_Type></FTPProxy_Type>\r\n"
@@ -73,7 +74,9 @@ std::string Expected(const std::string& folder) {
            "<Connection_Test_URL>http://www.example.com/</Connection_Test_URL>\r\n"
            "<Database_Server></Database_Server>\r\n"
            "<Database_Account></Database_Account>\r\n"
-           "<Database_Key></Database_Key>";
+           "<Database_Key></Database_Key>\r\n"
+           "<Error_Report_URL></Error_Report_URL>\r\n"
+           "<Error_Report_Sender></Error_Report_Sender>";
 }
 
 TEST(SettingsFile, DefaultsAreWrittenInTableOrderByteForByte) {

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -183,7 +184,9 @@ void PadWindowsTest::importPadAndTheOverwriteQuestion() {
     ProductTab* tab = s.window->Products();
     Chooser chooser;
     chooser.Install(tab);
-    const fs::path folder = s.home / "incoming";
+    // The user's own folder, outside the data folder.
+    QTemporaryDir own;
+    const fs::path folder = fs::path(own.path().toStdString()) / "incoming";
     const fs::path first = CopyPad(kRealPad, folder / "qvge.xml");
     QSignalSpy imported(tab, &ProductTab::padImported);
 
@@ -262,7 +265,9 @@ void PadWindowsTest::importCompanyOnly() {
     MessageRecorder boxes;
     Chooser chooser;
     chooser.Install(s.window->Products());
-    const fs::path pad = CopyPad(kRealPad, s.home / "in" / "qvge.xml");
+    QTemporaryDir own;
+    const fs::path in = fs::path(own.path().toStdString()) / "in";
+    const fs::path pad = CopyPad(kRealPad, in / "qvge.xml");
     chooser.answers << Q(pad.string());
     ButtonOf(s, "importCompany")->click();
     QVERIFY(boxes.messages.empty());
@@ -274,7 +279,7 @@ void PadWindowsTest::importCompanyOnly() {
     // Again: the company exists; the chooser shows the folder it showed last.
     chooser.answers << Q(pad.string());
     ButtonOf(s, "importCompany")->click();
-    QCOMPARE(chooser.folders.last(), Q((s.home / "in").string()));
+    QCOMPARE(chooser.folders.last(), Q(in.string()));
     QCOMPARE(boxes.messages.size(), size_t(1));
     QCOMPARE(boxes.messages[0].kind, MessageBoxes::Kind::Information);
     QCOMPARE(boxes.messages[0].text, QString("A company with the name you have entered already exists"));

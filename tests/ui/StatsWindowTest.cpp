@@ -303,6 +303,22 @@ private slots:
         QVERIFY2(w.Ticked(w.RowOf("UiStat1")), "the next site never started");
     }
 
+    // The menu command on the Product page opens the product selected in the
+    // list first.
+    void menuOnTheProductPageTakesTheSelectedProduct() {
+        StatsSession s;
+        QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
+        s.app->record.ClearProgramData();
+        QString title;
+        WhenDialog([&](QDialog* dialog) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        s.window->CollectProductStats();
+        QCOMPARE(title, QString("Collect Product Stats - Quillon Demo"));
+        QCOMPARE(s.app->record.Program_Name, std::string("Quillon Demo"));
+    }
+
     void emptySiteTableAsksForTheDatabase() {
         StatsSession s;
         s.app->sites.Sites().clear();
