@@ -328,12 +328,12 @@ class SimulatorTest(unittest.TestCase):
             ("gamedepot", [("email", "Author@Quillon.test")], "Your account details have been sent to"),
             ("gamedepot", [("email", "anyone@known.test")], "Your account details have been sent to"),
             ("gamedepot", [("email", "stranger@else.test")], "No account uses the address"),
-            ("sharespot", [("email", "info@quillon.test"), ("login", "QuillonDemo")],
+            ("sharespot", [("email", "info@quillon.test"), ("login", "Author")],
              "Your account details have been sent to"),
             ("sharespot", [("email", "info@quillon.test"), ("login", "other")],
              "No account matches this address and login"),
             ("utilityvault", [("email", "support@quillon.test")],
-             "UserName: demo-vault<br>\nPassword: vault-secret-1"),
+             "UserName: support@quillon.test<br>\nPassword: vault-secret-1"),
             ("utilityvault", [("email", "x@else.test")], "No account uses the address"),
         ]
         for key, fields, expected in cases:
