@@ -14,6 +14,7 @@ int RunCategoriesCommand(const std::vector<std::string>& args, const GlobalOptio
 int RunPadCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunSubmitCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunReportCommand(const std::vector<std::string>& args, const GlobalOptions& options);
+int RunAccountsCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 
 // Every group, in the order the help lists them.
 std::span<const CommandGroup> CommandGroups();

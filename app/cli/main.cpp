@@ -20,6 +20,7 @@ std::span<const CommandGroup> CommandGroups() {
         {"pad", "import PAD files and write a product's PAD file", RunPadCommand},
         {"submit", "submit a product to download sites", RunSubmitCommand},
         {"report", "the error report of a submission: list, export, archive, send", RunReportCommand},
+        {"accounts", "list the product's site accounts, ask sites to mail lost ones", RunAccountsCommand},
     };
     return groups;
 }

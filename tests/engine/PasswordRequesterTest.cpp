@@ -137,7 +137,7 @@ protected:
     // The lost-password requests of the site that carry the test's tag.
     Lines Requests(const std::string& siteKey) {
         const std::string cmd = "python3 " + std::string(QUILLON_SOURCE_DIR) +
-                                "/tests/engine/lostrequests.py '" + record_ + "' '" + siteKey + "' '" + tag_ +
+                                "/tests/app/simrecord.py lost '" + record_ + "' '" + siteKey + "' '" + tag_ +
                                 "'";
         Lines lines;
         FILE* pipe = ::popen(cmd.c_str(), "r");
