@@ -1,7 +1,12 @@
 // quillon-cli accounts: the product's site accounts and password retrieval.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <iostream>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "accounts/AccountPanel.h"
 #include "app/cli/Commands.h"
@@ -28,8 +33,11 @@ constexpr const char* kHelp =
     "      SITE - Done or SITE - Not Found per site, then the closing message,\n"
     "      and saves the product (a successful site gets today's date).\n"
     "\n"
+    "Ctrl-C stops a retrieval as Stop does: the request under way is aborted,\n"
+    "what was recorded before stays and the product is saved.\n"
+    "\n"
     "Exit status: 0 done, 1 the product could not be opened or saved, 2 bad\n"
-    "arguments.\n";
+    "arguments, 130 stopped by Ctrl-C.\n";
 
 constexpr const char* kMask = "********";
 
@@ -48,6 +56,40 @@ public:
         else
             std::cout << PasswordRequester::kFinishedMessage << std::endl;
     }
+};
+
+// SIGINT and SIGTERM are taken by a thread of their own (sigwait), so the
+// retrieval is stopped from an ordinary thread, never from a signal handler.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(PasswordRequester& requester) : requester_(requester) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+        thread_ = std::thread([this, set] {
+            int sig = 0;
+            while (sigwait(&set, &sig) == 0) {
+                if (sig == SIGUSR1) return; // the retrieval has ended
+                interrupted_ = true;
+                requester_.Stop();
+            }
+        });
+    }
+    ~StopOnSignal() {
+        pthread_kill(thread_.native_handle(), SIGUSR1);
+        thread_.join();
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    bool Interrupted() const { return interrupted_; }
+
+private:
+    PasswordRequester& requester_;
+    sigset_t old_{};
+    std::thread thread_;
+    std::atomic<bool> interrupted_{false};
 };
 
 Lines SplitNames(const std::string& list) {
@@ -146,10 +188,15 @@ int Retrieve(const std::vector<std::string>& rawArgs, const GlobalOptions& optio
 
     PrintingEvents events;
     PasswordRequester requester(MakeRequesterEnvironment(application, nullptr), &events);
-    requester.Run();
+    bool interrupted;
+    {
+        StopOnSignal signals(requester);
+        requester.Run();
+        interrupted = signals.Interrupted();
+    }
     const std::string message = session.files.Save(session.record);
     if (!message.empty()) throw Refused(message);
-    return 0;
+    return interrupted ? 130 : 0;
 }
 
 } // namespace

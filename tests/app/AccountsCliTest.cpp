@@ -10,6 +10,7 @@
 #include "engine/PasswordRequester.h"
 #include "engine/RunRecords.h"
 #include "tests/support/CliRunner.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestServers.h"
 
 namespace quillon::test {
@@ -115,6 +116,30 @@ TEST_F(AccountsCliTest, ListMasksPasswordsUnlessAsked) {
                                          "UtilityVault\t-\t-\t-",
                                      }));
     EXPECT_EQ(masked.out.find("spot-secret"), std::string::npos);
+}
+
+TEST_F(AccountsCliTest, InterruptStopsTheRequestUnderWay) {
+    // The proxy takes the request and never answers.
+    SilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    SaveFileString(home_ / "Prefs.ini",
+                   "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
+                   "<Proxy_Port>" +
+                       std::to_string(silent.Port()) + "</Proxy_Port>\r\n<HTTP_Expire>600</HTTP_Expire>\r\n");
+    TempTree capture;
+    const pid_t pid = StartCli({"--home", home_.Root().string(), "accounts", "retrieve", "--company",
+                                kCompany, "--product", kProduct, "--all"},
+                               capture.Root());
+    for (int i = 0; i < 3000 && silent.accepted == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(silent.accepted, 0);
+    ::kill(pid, SIGINT);
+    const CliResult r = WaitCli(pid, capture.Root());
+    EXPECT_EQ(r.code, 130) << r.err;
+    EXPECT_EQ(SplitText(r.out), (std::vector<std::string>{"GameDepot - Not Found"}));
+    EXPECT_EQ(SplitText(r.err), (std::vector<std::string>{"Passwords information request aborted."}));
+    const CliResult list = Accounts("list", {});
+    EXPECT_EQ(list.out.find(Today()), std::string::npos) << list.out;
 }
 
 TEST_F(AccountsCliTest, BadArgumentsSayWhyOnOneLineAndExitWith2) {

@@ -19,15 +19,10 @@
 #include "ui/PasswordField.h"
 #include "engine/PasswordRequester.h"
 #include "engine/RunRecords.h"
+#include "tests/support/SilentServer.h"
 #include "tests/support/TestServers.h"
 #include "ui/SubmitTab.h"
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <thread>
 
 using namespace quillon;
 using namespace quillon::test;
@@ -65,44 +60,6 @@ struct AccountsSession : Session {
             if (Rows()[i].loginIs == loginIs) return static_cast<int>(i);
         return -1;
     }
-};
-
-// A loopback server that takes every connection and never answers.
-class SilentServer {
-public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            return;
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] {
-            for (;;) {
-                const int client = ::accept(fd_, nullptr, nullptr);
-                if (client < 0) return;
-                held_.push_back(client);
-                ++accepted;
-            }
-        });
-    }
-    ~SilentServer() {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        if (thread_.joinable()) thread_.join();
-        for (int c : held_) ::close(c);
-    }
-    int Port() const { return port_; }
-    std::atomic<int> accepted{0};
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::vector<int> held_;
 };
 
 // A session whose HTTP proxy leads to a loopback server, with the demo
