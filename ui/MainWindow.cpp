@@ -73,6 +73,7 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     // Password retrieval shares the busy flag of the network jobs.
     accountsTab_->networkBusy = [this] { return submitTab_->Wizard().busy; };
     accountsTab_->setBusy = [this](bool on) { submitTab_->Wizard().busy = on; };
+    accountsTab_->downloadSiteDatabase = [this] { UpdateSiteDatabase(); };
     accountsTab_->openSelectedProduct = [this] {
         if (!OpenSelectedProduct()) return false;
         productAlreadyOpen_ = true;
