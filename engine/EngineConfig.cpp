@@ -42,6 +42,7 @@ EngineConfig EngineConfig::FromLines(const Lines& lines) {
         {OpeningTag(kMailWithIds), &c.mailWithIds},
         {OpeningTag(kMailWithoutIds), &c.mailWithoutIds},
         {OpeningTag(kAccountEachPageSite), &c.accountEachPageSite},
+        {OpeningTag(kRequestAccountSite), &c.requestAccountSite},
     };
     for (int i = 0; i < kDomainSites; ++i) {
         std::string name(kDomainSitePrefix);

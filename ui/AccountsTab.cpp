@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -15,12 +16,15 @@
 #include "accounts/AccountPanel.h"
 #include "accounts/AccountStore.h"
 #include "application/Application.h"
+#include "application/RetrievalSetup.h"
 #include "catalogue/ProductChecks.h"
+#include "engine/PasswordRequester.h"
 #include "ui/AccountDialog.h"
 #include "ui/ErrorHint.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PasswordField.h"
 #include "ui/QtText.h"
+#include "ui/UiDispatcher.h"
 
 namespace quillon {
 
@@ -43,6 +47,43 @@ QPushButton* Button(std::string_view text, const char* name, QWidget* parent) {
     return button;
 }
 
+// The retrieval's events, posted to the tab's thread with copies of their
+// values.
+class TabEvents : public RequesterEvents {
+public:
+    TabEvents(UiDispatcher& dispatcher, std::function<void(const QString&)> started,
+              std::function<void(const QString&, const QString&)> finished, std::function<void()> stored,
+              std::function<void(int)> progress, std::function<void(bool)> ended)
+        : dispatcher_(dispatcher),
+          started_(std::move(started)),
+          finished_(std::move(finished)),
+          stored_(std::move(stored)),
+          progress_(std::move(progress)),
+          ended_(std::move(ended)) {}
+
+    void SiteStarted(const std::string& site) override {
+        dispatcher_.Post([f = started_, s = FromCodePage(site)] { f(s); });
+    }
+    void SiteFinished(const std::string& site, const std::string& result) override {
+        dispatcher_.Post([f = finished_, s = FromCodePage(site), r = FromCodePage(result)] { f(s, r); });
+    }
+    void AccountStored(const std::string&) override { dispatcher_.Post(stored_); }
+    void Progress(int percent) override {
+        dispatcher_.Post([f = progress_, percent] { f(percent); });
+    }
+    void Finished(bool aborted) override {
+        dispatcher_.Post([f = ended_, aborted] { f(aborted); });
+    }
+
+private:
+    UiDispatcher& dispatcher_;
+    std::function<void(const QString&)> started_;
+    std::function<void(const QString&, const QString&)> finished_;
+    std::function<void()> stored_;
+    std::function<void(int)> progress_;
+    std::function<void(bool)> ended_;
+};
+
 } // namespace
 
 AccountsTab::AccountsTab(Application& app, QWidget* parent)
@@ -56,7 +97,9 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     };
 
     // Defaults.
+    dispatcher_ = new UiDispatcher(this);
     auto* defaultsBox = new QGroupBox(FromCodePage(AccountPanel::kDefaultsGroup), this);
+    defaultsBox_ = defaultsBox;
     defaultLogin_ = new QLineEdit(defaultsBox);
     defaultLogin_->setObjectName("defaultLogin");
     defaultEMail_ = new QLineEdit(defaultsBox);
@@ -119,6 +162,12 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     auto* deselectAll = Button(AccountPanel::kDeselectAll, "deselectAllAccounts", this);
     auto* selectUndefined = Button(AccountPanel::kSelectUndefined, "selectUndefinedAccounts", this);
     tickButtons_ = {selectAll, deselectAll, selectUndefined};
+    editButton_ = editButton;
+    clearButton_ = clear;
+    applyButton_ = apply;
+    nextButton_ = next;
+    prevButton_ = prev;
+    retrieveForgotten_ = Button(kRetrieveForgotten, "retrieveForgotten", this);
     auto* listButtons = new QHBoxLayout;
     listButtons->addWidget(editButton);
     listButtons->addWidget(clear);
@@ -128,9 +177,37 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
         b->setVisible(false);
     }
 
+    // The retrieval panel.
+    retrievalBox_ = new QGroupBox(this);
+    retrievalBox_->setObjectName("retrievalPanel");
+    auto* hint = new QLabel(FromCodePage(kRetrievalHint), retrievalBox_);
+    hint->setWordWrap(true);
+    results_ = new QTreeWidget(retrievalBox_);
+    results_->setObjectName("retrievalResults");
+    results_->setRootIsDecorated(false);
+    results_->setHeaderLabels({FromCodePage(kResultSite), FromCodePage(kResultColumn)});
+    results_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    progress_ = new QProgressBar(retrievalBox_);
+    progress_->setObjectName("retrievalProgress");
+    progress_->setRange(0, 100);
+    retrieveButton_ = Button(kRetrievePasswords, "retrievePasswords", retrievalBox_);
+    cancelButton_ = Button(kCancel, "cancelRetrieval", retrievalBox_);
+    auto* retrievalButtons = new QHBoxLayout;
+    retrievalButtons->addStretch(1);
+    retrievalButtons->addWidget(retrieveButton_);
+    retrievalButtons->addWidget(cancelButton_);
+    auto* retrievalLayout = new QVBoxLayout(retrievalBox_);
+    retrievalLayout->addWidget(hint);
+    retrievalLayout->addWidget(results_, 1);
+    retrievalLayout->addWidget(progress_);
+    retrievalLayout->addLayout(retrievalButtons);
+    retrievalBox_->setVisible(false);
+
     auto* right = new QVBoxLayout;
     right->addWidget(defaultsBox);
     right->addWidget(siteBox_);
+    right->addWidget(retrieveForgotten_, 0, Qt::AlignLeft);
+    right->addWidget(retrievalBox_, 1);
     right->addStretch(1);
     auto* left = new QVBoxLayout;
     left->addWidget(list_, 1);
@@ -195,6 +272,9 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
         panel_->SelectUndefined();
         FillList();
     });
+    connect(retrieveForgotten_, &QPushButton::clicked, this, &AccountsTab::EnterRetrievalMode);
+    connect(retrieveButton_, &QPushButton::clicked, this, &AccountsTab::StartRetrieval);
+    connect(cancelButton_, &QPushButton::clicked, this, &AccountsTab::CancelOrStop);
 
     setTabOrder(list_, editButton);
     setTabOrder(editButton, clear);
@@ -208,7 +288,12 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     setTabOrder(next, apply);
 }
 
-AccountsTab::~AccountsTab() = default;
+AccountsTab::~AccountsTab() {
+    // A retrieval still going ends before the list it writes goes.
+    if (requester_) requester_->Stop();
+    requester_.reset();
+    events_.reset();
+}
 
 void AccountsTab::FillRow(int row) {
     const auto& rows = app_.accounts.Rows();
@@ -273,6 +358,10 @@ void AccountsTab::ShowDefaults() {
 }
 
 void AccountsTab::ShowTab() {
+    if (requester_) {
+        FillListLocked();
+        return;
+    }
     ShowDefaults();
     panel_->Show();
     FillList();
@@ -319,6 +408,135 @@ void AccountsTab::ClearAll() {
     panel_->ClearAll();
     FillList();
     ShowPanel();
+}
+
+} // namespace quillon
+
+namespace quillon {
+
+// --- Password retrieval ---------------------------------------------------------
+
+void AccountsTab::RetrieveCommand() {
+    if (app_.sites.Count() == 0) {
+        if (MessageBoxes::Question(this, FromCodePage(kNeedDatabase)) && downloadSiteDatabase)
+            downloadSiteDatabase();
+        return;
+    }
+    if (requester_ || (networkBusy && networkBusy())) return;
+    if (app_.catalogue.SelectedProduct() < 0) {
+        MessageBoxes::Information(this, FromCodePage(kSelectProductFirst));
+        return;
+    }
+    if (openSelectedProduct && !openSelectedProduct()) return;
+    EnterRetrievalMode();
+}
+
+void AccountsTab::EnterRetrievalMode() {
+    if (retrievalMode_ || requester_) return;
+    retrievalMode_ = true;
+    results_->clear();
+    progress_->setValue(0);
+    if (setBusy) setBusy(true);
+    ShowRetrievalMode(true);
+}
+
+void AccountsTab::LeaveRetrievalMode() {
+    if (!retrievalMode_) return;
+    retrievalMode_ = false;
+    if (setBusy) setBusy(false);
+    ShowRetrievalMode(false);
+}
+
+void AccountsTab::ShowRetrievalMode(bool on) {
+    for (QWidget* w : {static_cast<QWidget*>(editButton_), static_cast<QWidget*>(clearButton_),
+                       static_cast<QWidget*>(defaultsBox_), static_cast<QWidget*>(siteBox_),
+                       static_cast<QWidget*>(retrieveForgotten_)})
+        w->setVisible(!on);
+    for (QWidget* w : {static_cast<QWidget*>(nextButton_), static_cast<QWidget*>(prevButton_),
+                       static_cast<QWidget*>(applyButton_), static_cast<QWidget*>(defaultLogin_),
+                       static_cast<QWidget*>(defaultEMail_), static_cast<QWidget*>(defaultPassword_)})
+        w->setEnabled(!on);
+    retrievalBox_->setVisible(on);
+    retrieveButton_->setEnabled(on);
+    cancelButton_->setEnabled(on);
+    cancelButton_->setText(FromCodePage(kCancel));
+    list_->setEnabled(true);
+    for (auto* b : tickButtons_) b->setEnabled(true);
+    std::lock_guard lock(shared_);
+    SetTicksShown(on);
+}
+
+void AccountsTab::SetRunning(bool running) {
+    list_->setEnabled(!running);
+    for (auto* b : tickButtons_) b->setEnabled(!running);
+    retrieveButton_->setEnabled(!running);
+    cancelButton_->setText(FromCodePage(running ? kStop : kCancel));
+}
+
+void AccountsTab::StartRetrieval() {
+    if (!retrievalMode_ || requester_) return;
+    results_->clear();
+    progress_->setValue(0);
+    if (setBusy) setBusy(true);
+    SetRunning(true);
+    events_ = std::make_unique<TabEvents>(
+        *dispatcher_, [this](const QString& site) { SiteStarted(site); },
+        [this](const QString& site, const QString& result) { SiteFinished(site, result); },
+        [this] { FillListLocked(); }, [this](int percent) { progress_->setValue(percent); },
+        [this](bool aborted) { RetrievalFinished(aborted); });
+    requester_ = std::make_unique<PasswordRequester>(MakeRequesterEnvironment(app_, &shared_), events_.get());
+    requester_->Start();
+}
+
+void AccountsTab::CancelOrStop() {
+    if (requester_) {
+        // The worker ends at its next check; the closing message follows.
+        requester_->Stop();
+        SetRunning(false);
+    }
+    LeaveRetrievalMode();
+}
+
+bool AccountsTab::CanLeave() {
+    if (requester_ && retrievalMode_) return false;
+    LeaveRetrievalMode();
+    return true;
+}
+
+void AccountsTab::SiteStarted(const QString& site) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, site);
+    results_->insertTopLevelItem(0, item);
+}
+
+void AccountsTab::SiteFinished(const QString& site, const QString& result) {
+    for (int i = 0; i < results_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = results_->topLevelItem(i);
+        if (item->text(0) == site && item->text(1).isEmpty()) {
+            item->setText(1, result);
+            break;
+        }
+    }
+    FillListLocked();
+}
+
+void AccountsTab::FillListLocked() {
+    std::lock_guard lock(shared_);
+    FillList();
+}
+
+void AccountsTab::RetrievalFinished(bool aborted) {
+    if (!requester_) return;
+    requester_->Wait();
+    requester_.reset();
+    events_.reset();
+    SetRunning(false);
+    LeaveRetrievalMode();
+    if (aborted)
+        MessageBoxes::Error(this, FromCodePage(PasswordRequester::kAbortedMessage));
+    else
+        MessageBoxes::Information(this, FromCodePage(PasswordRequester::kFinishedMessage));
+    emit saveRequested();
 }
 
 } // namespace quillon

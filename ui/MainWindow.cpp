@@ -71,6 +71,19 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     tabs_->addTab(categoryTab_, tr("&Category"));
     tabs_->addTab(new SitesTab(app_, tabs_), tr("&Sites"));
     submitTab_ = new SubmitTab(app_, *dispatcher_, tabs_);
+    // Password retrieval shares the busy flag of the network jobs.
+    accountsTab_->networkBusy = [this] { return submitTab_->Wizard().busy; };
+    accountsTab_->setBusy = [this](bool on) { submitTab_->Wizard().busy = on; };
+    accountsTab_->downloadSiteDatabase = [this] { UpdateSiteDatabase(); };
+    accountsTab_->openSelectedProduct = [this] {
+        if (!OpenSelectedProduct()) return false;
+        productAlreadyOpen_ = true;
+        tabs_->setCurrentIndex(kAccountsTab);
+        productAlreadyOpen_ = false;
+        if (current_ != kAccountsTab) return false;
+        accountsTab_->ShowTab();
+        return true;
+    };
     tabs_->addTab(submitTab_, tr("S&ubmit"));
     connect(submitTab_, &SubmitTab::statusChanged, this, &MainWindow::SetStatus);
     submitTab_->showPadGeneration = [this](const QString& text) {
@@ -147,6 +160,8 @@ void MainWindow::BuildMenus() {
     prefs->setShortcut(QKeySequence::Preferences);
     QAction* stats = tools->addAction(tr("&Collect Product Stats"), this, [this] { CollectProductStats(); });
     stats->setObjectName("collectStatsAction");
+    QAction* retrieve = tools->addAction(tr("Retrieve"), accountsTab_, &AccountsTab::RetrieveCommand);
+    retrieve->setObjectName("retrieveAction");
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     quickTips_ = help->addAction(tr("Quick Tips"));
@@ -328,6 +343,8 @@ bool MainWindow::LeaveTab(int from) {
     // The wizard keeps the user on the Submit tab while a submission runs
     // and on its later pages.
     if (from == kSubmitTab && !submitTab_->CanLeave()) return false;
+    // A password retrieval keeps the user on the Accounts tab while it runs.
+    if (from == kAccountsTab && !accountsTab_->CanLeave()) return false;
     const TabLeaveSteps steps = DecideTabLeave(situation);
     if (steps.refuse) return false;
     if (steps.openSelectedProduct) {

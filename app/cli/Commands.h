@@ -15,6 +15,7 @@ int RunPadCommand(const std::vector<std::string>& args, const GlobalOptions& opt
 int RunSubmitCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunReportCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 int RunStatsCommand(const std::vector<std::string>& args, const GlobalOptions& options);
+int RunAccountsCommand(const std::vector<std::string>& args, const GlobalOptions& options);
 
 // Every group, in the order the help lists them.
 std::span<const CommandGroup> CommandGroups();

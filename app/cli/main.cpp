@@ -21,6 +21,7 @@ std::span<const CommandGroup> CommandGroups() {
         {"submit", "submit a product to download sites", RunSubmitCommand},
         {"report", "the error report of a submission: list, export, archive, send", RunReportCommand},
         {"stats", "collect, show and export a product's statistics at the sites", RunStatsCommand},
+        {"accounts", "list the product's site accounts, ask sites to mail lost ones", RunAccountsCommand},
     };
     return groups;
 }

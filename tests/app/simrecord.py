@@ -6,6 +6,9 @@ submission tests:
     simrecord.py files  RECORD SITE PAGE   "name sha256 size" per uploaded file
     simrecord.py count  RECORD PAGE        "site count" of POST requests to that page
     simrecord.py sha256 FILE               the file's SHA-256
+    simrecord.py lost   RECORD SITE TAG    the fields (name=value joined by "&", the
+                                           token left out) of each lost-password
+                                           request to SITE whose fields hold TAG
 """
 import collections
 import hashlib
@@ -48,6 +51,13 @@ def main(argv):
     elif what == "sha256":
         with open(argv[1], "rb") as f:
             print(hashlib.sha256(f.read()).hexdigest())
+    elif what == "lost":
+        for r in requests(argv[1]):
+            if r.get("site") != argv[2] or r.get("page") != "lost" or r.get("method") != "POST":
+                continue
+            fields = [(n, v) for n, v in r.get("fields", []) if n != "token"]
+            if any(argv[3] in v for _, v in fields):
+                print("&".join("%s=%s" % (n, v) for n, v in fields))
     else:
         sys.exit("unknown request " + what)
 

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -16,6 +17,12 @@
 #include "ui/AccountsTab.h"
 #include "ui/ErrorHint.h"
 #include "ui/PasswordField.h"
+#include "engine/PasswordRequester.h"
+#include "engine/RunRecords.h"
+#include "tests/support/SilentServer.h"
+#include "tests/support/TestServers.h"
+#include "ui/SubmitTab.h"
+#include <unistd.h>
 
 using namespace quillon;
 using namespace quillon::test;
@@ -37,6 +44,13 @@ struct AccountsSession : Session {
         AddProduct("Acme", "Rocket Pad");
         ShowTab(MainWindow::kAccountsTab);
     }
+    // Started by the caller (after writing settings), then Begin().
+    explicit AccountsSession(bool) : Session(false) {}
+    void Begin() {
+        Start();
+        AddProduct("Acme", "Rocket Pad");
+        ShowTab(MainWindow::kAccountsTab);
+    }
     AccountsTab* Tab() const { return window->Accounts(); }
     QTreeWidget* List() const { return Tab()->List(); }
     QPushButton* Button(const char* name) const { return Tab()->findChild<QPushButton*>(name); }
@@ -46,6 +60,44 @@ struct AccountsSession : Session {
             if (Rows()[i].loginIs == loginIs) return static_cast<int>(i);
         return -1;
     }
+};
+
+// A session whose HTTP proxy leads to a loopback server, with the demo
+// product's addresses tagged so that its requests can be told apart.
+struct RetrievalSession : AccountsSession {
+    explicit RetrievalSession(const QString& proxyPort) : AccountsSession(false) {
+        SaveFileString(home / "Prefs.ini",
+                       "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
+                       "<Proxy_Port>" +
+                           proxyPort.toStdString() + "</Proxy_Port>\r\n<HTTP_Expire>600</HTTP_Expire>\r\n");
+        Begin();
+        tag = "ui-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        app->record.General_Email = tag + "@known.test";
+        app->record.Support_Email = "UI-" + tag.substr(3) + "@KNOWN.test";
+        app->record.Sales_Email = "noat-" + tag;
+    }
+    QPushButton* Retrieve() const { return Tab()->RetrieveButton(); }
+    QPushButton* Cancel() const { return Tab()->CancelButton(); }
+    QStringList Results() const {
+        QStringList rows;
+        for (int i = 0; i < Tab()->Results()->topLevelItemCount(); ++i) {
+            const auto* item = Tab()->Results()->topLevelItem(i);
+            rows << item->text(0) + " - " + item->text(1);
+        }
+        return rows;
+    }
+    int Row(const std::string& site) const { return app->accounts.RowIndex(site); }
+    // The lost-password requests of this session that the simulator recorded.
+    QStringList Recorded(const std::string& siteKey) const {
+        QProcess reader;
+        reader.start("python3", {QString(QUILLON_SOURCE_DIR) + "/tests/app/simrecord.py", "lost",
+                                 QString::fromStdString(TestServer("SITESIM_RECORD")),
+                                 QString::fromStdString(siteKey), QString::fromStdString(tag.substr(3))});
+        reader.waitForFinished(30000);
+        return QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    std::string tag;
+    static inline int counter = 0;
 };
 
 } // namespace
@@ -63,6 +115,10 @@ private slots:
     void defaultsAreMaskedAndSavedWithTheProduct();
     void defaultsAreCheckedWhenLeft_data();
     void defaultsAreCheckedWhenLeft();
+    void retrievalModeShowsTicksAndHidesTheRest();
+    void retrievalRunsAgainstTheSimulator();
+    void stopEndsTheRequestUnderWay();
+    void retrieveCommandNeedsDatabaseAndProduct();
 };
 
 void AccountsTabTest::listShowsEveryRowWithPasswordsMasked() {
@@ -274,6 +330,194 @@ void AccountsTabTest::defaultsAreCheckedWhenLeft() {
              password ? QString("Default password must be set.") : QString("A Default login must be set."));
     QTest::keyClicks(field, password ? "abcdefgh" : "pilot_1");
     QVERIFY(!HasErrorHint(field));
+}
+
+void AccountsTabTest::retrievalModeShowsTicksAndHidesTheRest() {
+    RetrievalSession s(QString::fromStdString(TestServer("SITESIM_PORT")));
+    QVERIFY(s.Row("ShareSpot") >= 0 && s.Row("GameDepot") >= 0);
+    // ShareSpot has its whole account; GameDepot offers no lost-password form here.
+    s.app->accounts.Rows()[size_t(s.Row("ShareSpot"))].login = "spot@known.test";
+    s.app->accounts.Rows()[size_t(s.Row("ShareSpot"))].password = "spot-pass";
+    s.app->accounts.Rows()[size_t(s.Row("GameDepot"))].canRequest = false;
+    s.ShowTab(MainWindow::kCategoryTab);
+    s.ShowTab(MainWindow::kAccountsTab);
+    AccountsTab* tab = s.Tab();
+    auto* forgotten = s.Button("retrieveForgotten");
+    QVERIFY(forgotten->isVisible());
+    QVERIFY(!tab->RetrievalPanel()->isVisible());
+    QVERIFY(!(s.List()->topLevelItem(0)->flags() & Qt::ItemIsUserCheckable));
+
+    QTest::mouseClick(forgotten, Qt::LeftButton);
+    QVERIFY(tab->InRetrievalMode());
+    QVERIFY(s.window->Submit()->Wizard().busy);
+    QVERIFY(tab->RetrievalPanel()->isVisible());
+    QVERIFY(!forgotten->isVisible());
+    QVERIFY(!tab->SitePanel()->isVisible());
+    QVERIFY(!tab->DefaultLogin()->isVisible());
+    QVERIFY(!s.Button("editAccount")->isVisible());
+    QVERIFY(!s.Button("clearAccounts")->isVisible());
+    QVERIFY(!s.Button("applyAccount")->isEnabled());
+    QVERIFY(!s.Button("nextSite")->isEnabled());
+    QVERIFY(s.Retrieve()->isEnabled());
+    QCOMPARE(s.Cancel()->text(), QString("&Cancel"));
+    QCOMPARE(tab->Progress()->value(), 0);
+    for (const char* name : {"selectAllAccounts", "deselectAllAccounts", "selectUndefinedAccounts"})
+        QVERIFY(s.Button(name)->isVisible());
+    const QColor grey = tab->palette().color(QPalette::Disabled, QPalette::Text);
+    for (int i = 0; i < s.List()->topLevelItemCount(); ++i) {
+        const auto* item = s.List()->topLevelItem(i);
+        QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
+        QCOMPARE(item->foreground(kSite).color() == grey, i == s.Row("GameDepot"));
+    }
+
+    auto ticked = [&] {
+        QStringList names;
+        for (int i = 0; i < s.List()->topLevelItemCount(); ++i)
+            if (s.List()->topLevelItem(i)->checkState(kSite) == Qt::Checked)
+                names << s.List()->topLevelItem(i)->text(kSite);
+        return names;
+    };
+    QTest::mouseClick(s.Button("selectAllAccounts"), Qt::LeftButton);
+    QCOMPARE(ticked().size(), s.List()->topLevelItemCount());
+    QTest::mouseClick(s.Button("deselectAllAccounts"), Qt::LeftButton);
+    QVERIFY(ticked().isEmpty());
+    QTest::mouseClick(s.Button("selectUndefinedAccounts"), Qt::LeftButton);
+    QVERIFY(!ticked().contains("ShareSpot"));
+    QVERIFY(ticked().contains("GameDepot"));
+    // A tick box clicked by hand reaches the row.
+    s.List()->topLevelItem(s.Row("ShareSpot"))->setCheckState(kSite, Qt::Checked);
+    QVERIFY(s.Rows()[size_t(s.Row("ShareSpot"))].ticked);
+
+    // "&Cancel" before starting: everything as before.
+    QTest::mouseClick(s.Cancel(), Qt::LeftButton);
+    QVERIFY(!tab->InRetrievalMode());
+    QVERIFY(!s.window->Submit()->Wizard().busy);
+    QVERIFY(!tab->RetrievalPanel()->isVisible());
+    QVERIFY(forgotten->isVisible());
+    QVERIFY(tab->SitePanel()->isVisible());
+    QVERIFY(s.Button("applyAccount")->isEnabled());
+    QVERIFY(!s.Button("selectAllAccounts")->isVisible());
+    QVERIFY(!(s.List()->topLevelItem(0)->flags() & Qt::ItemIsUserCheckable));
+
+    // Leaving the tab in retrieval mode leaves retrieval mode.
+    QTest::mouseClick(forgotten, Qt::LeftButton);
+    s.ShowTab(MainWindow::kCategoryTab);
+    QCOMPARE(s.CurrentTab(), int(MainWindow::kCategoryTab));
+    QVERIFY(!tab->InRetrievalMode());
+    QVERIFY(!s.window->Submit()->Wizard().busy);
+    s.ShowTab(MainWindow::kAccountsTab);
+    QVERIFY(!tab->RetrievalPanel()->isVisible());
+}
+
+void AccountsTabTest::retrievalRunsAgainstTheSimulator() {
+    const QString port = QString::fromStdString(TestServer("SITESIM_PORT"));
+    QVERIFY2(!port.isEmpty(), "the download-site simulator is not running");
+    RetrievalSession s(port);
+    MessageRecorder messages;
+    AccountsTab* tab = s.Tab();
+    QTest::mouseClick(s.Button("retrieveForgotten"), Qt::LeftButton);
+    s.List()->topLevelItem(s.Row("GameDepot"))->setCheckState(kSite, Qt::Checked);
+    s.List()->topLevelItem(s.Row("UtilityVault"))->setCheckState(kSite, Qt::Checked);
+    QTest::mouseClick(s.Retrieve(), Qt::LeftButton);
+    QVERIFY(tab->Retrieving());
+    QCOMPARE(s.Cancel()->text(), QString("Stop"));
+    QVERIFY(!s.Retrieve()->isEnabled());
+    QVERIFY(!s.List()->isEnabled());
+    // The tabs stay while it runs.
+    s.ShowTab(MainWindow::kCategoryTab);
+    QCOMPARE(s.CurrentTab(), int(MainWindow::kAccountsTab));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->Retrieving(), 60000);
+    QCOMPARE(messages.Texts(), QStringList{FromCodePage(PasswordRequester::kFinishedMessage)});
+    QCOMPARE(messages.messages.front().kind, MessageBoxes::Kind::Information);
+    // Newest first.
+    QCOMPARE(s.Results(), (QStringList{"UtilityVault - Not Found", "GameDepot - Done"}));
+    QCOMPARE(tab->Progress()->value(), 100);
+    QVERIFY(!tab->InRetrievalMode());
+    QVERIFY(!tab->RetrievalPanel()->isVisible());
+    QVERIFY(s.List()->isEnabled());
+    // The address given twice went once, the one without an at sign never.
+    QCOMPARE(s.Recorded("gamedepot"),
+             QStringList{"email=UI-" + QString::fromStdString(s.tag.substr(3)) + "@KNOWN.test&send=Send"});
+    const std::string today = PasswordRequester::FormatRequested(RunRecords::Today());
+    const AccountRow& game = s.Rows()[size_t(s.Row("GameDepot"))];
+    QCOMPARE(QString::fromStdString(game.requested), QString::fromStdString(today));
+    QVERIFY(!game.ticked);
+    QCOMPARE(s.List()->topLevelItem(s.Row("GameDepot"))->text(kRequested), QString::fromStdString(today));
+    // The account shown by UtilityVault's answer.
+    QCOMPARE(QString::fromStdString(s.Rows()[size_t(s.Row("UtilityVault"))].password),
+             QString("known-secret"));
+    const std::string saved = FileText(s.ProductFile("password.dat"));
+    QVERIFY2(saved.find("<Requested>" + today + "</Requested>") != std::string::npos, saved.c_str());
+    // No row has a login, so the product file keeps its site entries; the
+    // company file, saved with the product, holds the account.
+    const std::string company = FileText(s.app->accounts.companyFile());
+    QVERIFY2(company.find(
+                 "<Site_Name>UtilityVault</Site_Name>\r\n<Site_Login></Site_Login>\r\n<Site_Password>known-"
+                 "secret</Site_Password>") != std::string::npos,
+             company.c_str());
+    s.ShowTab(MainWindow::kCategoryTab);
+    QCOMPARE(s.CurrentTab(), int(MainWindow::kCategoryTab));
+}
+
+void AccountsTabTest::stopEndsTheRequestUnderWay() {
+    // A proxy that takes every connection and never answers.
+    SilentServer silent;
+    QVERIFY(silent.Port() > 0);
+    RetrievalSession s(QString::number(silent.Port()));
+    MessageRecorder messages;
+    AccountsTab* tab = s.Tab();
+    QTest::mouseClick(s.Button("retrieveForgotten"), Qt::LeftButton);
+    QTest::mouseClick(s.Button("selectAllAccounts"), Qt::LeftButton);
+    QTest::mouseClick(s.Retrieve(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.accepted > 0, 30000);
+    QTRY_COMPARE(s.Results().size(), 1);
+    QTest::mouseClick(s.Cancel(), Qt::LeftButton);
+    // Stop: the button reads "&Cancel" again and retrieval mode is left.
+    QVERIFY(!tab->InRetrievalMode());
+    QCOMPARE(s.Cancel()->text(), QString("&Cancel"));
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->Retrieving(), 30000);
+    QCOMPARE(messages.Texts(), QStringList{FromCodePage(PasswordRequester::kAbortedMessage)});
+    QCOMPARE(messages.messages.front().kind, MessageBoxes::Kind::Error);
+    // No further site was asked.
+    QCOMPARE(s.Results().size(), 1);
+    QVERIFY(s.Results().front().endsWith(" - Not Found"));
+    for (const auto& row : s.Rows()) QVERIFY(row.requested.empty());
+}
+
+void AccountsTabTest::retrieveCommandNeedsDatabaseAndProduct() {
+    AccountsSession s;
+    MessageRecorder messages;
+    auto* action = s.window->findChild<QAction*>("retrieveAction");
+    QVERIFY(action);
+    // No product selected in the product list.
+    s.app->catalogue.ShowProductTab();
+    while (s.app->catalogue.SelectedProduct() >= 0) s.app->catalogue.SelectProduct(-1);
+    action->trigger();
+    QCOMPARE(messages.Texts(), QStringList{FromCodePage(AccountsTab::kSelectProductFirst)});
+    QVERIFY(!s.Tab()->InRetrievalMode());
+
+    // A selected product is opened on this tab in retrieval mode.
+    messages.messages.clear();
+    s.app->catalogue.SelectProduct(0);
+    s.ShowTab(MainWindow::kProductTab);
+    action->trigger();
+    QCOMPARE(s.CurrentTab(), int(MainWindow::kAccountsTab));
+    QVERIFY(s.Tab()->InRetrievalMode());
+    QVERIFY(s.Tab()->RetrievalPanel()->isVisible());
+    QTest::mouseClick(s.Tab()->CancelButton(), Qt::LeftButton);
+
+    // Without a site database the update is offered; only Yes starts it.
+    int updates = 0;
+    s.Tab()->downloadSiteDatabase = [&] { ++updates; };
+    s.app->sites.Sites().clear();
+    action->trigger();
+    messages.answers = {true};
+    action->trigger();
+    QCOMPARE(messages.Texts(), (QStringList{FromCodePage(AccountsTab::kNeedDatabase),
+                                            FromCodePage(AccountsTab::kNeedDatabase)}));
+    QCOMPARE(updates, 1);
+    QVERIFY(!s.Tab()->InRetrievalMode());
 }
 
 QTEST_MAIN(AccountsTabTest)

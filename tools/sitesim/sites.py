@@ -13,6 +13,8 @@ Every site has the same pages (paths below its root):
     /program.php?id=N one listed program
     /captcha.png      the CAPTCHA picture of the session
     /stats.php?q=T    the statistics of the listed program named T
+    /lost.php         GET: the lost-password form; POST: answers a lost-password
+                      request (sites with lost_password only)
 
 Settings of a site (JSON keys, defaults in DEFAULTS):
     key            the site's key: path prefix /KEY/ and host KEY.test or
@@ -47,6 +49,16 @@ Settings of a site (JSON keys, defaults in DEFAULTS):
                    "status" (with "status" and "reason"), "empty", "drop",
                    "drop_mid" or "slow" (with "delay_ms"); "times": N limits
                    a fault to its first N hits
+    lost_password  null: no lost-password form; else {"kind": K, "known": [...],
+                   "token": bool}. K is "mail" (an e-mail field; known lists
+                   the addresses with an account; "*@domain" stands for every
+                   address of that domain), "mail_login" (e-mail and
+                   login fields; known lists [address, login] pairs) or
+                   "show" (an e-mail field; the answer shows the account:
+                   known lists [address, login, password]). Addresses and
+                   logins match without regard to case. token: the form
+                   carries a hidden token that must come back with the
+                   session cookie (default false).
 """
 import copy
 import hashlib
@@ -81,6 +93,7 @@ DEFAULTS = {
     "delay_ms": 0,
     "faults": [],
     "stats": {},
+    "lost_password": None,
 }
 
 TEXTS = {
@@ -143,6 +156,40 @@ TEXTS = {
 PAGE_NAMES = ("home", "login_form", "login", "members", "submit_form", "submit",
               "confirm", "thanks", "search", "program", "captcha", "stats")
 
+# --- Lost-password forms --------------------------------------------------------
+
+PAGE_NAMES = PAGE_NAMES + ("lost_form", "lost")
+LOST_KINDS = ("mail", "mail_login", "show")
+LOST_TEXTS = {
+    "title": "Lost password",
+    "hint": "Enter the e-mail address of your account and we will mail you its details.",
+    "sent": "Your account details have been sent to %s",
+    "unknown": "No account uses the address %s",
+    "no_match": "No account matches this address and login",
+    "account": "Your account",
+    "send": "Send",
+}
+
+
+def lost_address_matches(address, known):
+    """Whether an address sent to a lost-password form is the known one
+    ("*@domain": any address of the domain); letter case ignored."""
+    address, known = address.strip().lower(), known.strip().lower()
+    if known.startswith("*@"):
+        return "@" in address and address.endswith(known[1:])
+    return address == known
+
+
+def check_lost_password(settings):
+    lost = settings.get("lost_password")
+    if lost is None:
+        return
+    if not isinstance(lost, dict) or lost.get("kind") not in LOST_KINDS:
+        raise ValueError("lost_password needs a kind of %s" % ", ".join(LOST_KINDS))
+    unknown = set(lost) - {"kind", "known", "token"}
+    if unknown:
+        raise ValueError("unknown lost_password settings: %s" % ", ".join(sorted(unknown)))
+
 SESSION_COOKIE = "PHPSESSID"
 
 
@@ -186,6 +233,7 @@ def site_settings(spec):
             raise ValueError("unknown fault page %r" % fault.get("at"))
         if fault.get("kind") not in ("status", "empty", "drop", "drop_mid", "slow"):
             raise ValueError("unknown fault kind %r" % fault.get("kind"))
+    check_lost_password(settings)
     return settings
 
 
@@ -282,6 +330,8 @@ class Site:
         }
         if path == "/login.php":
             return "login" if method == "POST" else "login_form"
+        if path == "/lost.php":
+            return "lost" if method == "POST" else "lost_form"
         if path == "/submit.php":
             return "submit" if method == "POST" else "submit_form"
         return names.get(path)
@@ -569,6 +619,57 @@ class Site:
         if "votes" in figures:
             lines.append("<p>Votes: %s</p>" % _esc(str(figures["votes"])))
         return Answer(self._html("Program details", "\n".join(lines)))
+
+    # --- lost-password form -------------------------------------------------
+
+    def _lost(self):
+        return self.settings["lost_password"]
+
+    def page_lost_form(self, req):
+        lost = self._lost()
+        if lost is None:
+            return None
+        headers = []
+        token = ""
+        if lost.get("token"):
+            s = self.session(req.cookies, True, headers)
+            token = '<input type="hidden" name="token" value="%s">\n' % s.token
+        fields = 'E-mail: <input type="text" name="email" value=""><br>\n'
+        if lost["kind"] == "mail_login":
+            fields += 'Login: <input type="text" name="login" value=""><br>\n'
+        form = ('<p>%s</p>\n<form action="%s" method="post">\n%s%s'
+                '<input type="submit" name="send" value="%s">\n</form>'
+                % (_esc(LOST_TEXTS["hint"]), req.link("/lost.php"), token, fields, _esc(LOST_TEXTS["send"])))
+        a = Answer(self._html(LOST_TEXTS["title"], form))
+        a.headers = headers
+        return a
+
+    def page_lost(self, req):
+        lost = self._lost()
+        if lost is None:
+            return None
+        if lost.get("token"):
+            s = self.session(req.cookies, False, [])
+            if s is None:
+                return self._message(self.t("expired"))
+            if req.field("token") != s.token:
+                return self._message(self.t("bad_token"))
+        email = req.field("email").strip()
+        known = lost.get("known") or []
+        if lost["kind"] == "mail":
+            if any(lost_address_matches(email, k) for k in known):
+                return self._message(LOST_TEXTS["sent"] % email)
+            return self._message(LOST_TEXTS["unknown"] % email)
+        if lost["kind"] == "mail_login":
+            login = req.field("login").strip()
+            if any(lost_address_matches(email, k[0]) and login.lower() == k[1].lower() for k in known):
+                return self._message(LOST_TEXTS["sent"] % email)
+            return self._message(LOST_TEXTS["no_match"])
+        for address, login, password in known:
+            if lost_address_matches(email, address):
+                body = "<p>UserName: %s<br>\nPassword: %s</p>" % (_esc(login), _esc(password))
+                return Answer(self._html(LOST_TEXTS["account"], body))
+        return self._message(LOST_TEXTS["unknown"] % email)
 
 
 def stats_figures(number):

@@ -320,6 +320,48 @@ class SimulatorTest(unittest.TestCase):
         self.assertIn("Thank you for your submission", done.text)
         self.assertEqual(len(self.sim.requests("sim0002")), 4)
 
+    # --- lost-password forms --------------------------------------------------
+
+    def test_lost_password_forms(self):
+        # (site, fields sent, text of the answer)
+        cases = [
+            ("gamedepot", [("email", "Author@Quillon.test")], "Your account details have been sent to"),
+            ("gamedepot", [("email", "anyone@known.test")], "Your account details have been sent to"),
+            ("gamedepot", [("email", "stranger@else.test")], "No account uses the address"),
+            ("sharespot", [("email", "info@quillon.test"), ("login", "Author")],
+             "Your account details have been sent to"),
+            ("sharespot", [("email", "info@quillon.test"), ("login", "other")],
+             "No account matches this address and login"),
+            ("utilityvault", [("email", "support@quillon.test")],
+             "UserName: support@quillon.test<br>\nPassword: vault-secret-1"),
+            ("utilityvault", [("email", "x@else.test")], "No account uses the address"),
+        ]
+        for key, fields, expected in cases:
+            with self.subTest(site=key, fields=fields):
+                c = Client(self.sim, key)
+                form = c.get("/lost.php")
+                self.assertEqual(form.status, 200)
+                self.assertIn('name="email"', form.text)
+                self.assertEqual('name="login"' in form.text, key == "sharespot")
+                token = token_of(form.text)
+                # GameDepot's form carries a token that must come back.
+                self.assertEqual(bool(token), key == "gamedepot")
+                sent = ([("token", token)] if token else []) + fields
+                self.assertIn(expected, c.post_form("/lost.php", sent).text)
+                self.assertEqual(self.sim.requests(key)[-1]["fields"], [list(f) for f in sent])
+
+    def test_lost_password_token_and_sites_without_a_form(self):
+        c = Client(self.sim, "gamedepot")
+        c.get("/lost.php")
+        self.assertIn("Invalid form token", c.post_form("/lost.php", [("email", "author@quillon.test")]).text)
+        self.assertIn("Your session has expired",
+                      Client(self.sim, "gamedepot").post_form("/lost.php", [("email", "author@quillon.test")]).text)
+        for key in ("freewareharbor", "sim0001"):
+            self.assertEqual(Client(self.sim, key).get("/lost.php").status, 404)
+            self.assertEqual(Client(self.sim, key).post_form("/lost.php", [("email", "a@b.test")]).status, 404)
+        status, _ = self.sim.control("POST", "site?site=freewareharbor", {"lost_password": {"kind": "nope"}})
+        self.assertNotEqual(status, 200)
+
 
 class CommandLineTest(unittest.TestCase):
     def test_port_file_record_file_generated_sites_and_delay(self):
