@@ -10,6 +10,7 @@
 
 #include "accounts/AccountPanel.h"
 #include "app/cli/Commands.h"
+#include "app/cli/StopOnSignal.h"
 #include "application/RetrievalSetup.h"
 #include "engine/PasswordRequester.h"
 
@@ -57,55 +58,6 @@ public:
             std::cout << PasswordRequester::kFinishedMessage << std::endl;
     }
 };
-
-// SIGINT and SIGTERM are taken by a thread of their own (sigwait), so the
-// retrieval is stopped from an ordinary thread, never from a signal handler.
-class StopOnSignal {
-public:
-    explicit StopOnSignal(PasswordRequester& requester) : requester_(requester) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGUSR1);
-        pthread_sigmask(SIG_BLOCK, &set, &old_);
-        thread_ = std::thread([this, set] {
-            int sig = 0;
-            while (sigwait(&set, &sig) == 0) {
-                if (sig == SIGUSR1) return; // the retrieval has ended
-                interrupted_ = true;
-                requester_.Stop();
-            }
-        });
-    }
-    ~StopOnSignal() {
-        pthread_kill(thread_.native_handle(), SIGUSR1);
-        thread_.join();
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    bool Interrupted() const { return interrupted_; }
-
-private:
-    PasswordRequester& requester_;
-    sigset_t old_{};
-    std::thread thread_;
-    std::atomic<bool> interrupted_{false};
-};
-
-Lines SplitNames(const std::string& list) {
-    Lines names;
-    std::string current;
-    for (char c : list + ",") {
-        if (c == ',') {
-            const std::string name = TrimLeading(TrimTrailing(current));
-            if (!name.empty()) names.push_back(name);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    return names;
-}
 
 // Opens the product as the Accounts tab has it; an interrupted submission
 // keeps its resume files.
@@ -190,7 +142,7 @@ int Retrieve(const std::vector<std::string>& rawArgs, const GlobalOptions& optio
     PasswordRequester requester(MakeRequesterEnvironment(application, nullptr), &events);
     bool interrupted;
     {
-        StopOnSignal signals(requester);
+        StopOnSignal signals([&requester] { requester.Stop(); });
         requester.Run();
         interrupted = signals.Interrupted();
     }

@@ -2,6 +2,7 @@
 
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
+#include "core/text/TextHelpers.h"
 
 #include <iostream>
 
@@ -51,6 +52,21 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<std
         parsed.options.emplace(name, value);
     }
     return parsed;
+}
+
+Lines SplitNames(const std::string& list) {
+    Lines names;
+    std::string current;
+    for (char c : list + ",") {
+        if (c == ',') {
+            const std::string name = TrimLeading(TrimTrailing(current));
+            if (!name.empty() && name != " ") names.push_back(name);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    return names;
 }
 
 std::string Escape(std::string_view text) {

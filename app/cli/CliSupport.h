@@ -49,6 +49,9 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<std
 
 // Values on the command line: "\n" is a line break and "\\" a backslash.
 std::string Escape(std::string_view text);
+// The names of a comma-separated list (--sites A,B,...), blanks around each
+// trimmed, empty entries left out.
+Lines SplitNames(const std::string& list);
 std::string Unescape(std::string_view text); // UsageError on a bad escape
 
 // UTF-8 from the command line to the code page; UsageError when the text is

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/cli/Commands.h"
+#include "app/cli/StopOnSignal.h"
 #include "application/SubmissionSetup.h"
 #include "core/text/CodePage.h"
 #include "stats/StatsExport.h"
@@ -79,54 +80,6 @@ public:
 private:
     std::mutex mutex_;
 };
-
-// SIGINT and SIGTERM stop the run from a thread of their own.
-class StopOnSignal {
-public:
-    explicit StopOnSignal(StatsRun& run) : run_(run) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGUSR1);
-        pthread_sigmask(SIG_BLOCK, &set, &old_);
-        thread_ = std::thread([this, set] {
-            int sig = 0;
-            while (sigwait(&set, &sig) == 0) {
-                if (sig == SIGUSR1) return;
-                interrupted_ = true;
-                run_.Stop();
-            }
-        });
-    }
-    ~StopOnSignal() {
-        pthread_kill(thread_.native_handle(), SIGUSR1);
-        thread_.join();
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    bool Interrupted() const { return interrupted_; }
-
-private:
-    StatsRun& run_;
-    sigset_t old_{};
-    std::thread thread_;
-    std::atomic<bool> interrupted_{false};
-};
-
-Lines SplitNames(const std::string& list) {
-    Lines names;
-    std::string current;
-    for (char c : list + ",") {
-        if (c == ',') {
-            const std::string name = TrimLeading(TrimTrailing(current));
-            if (!name.empty()) names.push_back(name);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    return names;
-}
 
 void OpenProduct(Session& session, const ParsedArgs& parsed) {
     session.SelectCompany(parsed.Required("company"));
@@ -218,7 +171,7 @@ int Collect(const std::vector<std::string>& rawArgs, const GlobalOptions& option
     StatsRun run(std::move(env), runOptions, &events);
     bool interrupted;
     {
-        StopOnSignal signals(run);
+        StopOnSignal signals([&run] { run.Stop(); });
         run.Run();
         interrupted = signals.Interrupted();
     }

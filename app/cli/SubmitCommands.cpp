@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/cli/Commands.h"
+#include "app/cli/StopOnSignal.h"
 #include "application/SubmissionSetup.h"
 #include "catalogue/RecordExamination.h"
 #include "categories/CategoryChoice.h"
@@ -74,55 +75,6 @@ public:
 private:
     std::mutex mutex_;
 };
-
-// SIGINT and SIGTERM are taken by a thread of their own (sigwait), so the
-// run is stopped from an ordinary thread, never from a signal handler.
-class StopOnSignal {
-public:
-    explicit StopOnSignal(SubmissionRun& run) : run_(run) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGUSR1);
-        pthread_sigmask(SIG_BLOCK, &set, &old_);
-        thread_ = std::thread([this, set] {
-            int sig = 0;
-            while (sigwait(&set, &sig) == 0) {
-                if (sig == SIGUSR1) return; // the run has ended
-                interrupted_ = true;
-                run_.Stop();
-            }
-        });
-    }
-    ~StopOnSignal() {
-        pthread_kill(thread_.native_handle(), SIGUSR1);
-        thread_.join();
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    bool Interrupted() const { return interrupted_; }
-
-private:
-    SubmissionRun& run_;
-    sigset_t old_{};
-    std::thread thread_;
-    std::atomic<bool> interrupted_{false};
-};
-
-Lines SplitNames(const std::string& list) {
-    Lines names;
-    std::string current;
-    for (char c : list + ",") {
-        if (c == ',') {
-            const std::string name = TrimLeading(TrimTrailing(current));
-            if (!name.empty() && name != " ") names.push_back(name);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    return names;
-}
 
 // What the command line asks of a submission.
 struct SubmitArgs {
@@ -325,7 +277,7 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     SubmissionRun run(std::move(env), runOptions, std::move(state), &events);
     bool interrupted;
     {
-        StopOnSignal signals(run);
+        StopOnSignal signals([&run] { run.Stop(); });
         run.Run();
         interrupted = signals.Interrupted();
     }
