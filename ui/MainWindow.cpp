@@ -147,6 +147,27 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
+    // The Product tab's commands, run on that tab (it holds the lists they
+    // work on).
+    const auto onProductTab = [this](void (ProductTab::*command)()) {
+        return [this, command] {
+            if (current_ != kProductTab) tabs_->setCurrentIndex(kProductTab);
+            if (current_ == kProductTab) (productTab_->*command)();
+        };
+    };
+    QAction* newProduct = file->addAction(tr("&New Product..."), this, onProductTab(&ProductTab::NewProduct));
+    newProduct->setObjectName("newProductAction");
+    newProduct->setShortcut(QKeySequence::New);
+    QAction* importPad = file->addAction(tr("&Import PAD..."), this, onProductTab(&ProductTab::ImportPad));
+    importPad->setObjectName("importPadAction");
+    importPad->setShortcut(QKeySequence::Open);
+    QAction* createPad = file->addAction(tr("&Create PAD"), this, onProductTab(&ProductTab::CreatePad));
+    createPad->setObjectName("createPadAction");
+    file->addSeparator();
+    QAction* save = file->addAction(tr("&Save"), this, [this] { SaveCommand(); });
+    save->setObjectName("saveAction");
+    save->setShortcut(QKeySequence::Save);
+    file->addSeparator();
     QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
     exit->setShortcut(QKeySequence::Quit);
     exit->setObjectName("exitAction");
@@ -302,6 +323,18 @@ bool MainWindow::SaveProduct() {
     const bool written = MessageBoxes::Guard(this, [&] { message = app_.files.Save(app_.record); });
     if (!message.empty()) MessageBoxes::Information(this, FromCodePage(message));
     return written && message.empty();
+}
+
+void MainWindow::SaveCommand() {
+    // Only an open product is saved; the Product tab has none open.
+    if (current_ == kProductTab || app_.record.Program_Name.empty()) return;
+    if (submitTab_->Running()) return;
+    // The editor takes its fields first and saves (or says what is wrong).
+    if (current_ == kInfoTab) {
+        EditorOf(infoPage_)->CanLeave();
+        return;
+    }
+    SaveProduct();
 }
 
 bool MainWindow::OpenSelectedProduct() {

@@ -49,6 +49,9 @@ public:
     // Saves the open product; a message of the save is shown. Gives true
     // when the product was written.
     bool SaveProduct();
+    // File > Save (Ctrl+S): the open product, with the editor's fields when
+    // the editor shows; nothing on the Product tab or during a submission.
+    void SaveCommand();
     // The status line text.
     QString StatusText() const;
     void SetStatus(const QString& text);

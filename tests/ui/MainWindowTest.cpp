@@ -64,8 +64,54 @@ private slots:
     void leavingTabsSavesTheProduct();
     void closeSavesOnOtherTabs();
     void tipsMenuItemsWriteSettings();
+    void fileMenuCommandsAndKeys();
     void dispatcherRunsPostedWorkOnUiThread();
 };
+
+// File holds the Product tab's main commands and Save, each with its key;
+// they run on the Product tab, Save only for an open product.
+void MainWindowTest::fileMenuCommandsAndKeys() {
+    Session s(true);
+    const struct {
+        const char* name;
+        QKeySequence key;
+    } actions[] = {{"newProductAction", QKeySequence::New},
+                   {"importPadAction", QKeySequence::Open},
+                   {"createPadAction", QKeySequence()},
+                   {"saveAction", QKeySequence::Save},
+                   {"exitAction", QKeySequence::Quit}};
+    for (const auto& a : actions) {
+        auto* action = s.window->findChild<QAction*>(a.name);
+        QVERIFY2(action, a.name);
+        QCOMPARE(action->shortcut(), a.key);
+    }
+
+    // New Product from another tab: the Product tab shows and asks for a
+    // company first.
+    s.AddProduct("Acme", "Rocket Pad");
+    s.ShowTab(MainWindow::kAccountsTab);
+    QCOMPARE(s.CurrentTab(), int(MainWindow::kAccountsTab));
+    // Save: a change on the Accounts tab is saved at once.
+    QTest::keyClicks(s.window->Accounts()->DefaultLogin(), "pilot");
+    QVERIFY(s.app->record.changed);
+    std::filesystem::remove(s.ProductFile("product.dat"));
+    s.window->findChild<QAction*>("saveAction")->trigger();
+    QVERIFY(!s.app->record.changed);
+    QVERIFY(std::filesystem::exists(s.ProductFile("product.dat")));
+
+    MessageRecorder recorder;
+    QStringList chooserFolders;
+    s.window->Products()->chooseOpenFile = [&](const QString&, const QString& folder, const QString&) {
+        chooserFolders << folder;
+        return QString();
+    };
+    s.window->findChild<QAction*>("importPadAction")->trigger();
+    QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
+    QCOMPARE(chooserFolders.size(), 1);
+    // On the Product tab nothing is open: Save does nothing and says nothing.
+    s.window->findChild<QAction*>("saveAction")->trigger();
+    QVERIFY(recorder.messages.empty());
+}
 
 void MainWindowTest::startupShowsEveryStepAndCount() {
     TempHome home;

@@ -1,11 +1,15 @@
 // The Submit tab driving real passes of the demo product to the download-
 // site simulator, reached through the HTTP proxy setting.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -13,7 +17,9 @@
 #include "DemoSession.h"
 #include "UiTestSupport.h"
 #include "catalogue/PadImport.h"
+#include "tests/support/TempTree.h"
 #include "categories/CategoryChoice.h"
+#include "core/archive/ZipArchive.h"
 #include "core/text/FileIO.h"
 #include "engine/ResumeData.h"
 #include "ui/ErrorReportPage.h"
@@ -116,8 +122,23 @@ void SubmitTabTest::mainSubmitPassReachesTheSites() {
     QVERIFY(!shown.contains("regkey.dat"));
     QVERIFY(!shown.contains("UtilityVault.htm1")); // Exists is no error
     const std::string received = sim.Get("/_sim/reports");
-    QVERIFY2(received.find("\"archive_size\": 0") == std::string::npos, received.c_str());
     QVERIFY(received.find("Product Name: Quillon Demo") != std::string::npos);
+    // The archive that arrived: what the user was shown, and nothing private.
+    const QJsonArray reports =
+        QJsonDocument::fromJson(QByteArray::fromStdString(received))["reports"].toArray();
+    QCOMPARE(reports.size(), 1);
+    QTemporaryDir arrived;
+    const std::filesystem::path zip = arrived.filePath("report.zip").toStdString();
+    WriteRaw(zip, QByteArray::fromBase64(reports[0]["archive_b64"].toString().toLatin1()).toStdString());
+    ZipArchive archive;
+    std::string member;
+    for (const QString& name : shown)
+        QVERIFY2(archive.ReadMember(zip, name.toStdString(), member), qPrintable(name));
+    QVERIFY(archive.ReadMember(zip, "ErrorReport.txt", member));
+    QVERIFY(member.rfind("DownloadPlanet\r\nError submitting program information", 0) == 0);
+    QCOMPARE(archive.MemberCount(zip), int(shown.size()) + 1);
+    for (const char* never : {"password.dat", "regkey.dat", "UtilityVault.htm1"})
+        QVERIFY2(!archive.ReadMember(zip, never, member), never);
     // An empty answer: nothing is said, and the user may send again.
     sim.Post("/_sim/reports?answer=empty", "{}");
     recorder.messages.clear();
