@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "core/Settings.h"
-#include "core/net/ProxySettings.h"
 #include "core/text/TextHelpers.h"
 
 namespace quillon {
@@ -65,12 +63,6 @@ std::string ErrorReportSender::FormBody(std::string_view sender, const ErrorRepo
 }
 
 ErrorReportSender::ErrorReportSender(HttpClientConfig config) : http_(std::move(config)) {}
-
-HttpClientConfig ErrorReportSender::HttpConfig(const Settings& settings) {
-    HttpClientConfig config;
-    config.proxy = HttpProxyFromSettings(settings);
-    return config;
-}
 
 bool ErrorReportSender::Send(std::string_view endpoint, const std::string& body, std::string* error) {
     const std::string origin = Origin(endpoint);

@@ -15,8 +15,6 @@
 
 namespace quillon {
 
-struct Settings;
-
 struct ErrorReportMessage {
     std::string productName;
     std::string generalEmail; // the product's general e-mail address (To)
@@ -52,9 +50,6 @@ public:
     // says why not.
     bool Send(std::string_view endpoint, const std::string& body, std::string* error);
     void Abort() { http_.Abort(); }
-
-    // The HTTP client settings for the report from the settings.
-    static HttpClientConfig HttpConfig(const Settings& settings);
 
 private:
     HttpClient http_;

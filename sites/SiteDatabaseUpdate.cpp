@@ -69,9 +69,7 @@ void SiteDatabaseUpdate::Stop() {
 }
 
 HttpClientConfig SiteDatabaseUpdate::HttpConfig(const Settings& settings) {
-    HttpClientConfig config;
-    config.proxy = HttpProxyFromSettings(settings);
-    return config;
+    return HttpConfigFromSettings(settings);
 }
 
 SiteUpdateConfig SiteDatabaseUpdate::ConfigFrom(const Settings& settings) {

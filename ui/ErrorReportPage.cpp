@@ -24,6 +24,7 @@
 #include "application/Application.h"
 #include "application/ErrorReportSetup.h"
 #include "core/text/FileIO.h"
+#include "core/net/ProxySettings.h"
 #include "reports/ErrorReportSender.h"
 #include "reports/ReportExport.h"
 #include "ui/MessageBoxes.h"
@@ -132,6 +133,12 @@ bool ErrorReportPage::Export() {
     return true;
 }
 
+// Where the archive is made: the instance temporary folder.
+std::filesystem::path ErrorReportPage::WorkFolder() const {
+    const std::filesystem::path& temp = app_.core.TempFolder();
+    return temp.empty() ? std::filesystem::temp_directory_path() : temp;
+}
+
 std::vector<ErrorReportFile> ErrorReportPage::Files() const {
     return ErrorReportSetup::Files(app_, runFolder_, rows_);
 }
@@ -189,8 +196,7 @@ bool ErrorReportPage::SaveArchive() {
     const QString file = chooseSaveFile(tr("Save Error Report Archive"), proposed, tr("ZIP archive (*.zip)"));
     if (file.isEmpty()) return false;
     std::string error;
-    const std::filesystem::path work =
-        app_.core.TempFolder().empty() ? std::filesystem::temp_directory_path() : app_.core.TempFolder();
+    const std::filesystem::path work = WorkFolder();
     const std::filesystem::path made = work / ErrorReportArchive::kArchiveName;
     bool ok = ErrorReportArchive::Make(made, work, Files(), rows_, &error);
     if (ok) {
@@ -221,8 +227,7 @@ bool ErrorReportPage::Send() {
 
     // "Sending Errors Report": the archive is made here, then sent by a
     // thread of its own while the window shows that it is under way.
-    const std::filesystem::path work =
-        app_.core.TempFolder().empty() ? std::filesystem::temp_directory_path() : app_.core.TempFolder();
+    const std::filesystem::path work = WorkFolder();
     const std::filesystem::path archive = work / ErrorReportArchive::kArchiveName;
     QDialog window(this);
     window.setObjectName("errorSendingWindow");
@@ -240,7 +245,7 @@ bool ErrorReportPage::Send() {
 
     std::string error;
     bool sent = false;
-    ErrorReportSender sender(ErrorReportSender::HttpConfig(prefs));
+    ErrorReportSender sender(HttpConfigFromSettings(prefs));
     std::thread worker;
     connect(cancel, &QPushButton::clicked, &window, [&sender] { sender.Abort(); });
     connect(&window, &QDialog::rejected, &window, [&sender] { sender.Abort(); });

@@ -72,6 +72,7 @@ signals:
 private:
     int ConfirmWindow(const std::vector<ErrorReportFile>& files);
     std::vector<ErrorReportFile> Files() const;
+    std::filesystem::path WorkFolder() const;
 
     Application& app_;
     std::vector<ErrorReportRow> rows_;

@@ -59,15 +59,6 @@ public:
     }
 };
 
-// Opens the product as the Accounts tab has it; an interrupted submission
-// keeps its resume files.
-void OpenProduct(Session& session, const ParsedArgs& parsed) {
-    session.SelectCompany(parsed.Required("company"));
-    session.SelectProduct(parsed.Required("product"));
-    const Outcome opened = session.catalogue.EditProduct([](const std::string&) { return true; });
-    if (!opened.done) throw Refused("the product could not be opened");
-}
-
 // Takes the value-less flags out of args.
 std::vector<std::string> TakeFlags(const std::vector<std::string>& args, const std::set<std::string>& names,
                                    std::set<std::string>& found) {
@@ -94,7 +85,7 @@ int List(const std::vector<std::string>& rawArgs, const GlobalOptions& options) 
     }
     if (!parsed.positional.empty()) throw UsageError("accounts list takes no positional arguments");
     Session session(options);
-    OpenProduct(session, parsed);
+    session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     const bool show = flags.count("--show-passwords") > 0;
     for (const auto& row : session.application.accounts.Rows()) {
         const std::string password = row.password.empty() ? std::string("-")
@@ -120,7 +111,7 @@ int Retrieve(const std::vector<std::string>& rawArgs, const GlobalOptions& optio
     const int choices = static_cast<int>(flags.size()) + (siteLists.empty() ? 0 : 1);
     if (choices != 1) throw UsageError("name the sites with one of --sites, --all and --undefined");
     Session session(options);
-    OpenProduct(session, parsed);
+    session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
 
     Application& application = session.application;
     AccountStore& accounts = application.accounts;

@@ -29,17 +29,6 @@ constexpr const char* kHelp =
     "                   there (\"-\" for none), separated by a tab, sorted by\n"
     "                   site name\n";
 
-// The product opened as the Category tab has it.
-void OpenProduct(Session& session, const ParsedArgs& parsed) {
-    const std::string& company = parsed.Required("company");
-    const std::string& product = parsed.Required("product");
-    session.SelectCompany(company);
-    session.SelectProduct(product);
-    // An interrupted submission keeps its resume files.
-    const Outcome opened = session.catalogue.EditProduct([](const std::string&) { return true; });
-    if (!opened.done) throw Refused("the product could not be opened");
-}
-
 // --keyword WORD=WEIGHT, split at the last "=".
 KeywordSearch::Row KeywordRow(const std::string& option) {
     const auto eq = option.rfind('=');
@@ -71,7 +60,7 @@ int Auto(const std::vector<std::string>& args, const GlobalOptions& options) {
     for (std::size_t i = 0; i < keywords.size(); ++i) search.rows[i] = KeywordRow(keywords[i]);
 
     Session session(options);
-    OpenProduct(session, parsed);
+    session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     if (keywords.empty()) {
         if (session.record.Program_Category_Class.empty())
             throw Refused(std::string(KeywordSearch::kNoClassError));
@@ -102,7 +91,7 @@ int Show(const std::vector<std::string>& args, const GlobalOptions& options) {
     }
     if (!parsed.positional.empty()) throw UsageError("categories show takes no arguments");
     Session session(options);
-    OpenProduct(session, parsed);
+    session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     CategoryGrid grid(session.application.sites);
     grid.Fill();
     for (const auto& row : grid.Rows())

@@ -180,4 +180,11 @@ void Session::SelectProduct(const std::string& utf8Name) {
     catalogue.SelectProduct(index);
 }
 
+void Session::OpenProduct(const std::string& utf8Company, const std::string& utf8Product) {
+    SelectCompany(utf8Company);
+    SelectProduct(utf8Product);
+    const Outcome opened = catalogue.EditProduct([](const std::string&) { return true; });
+    if (!opened.done) throw Refused("the product could not be opened");
+}
+
 } // namespace quillon::cli

@@ -85,6 +85,10 @@ public:
     void SelectCompany(const std::string& utf8Name);
     // Selects the product of the selected company; UsageError when unknown.
     void SelectProduct(const std::string& utf8Name);
+    // Selects and opens the product as the desktop program's tabs do; an
+    // interrupted submission keeps its resume files. Refused when it cannot
+    // be opened.
+    void OpenProduct(const std::string& utf8Company, const std::string& utf8Product);
 };
 
 // A command group: "company", "product", ...

@@ -12,6 +12,7 @@
 #include "engine/ResumeData.h"
 #include "engine/ResumeFiles.h"
 #include "engine/RunRecords.h"
+#include "core/net/ProxySettings.h"
 #include "reports/ErrorReportArchive.h"
 
 namespace quillon::cli {
@@ -143,7 +144,7 @@ int Errors(const std::vector<std::string>& rawArgs, const GlobalOptions& options
         std::cerr << "Archive written: " << archive << "\n";
     }
     if (!send || prefs.Error_Report_URL.empty() || prefs.Error_Report_Sender.empty()) return send ? 1 : 0;
-    ErrorReportSender sender(ErrorReportSender::HttpConfig(prefs));
+    ErrorReportSender sender(HttpConfigFromSettings(prefs));
     const std::string body = ErrorReportSender::FormBody(
         prefs.Error_Report_Sender, ErrorReportSetup::Message(app), LoadFileAsString(made));
     if (!sender.Send(prefs.Error_Report_URL, body, &error)) {

@@ -99,11 +99,7 @@ int Choose(const std::vector<std::string>& args, const GlobalOptions& options) {
     const std::string& product = parsed.Required("product");
     if (parsed.positional.empty()) throw UsageError("sites choose needs SITE=CATEGORY");
     Session session(options);
-    session.SelectCompany(company);
-    session.SelectProduct(product);
-    // An interrupted submission keeps its resume files.
-    const Outcome opened = session.catalogue.EditProduct([](const std::string&) { return true; });
-    if (!opened.done) throw Refused("the product could not be opened");
+    session.OpenProduct(company, product);
     SiteTable& table = session.application.sites;
     for (const auto& choice : parsed.positional) {
         const auto eq = choice.find('=');

@@ -81,14 +81,6 @@ private:
     std::mutex mutex_;
 };
 
-void OpenProduct(Session& session, const ParsedArgs& parsed) {
-    session.SelectCompany(parsed.Required("company"));
-    session.SelectProduct(parsed.Required("product"));
-    // An interrupted submission keeps its resume files.
-    const Outcome opened = session.catalogue.EditProduct([](const std::string&) { return true; });
-    if (!opened.done) throw Refused("the product could not be opened");
-}
-
 std::vector<StatsRow> ListRows(Application& app) {
     return StatsList::Fill(app.sites, app.core.Prefs().Hide_UnSuitable, SiteProduct::FromRecord(app.record),
                            app.core.Blacklist());
@@ -137,7 +129,7 @@ int Collect(const std::vector<std::string>& rawArgs, const GlobalOptions& option
     }
 
     Session session(options);
-    OpenProduct(session, parsed);
+    session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     Application& app = session.application;
     Lines queue;
     if (all) {
@@ -192,7 +184,7 @@ int Show(const std::vector<std::string>& args, const GlobalOptions& options) {
     }
     if (!parsed.positional.empty()) throw UsageError("stats show takes no arguments");
     Session session(options);
-    OpenProduct(session, parsed);
+    session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     Application& app = session.application;
     const auto rows = ListRows(app);
     for (std::size_t c = 0; c < StatsList::kCaptions.size(); ++c)
@@ -221,7 +213,7 @@ int Export(const std::vector<std::string>& args, const GlobalOptions& options) {
     const std::string& out = parsed.Required("out");
     if (out.empty()) throw UsageError("--out needs a file name");
     Session session(options);
-    OpenProduct(session, parsed);
+    session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     Application& app = session.application;
     StatsExportData data;
     data.productName = app.record.Program_Name;
@@ -243,7 +235,7 @@ int History(const std::vector<std::string>& args, const GlobalOptions& options) 
     }
     if (!parsed.positional.empty()) throw UsageError("stats history takes no arguments");
     Session session(options);
-    OpenProduct(session, parsed);
+    session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     std::cout << StatsHistory::kHeader << "\n";
     for (const auto& e : StatsHistory(HistoryFile(session.application)).Read())
         std::cout << ToUtf8(StatsHistory::Line(e)) << "\n";

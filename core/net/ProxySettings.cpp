@@ -37,4 +37,10 @@ HttpProxyConfig HttpProxyFromSettings(const Settings& settings) {
     return proxy;
 }
 
+HttpClientConfig HttpConfigFromSettings(const Settings& settings) {
+    HttpClientConfig config;
+    config.proxy = HttpProxyFromSettings(settings);
+    return config;
+}
+
 } // namespace quillon

@@ -13,5 +13,7 @@ struct Settings;
 // password only when Proxy_Auth is set. Any other type gives a direct
 // connection.
 HttpProxyConfig HttpProxyFromSettings(const Settings& settings);
+// A client configuration with that proxy and no time-out of its own.
+HttpClientConfig HttpConfigFromSettings(const Settings& settings);
 
 } // namespace quillon
