@@ -103,6 +103,9 @@ PadUpload::Result PadUpload::Upload(const std::filesystem::path& padFile, PadUpl
     client_.UserName = fields.user;
     client_.Password = fields.password;
     client_.Passive = fields.passive;
+    // The file and the account travel encrypted when the server can (in
+    // passive mode).
+    client_.TryTls = true;
     // Only the proxy's address is used here, never its kind or account.
     client_.ProxyKind = useFtpProxy ? FtpProxyKind::FtpProxy : FtpProxyKind::None;
     client_.ProxyHost = useFtpProxy ? proxyHost : std::string();

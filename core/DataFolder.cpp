@@ -64,9 +64,10 @@ DataFolder Prepare(const fs::path& folder, const fs::path& defaults) {
 
 } // namespace
 
-DataFolderSources DataFolderSources::FromEnvironment(const std::string& homeArg) {
+DataFolderSources DataFolderSources::FromEnvironment(const std::string& homeArg, bool demo) {
     DataFolderSources s;
     s.homeArg = homeArg;
+    s.demo = demo;
     s.envHome = EnvText("QUILLON_HOME");
     s.exeDir = ExecutableFolder();
     s.xdgDataHome = EnvText("XDG_DATA_HOME");
@@ -77,6 +78,8 @@ DataFolderSources DataFolderSources::FromEnvironment(const std::string& homeArg)
     std::string defaults = EnvText("QUILLON_DEFAULTS");
     s.defaultsDir =
         !defaults.empty() ? fs::path(defaults) : s.exeDir / ".." / "share" / "quillon" / "defaults";
+    std::string demoDir = EnvText("QUILLON_DEMO");
+    s.demoDir = !demoDir.empty() ? fs::path(demoDir) : s.exeDir / ".." / "share" / "quillon" / "demo";
     return s;
 }
 
@@ -94,7 +97,7 @@ namespace {
 DataFolder Choose(const DataFolderSources& s) {
     if (!s.homeArg.empty()) return Prepare(s.homeArg, s.defaultsDir);
     if (!s.envHome.empty()) return Prepare(s.envHome, s.defaultsDir);
-    if (!s.exeDir.empty()) {
+    if (!s.exeDir.empty() && !s.demo) {
         if (ExistsEntry(ResolveNoCase(s.exeDir, DataFolder::kPrefs)) ||
             IsFolder(ResolveNoCase(s.exeDir, "Sites")))
             return DataFolder(s.exeDir);
@@ -106,13 +109,14 @@ DataFolder Choose(const DataFolderSources& s) {
         base = fs::path(s.userHome) / ".local" / "share";
     else
         throw IoError("No data folder: neither XDG_DATA_HOME nor HOME is set");
-    return Prepare(base / "quillon", s.defaultsDir);
+    return Prepare(base / (s.demo ? "quillon-demo" : "quillon"), s.defaultsDir);
 }
 
 } // namespace
 
 DataFolder DataFolder::Resolve(const DataFolderSources& s) {
     DataFolder folder = Choose(s);
+    if (s.demo && !s.demoDir.empty()) Seed(folder.root_, s.demoDir);
     folder.missing_ = RestoreRequired(folder.root_, s.defaultsDir);
     return folder;
 }
@@ -154,8 +158,17 @@ std::string DataFolder::MissingMessage() const {
     return text;
 }
 
-DataFolder DataFolder::Locate(const std::string& homeArg) {
-    return Resolve(DataFolderSources::FromEnvironment(homeArg));
+DataFolder DataFolder::Locate(const std::string& homeArg, bool demo) {
+    return Resolve(DataFolderSources::FromEnvironment(homeArg, demo));
+}
+
+std::string DataFolder::NoSitesMessage(const fs::path& sitesFolder) {
+    return "There is no site database in " + sitesFolder.string() +
+           ". To get one, set the database server, account name and account key in "
+           "Preferences and update the site database (Tools > Update Site Database, or "
+           "quillon-cli sites update), or copy the site packages (*.dat) and their index "
+           "sites.dat into that folder. To try the program on simulated sites, start it "
+           "with --demo.";
 }
 
 int DataFolder::Seed(const fs::path& folder, const fs::path& defaults) {

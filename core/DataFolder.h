@@ -19,10 +19,13 @@ struct DataFolderSources {
     std::string xdgDataHome; // XDG_DATA_HOME
     std::string userHome; // HOME (or the password database)
     std::filesystem::path defaultsDir; // installed defaults to seed from
+    std::filesystem::path demoDir; // the simulated demo sites (--demo)
+    bool demo = false; // --demo: a folder with the demo sites
 
-    // Fills every member from the process: environment, /proc/self/exe and
-    // QUILLON_DEFAULTS (else <exe dir>/../share/quillon/defaults).
-    static DataFolderSources FromEnvironment(const std::string& homeArg = {});
+    // Fills every member from the process: environment, /proc/self/exe,
+    // QUILLON_DEFAULTS (else <exe dir>/../share/quillon/defaults) and
+    // QUILLON_DEMO (else <exe dir>/../share/quillon/demo).
+    static DataFolderSources FromEnvironment(const std::string& homeArg = {}, bool demo = false);
 };
 
 class DataFolder {
@@ -54,14 +57,17 @@ public:
     //  3. xdgDataHome/quillon (xdgDataHome must be absolute, else
     //     userHome/.local/share is used); created and seeded when missing
     //     or empty.
+    // With demo set, step 2 is skipped and step 3 names quillon-demo, so the
+    // user's own folder never receives the simulated sites; the chosen
+    // folder then also gets the demo's files it lacks (Seed from demoDir).
     // Seeding copies the defaults' files that do not exist yet and never
     // replaces a file. Whichever folder is chosen, the required files it
     // lacks are then copied from the defaults (RestoreRequired); those
     // still missing are kept in Missing(). Throws IoError when the folder
     // cannot be created.
     static DataFolder Resolve(const DataFolderSources& sources);
-    // Resolve(DataFolderSources::FromEnvironment(homeArg)).
-    static DataFolder Locate(const std::string& homeArg = {});
+    // Resolve(DataFolderSources::FromEnvironment(homeArg, demo)).
+    static DataFolder Locate(const std::string& homeArg = {}, bool demo = false);
 
     // Copies every regular file under defaults to the same relative place
     // under folder unless something of that name (any letter case) exists
@@ -84,6 +90,9 @@ public:
     const std::vector<std::string>& Missing() const { return missing_; }
     // What to tell the user about Missing(); empty when nothing is missing.
     std::string MissingMessage() const;
+    // What to tell the user when the folder holds no site database: how to
+    // get one (the update, packages copied in, or --demo).
+    static std::string NoSitesMessage(const std::filesystem::path& sitesFolder);
 
     const std::filesystem::path& Root() const { return root_; }
     // The folder path with a trailing '/', the prefix of every data path.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "ui/PadGenerationWindow.h"
 #include "ui/SubmitTab.h"
 #include "ui/UiDispatcher.h"
+#include "ui/UserGuideWindow.h"
 #include "ui/ProductEditor.h"
 
 namespace quillon {
@@ -185,6 +187,10 @@ void MainWindow::BuildMenus() {
     retrieve->setObjectName("retrieveAction");
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* guide = help->addAction(tr("&User Guide"), this, &MainWindow::ShowUserGuide);
+    guide->setObjectName("userGuideAction");
+    guide->setShortcut(QKeySequence::HelpContents);
+    help->addSeparator();
     quickTips_ = help->addAction(tr("Quick Tips"));
     quickTips_->setObjectName("quickTipsAction");
     quickTips_->setCheckable(true);
@@ -273,6 +279,19 @@ bool MainWindow::UpdateSiteDatabase() {
     SetStatus(FromCodePage(result.StatusText()));
     updating_ = false;
     return result.successful;
+}
+
+void MainWindow::ShowUserGuide() {
+    const QString file = guideFile.isEmpty() ? UserGuideWindow::InstalledGuide() : guideFile;
+    if (!QFileInfo::exists(file)) {
+        MessageBoxes::Error(this,
+                            tr("The user guide is not installed (%1).").arg(QDir::toNativeSeparators(file)));
+        return;
+    }
+    if (!userGuide_) userGuide_ = new UserGuideWindow(file, this);
+    userGuide_->show();
+    userGuide_->raise();
+    userGuide_->activateWindow();
 }
 
 void MainWindow::ShowAbout() {

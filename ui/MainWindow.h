@@ -18,6 +18,7 @@ class Application;
 class CategoryTab;
 class LoadingWindow;
 class PreferencesDialog;
+class UserGuideWindow;
 class SubmitTab;
 class ProductTab;
 class UiDispatcher;
@@ -65,6 +66,11 @@ public:
     UiDispatcher* Dispatcher() const { return dispatcher_; }
     // The Preferences window, once it was opened.
     PreferencesDialog* Preferences() const { return preferences_; }
+    // Help > User Guide (F1): opens the guide window (one for the session).
+    void ShowUserGuide();
+    UserGuideWindow* UserGuide() const { return userGuide_; }
+    // The guide shown by F1; the installed one unless set.
+    QString guideFile;
     // "Update Site Database": the update window, then everything loaded again
     // as at start-up, the report when wanted, and the status text. Also the
     // update on start and the answer Yes to the empty-site-table questions.
@@ -108,6 +114,7 @@ private:
     CategoryTab* categoryTab_;
     SubmitTab* submitTab_;
     QLabel* status_;
+    UserGuideWindow* userGuide_ = nullptr;
     QAction* updateAction_ = nullptr;
     QAction* quickTips_ = nullptr;
     QAction* popupTips_ = nullptr;

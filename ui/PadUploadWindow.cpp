@@ -237,7 +237,10 @@ bool PadUploadWindow::StartUpload() {
             result.message = std::string(PadUpload::kUploadFailed);
             result.detail = e.what();
         }
-        dispatcher_->Post([this, result] { Finish(result.ok, result.message); });
+        // A failure says why, in the server's or the library's words.
+        std::string text = result.message;
+        if (!result.ok && !result.detail.empty()) text += "\n\n" + result.detail;
+        dispatcher_->Post([this, result, text] { Finish(result.ok, text); });
     });
     return true;
 }

@@ -41,9 +41,11 @@ QVariant SiteListModel::data(const QModelIndex& index, int role) const {
         if (index.column() == 0) return SiteStateIcons::Icon(row.state);
         break;
     case Qt::ToolTipRole:
+        // The site name's cell explains its icon; every other cell shows its
+        // whole text, which a narrow column cuts.
         if (index.column() == 0)
             return QString::fromUtf8(LegendText(row.state).data(), int(LegendText(row.state).size()));
-        break;
+        return data(index, Qt::DisplayRole);
     case Qt::BackgroundRole: return SiteStateIcons::RowColour(list_.rows.ColourOf(index.row()));
     case Qt::ForegroundRole: return QColor(Qt::black);
     default: break;
@@ -61,7 +63,7 @@ bool SiteListModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 QVariant SiteListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
     if (section < 0 || section >= list_.rows.ColumnCount()) return {};
     return FromCodePage(list_.rows.Captions()[static_cast<std::size_t>(section)]);
 }

@@ -1,6 +1,10 @@
 #include "ui/SitesTab.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -175,9 +179,32 @@ void SitesTab::Reload() {
 void SitesTab::ApplyWidths() {
     applyingWidths_ = true;
     const auto& captions = app_.siteList.rows.Captions();
-    for (std::size_t i = 0; i < captions.size(); ++i)
-        view_->setColumnWidth(static_cast<int>(i), app_.siteList.columns.WidthOf(captions[i]));
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const int column = static_cast<int>(i);
+        view_->setColumnWidth(column,
+                              std::max(app_.siteList.columns.WidthOf(captions[i]), FittingWidth(column)));
+    }
     applyingWidths_ = false;
+}
+
+int SitesTab::FittingWidth(int column) const {
+    // The stored widths are pixels of a small font: a larger font or a
+    // scaled screen would cut names to a few letters. A column is made as
+    // wide as its caption (with the sort arrow) and its longest text, up to
+    // a limit for long texts (the tooltip shows them whole).
+    const QFontMetrics metrics = view_->fontMetrics();
+    const QStyle* style = view_->style();
+    const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 8;
+    int widest = 0;
+    const int rows = model_->rowCount();
+    for (int row = 0; row < rows; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(model_->index(row, column).data().toString()));
+    int content = widest + margin;
+    if (column == 0)
+        content +=
+            style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view_) + view_->iconSize().width() + 12;
+    const int limit = metrics.averageCharWidth() * 48;
+    return std::max(view_->horizontalHeader()->sectionSizeHint(column), std::min(content, limit));
 }
 
 void SitesTab::UpdateCounters() { counters_->setText(CountersText()); }
@@ -216,6 +243,15 @@ QString SitesTab::RefusalsNotice() const {
 }
 
 void SitesTab::UpdateRefusals() {
+    if (app_.sites.Sites().empty() && app_.sites.Refusals().empty()) {
+        // An empty data folder: say how to get a site database.
+        refusals_->setVisible(true);
+        refusals_->setText(
+            QString::fromStdString(DataFolder::NoSitesMessage(app_.core.Folder().Path(DataFolder::kSites)))
+                .toHtmlEscaped());
+        refusals_->setToolTip(QString());
+        return;
+    }
     const QString notice = RefusalsNotice();
     refusals_->setVisible(!notice.isEmpty());
     refusals_->setText(notice.isEmpty()

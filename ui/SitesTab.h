@@ -70,6 +70,8 @@ signals:
 private:
     void Reload();
     void ApplyWidths();
+    // Width that shows the caption and the texts of the column.
+    int FittingWidth(int column) const;
     void UpdateCounters();
     void UpdateRefusals();
     void HeaderClicked(int section);

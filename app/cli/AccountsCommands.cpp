@@ -10,6 +10,7 @@
 
 #include "accounts/AccountPanel.h"
 #include "app/cli/Commands.h"
+#include "app/cli/RecordPrinter.h"
 #include "app/cli/StopOnSignal.h"
 #include "application/RetrievalSetup.h"
 #include "engine/PasswordRequester.h"
@@ -73,8 +74,6 @@ std::vector<std::string> TakeFlags(const std::vector<std::string>& args, const s
     return rest;
 }
 
-std::string Cell(const std::string& value) { return value.empty() ? std::string("-") : ToUtf8(value); }
-
 int List(const std::vector<std::string>& rawArgs, const GlobalOptions& options) {
     std::set<std::string> flags;
     const ParsedArgs parsed =
@@ -87,13 +86,17 @@ int List(const std::vector<std::string>& rawArgs, const GlobalOptions& options) 
     Session session(options);
     session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     const bool show = flags.count("--show-passwords") > 0;
+    RecordPrinter out(options.json, {{"site"},
+                                     {"login", RecordPrinter::Kind::Text, "-"},
+                                     {"password", RecordPrinter::Kind::Text, "-"},
+                                     {"requested", RecordPrinter::Kind::Text, "-"}});
     for (const auto& row : session.application.accounts.Rows()) {
-        const std::string password = row.password.empty() ? std::string("-")
+        const std::string password = row.password.empty() ? std::string()
                                      : show               ? ToUtf8(row.password)
                                                           : kMask;
-        std::cout << ToUtf8(row.siteName) << '\t' << Cell(row.login) << '\t' << password << '\t'
-                  << Cell(row.requested) << '\n';
+        out.Add({ToUtf8(row.siteName), ToUtf8(row.login), password, ToUtf8(row.requested)});
     }
+    out.Print(std::cout);
     return 0;
 }
 

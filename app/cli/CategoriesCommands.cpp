@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/cli/Commands.h"
+#include "app/cli/RecordPrinter.h"
 #include "categories/CategoryGrid.h"
 #include "categories/KeywordSearch.h"
 #include "sites/SiteTable.h"
@@ -94,8 +95,11 @@ int Show(const std::vector<std::string>& args, const GlobalOptions& options) {
     session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     CategoryGrid grid(session.application.sites);
     grid.Fill();
+    // "-" stands for no choice; JSON gives an empty text instead.
+    RecordPrinter out(options.json, {{"site"}, {"category", RecordPrinter::Kind::Text, "-"}});
     for (const auto& row : grid.Rows())
-        std::cout << ToUtf8(row.siteName) << '\t' << ToUtf8(row.category) << '\n';
+        out.Add({ToUtf8(row.siteName), row.category == "-" ? std::string() : ToUtf8(row.category)});
+    out.Print(std::cout);
     return 0;
 }
 

@@ -122,7 +122,7 @@ void ApplyPendingCodePage() {
     NameCodePage& names = Names();
     if (!names.pending) return;
     names.pending = false;
-    AppCore core(DataFolder::Locate(names.options.home));
+    AppCore core(DataFolder::Locate(names.options.home, names.options.demo));
     if (core.Folder().Exists(DataFolder::kPrefs)) core.LoadINI();
     CodePage::Set(core.Prefs().Code_Page);
 }
@@ -153,7 +153,7 @@ std::u16string ToWideChecked(std::string_view utf8, std::string_view what) {
 std::string ToUtf8(std::string_view codePage) { return CodePageToUtf8(codePage); }
 
 Session::Session(const GlobalOptions& options)
-    : application(DataFolder::Locate(options.home), Application::Mode::Headless),
+    : application(DataFolder::Locate(options.home, options.demo), Application::Mode::Headless),
       app(application.core),
       record(application.record),
       files(application.files),

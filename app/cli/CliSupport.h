@@ -30,6 +30,9 @@ public:
 
 struct GlobalOptions {
     std::string home; // --home DIR; empty for the usual search
+    bool demo = false; // --demo: the folder with the simulated demo sites
+    bool quiet = false; // --quiet: no progress lines, only results and errors
+    bool json = false; // --format json: list and get commands print JSON
 };
 
 // Options and positional arguments of one command. Options take one value

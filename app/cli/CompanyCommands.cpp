@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/cli/Commands.h"
+#include "app/cli/RecordPrinter.h"
 
 namespace quillon::cli {
 
@@ -22,7 +23,9 @@ int List(const std::vector<std::string>& args, const GlobalOptions& options) {
     }
     if (!parsed.positional.empty()) throw UsageError("company list takes no arguments");
     Session session(options);
-    for (const auto& name : session.catalogue.Companies()) std::cout << ToUtf8(name) << "\n";
+    RecordPrinter out(options.json, {{"name"}});
+    for (const auto& name : session.catalogue.Companies()) out.Add({ToUtf8(name)});
+    out.Print(std::cout);
     return 0;
 }
 

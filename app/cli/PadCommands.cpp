@@ -150,6 +150,10 @@ int Export(const std::vector<std::string>& args, const GlobalOptions& options) {
     if (!prepared.ready) {
         for (const FlaggedField& f : prepared.flagged)
             std::cout << ToUtf8(f.field) << ": " << ToUtf8(f.error) << "\n";
+        if (!prepared.flagged.empty())
+            throw Refused(
+                "quillon-cli: the fields listed above fail their checks; correct them with "
+                "'quillon-cli product set' and export again");
         throw Refused(prepared.message.empty() ? "the product could not be opened"
                                                : ToUtf8(prepared.message));
     }

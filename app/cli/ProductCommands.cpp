@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/cli/Commands.h"
+#include "app/cli/RecordPrinter.h"
 #include "catalogue/ProductEncodings.h"
 #include "catalogue/ProductFields.h"
 #include "catalogue/ValueLists.h"
@@ -64,15 +65,20 @@ FieldName ResolveField(const std::string& name) {
     return out;
 }
 
-std::string FieldLine(const std::string& name, const std::string& utf8Value) {
-    return name + "=" + Escape(utf8Value);
+using FieldPairs = std::vector<std::pair<std::string, std::string>>;
+
+void AddDescriptions(FieldPairs& pairs, const DescriptionSet& set) {
+    for (auto tag : DescriptionTags())
+        pairs.emplace_back(ToUtf8(set.language) + "." + std::string(tag),
+                           WideToUtf8(set.*DescriptionMember(tag)));
 }
 
-void PrintDescriptions(const DescriptionSet& set) {
-    for (auto tag : DescriptionTags())
-        std::cout << FieldLine(ToUtf8(set.language) + "." + std::string(tag),
-                               WideToUtf8(set.*DescriptionMember(tag)))
-                  << "\n";
+// NAME=value lines with line breaks and backslashes escaped, or one JSON
+// object with the values as they are.
+void PrintFields(FieldPairs pairs, bool json) {
+    if (!json)
+        for (auto& pair : pairs) pair.second = Escape(pair.second);
+    RecordPrinter::PrintPairs(std::cout, json, pairs);
 }
 
 void OpenSelected(Session& session, const ParsedArgs& parsed) {
@@ -98,9 +104,10 @@ int List(const std::vector<std::string>& args, const GlobalOptions& options) {
     const std::string& company = parsed.Required("company");
     Session session(options);
     session.SelectCompany(company);
+    RecordPrinter out(options.json, {{"name"}, {"version"}, {"edit_date"}, {"submitted_version"}});
     for (const auto& row : session.catalogue.Products())
-        std::cout << ToUtf8(row.name) << "\t" << ToUtf8(row.version) << "\t" << ToUtf8(row.editDate) << "\t"
-                  << ToUtf8(row.versionSubmitted) << "\n";
+        out.Add({ToUtf8(row.name), ToUtf8(row.version), ToUtf8(row.editDate), ToUtf8(row.versionSubmitted)});
+    out.Print(std::cout);
     return 0;
 }
 
@@ -143,6 +150,7 @@ int Get(const std::vector<std::string>& args, const GlobalOptions& options) {
     OpenSelected(session, parsed);
     const ProductRecord& record = session.record;
 
+    FieldPairs pairs;
     if (names.empty()) {
         bool descriptionsDone = false;
         const auto productFields = ProductDatFields();
@@ -150,26 +158,26 @@ int Get(const std::vector<std::string>& args, const GlobalOptions& options) {
             const bool inProduct =
                 field >= productFields.data() && field < productFields.data() + productFields.size();
             if (!inProduct && !descriptionsDone) {
-                PrintDescriptions(record.English);
-                for (const auto& set : record.furtherLanguages) PrintDescriptions(set);
+                AddDescriptions(pairs, record.English);
+                for (const auto& set : record.furtherLanguages) AddDescriptions(pairs, set);
                 descriptionsDone = true;
             }
-            std::cout << FieldLine(std::string(field->tag), ToUtf8(FieldText(record, *field))) << "\n";
+            pairs.emplace_back(std::string(field->tag), ToUtf8(FieldText(record, *field)));
         }
+        PrintFields(std::move(pairs), options.json);
         return 0;
     }
-    std::vector<std::string> lines;
     for (const FieldName& name : names) {
         if (name.field) {
-            lines.push_back(FieldLine(std::string(name.field->tag), ToUtf8(FieldText(record, *name.field))));
+            pairs.emplace_back(std::string(name.field->tag), ToUtf8(FieldText(record, *name.field)));
             continue;
         }
         const DescriptionSet* set = record.FindLanguage(name.language);
         if (!set) throw UsageError("the product has no " + ToUtf8(name.language) + " description");
-        lines.push_back(
-            FieldLine(ToUtf8(set->language) + "." + std::string(name.tag), WideToUtf8(set->*name.member)));
+        pairs.emplace_back(ToUtf8(set->language) + "." + std::string(name.tag),
+                           WideToUtf8(set->*name.member));
     }
-    for (const auto& line : lines) std::cout << line << "\n";
+    PrintFields(std::move(pairs), options.json);
     return 0;
 }
 

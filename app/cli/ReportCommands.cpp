@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/cli/Commands.h"
+#include "app/cli/RecordPrinter.h"
 #include "application/ErrorReportSetup.h"
 #include "core/text/FileIO.h"
 #include "engine/ResumeData.h"
@@ -101,9 +102,10 @@ int Errors(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     const std::vector<ErrorReportRow> rows = ErrorReportList::Build(
         ErrorReportList::ReadDetailFile(details), ErrorReportSetup::Errors(httpErrors, {}),
         ErrorReportSetup::Sources(app, runFolder));
+    RecordPrinter out(options.json, {{"site"}, {"problem"}, {"reason"}, {"solution"}});
     for (const ErrorReportRow& row : rows)
-        std::cout << ToUtf8(row.site) << '\t' << ToUtf8(row.problem) << '\t' << ToUtf8(row.reason) << '\t'
-                  << ToUtf8(row.solution) << '\n';
+        out.Add({ToUtf8(row.site), ToUtf8(row.problem), ToUtf8(row.reason), ToUtf8(row.solution)});
+    out.Print(std::cout);
     std::cout.flush();
 
     if (!html.empty()) ExportErrorReportHtml(html, rows, ErrorReportSetup::ExportInput(app));

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/cli/Commands.h"
+#include "app/cli/RecordPrinter.h"
 #include "categories/CategoryChoice.h"
 #include "sites/PackageMembers.h"
 #include "sites/SiteDatabaseUpdate.h"
@@ -47,12 +48,19 @@ int List(const std::vector<std::string>& args, const GlobalOptions& options) {
     if (!parsed.positional.empty()) throw UsageError("sites list takes no arguments");
     Session session(options);
     const SiteTable& table = LoadTable(session);
-    for (const SitesR& site : table.Sites()) {
-        std::cout << ToUtf8(site.SiteName) << '\t' << ToUtf8(site.Accepts) << '\t' << ToUtf8(site.AccountKind)
-                  << '\t' << (site.HasCategories ? "YES" : "NO") << '\t' << ToUtf8(site.Language) << '\t'
-                  << ToUtf8(site.Url) << '\n';
-    }
+    RecordPrinter out(options.json, {{"name"},
+                                     {"accepts"},
+                                     {"account_kind"},
+                                     {"categories", RecordPrinter::Kind::Flag},
+                                     {"language"},
+                                     {"url"}});
+    for (const SitesR& site : table.Sites())
+        out.Add({ToUtf8(site.SiteName), ToUtf8(site.Accepts), ToUtf8(site.AccountKind),
+                 site.HasCategories ? "YES" : "NO", ToUtf8(site.Language), ToUtf8(site.Url)});
+    out.Print(std::cout);
     std::cout.flush();
+    if (table.Sites().empty() && table.Refusals().empty())
+        std::cerr << DataFolder::NoSitesMessage(session.app.Folder().Path(DataFolder::kSites)) << '\n';
     for (const SiteRefusal& r : table.Refusals())
         std::cerr << "refused: " << ToUtf8(r.site) << ": " << ToUtf8(r.reason) << '\n';
     // Members refused by the packages start-up read.
@@ -84,8 +92,9 @@ int Member(const std::vector<std::string>& args, const GlobalOptions& options) {
     const SitesR& site = table[table.FindDBIndex(name)];
     if (!site.PackageProblems.empty())
         std::cerr << "refused: " << ToUtf8(site.SiteName) << ": " << ToUtf8(site.PackageProblems) << '\n';
-    for (const std::string& line : table.ReadMember(MemberFileName(name, ext)))
-        std::cout << ToUtf8(line) << '\n';
+    std::vector<std::string> lines;
+    for (const std::string& line : table.ReadMember(MemberFileName(name, ext))) lines.push_back(ToUtf8(line));
+    RecordPrinter::PrintLines(std::cout, options.json, lines);
     return 0;
 }
 
@@ -118,11 +127,16 @@ int Choose(const std::vector<std::string>& args, const GlobalOptions& options) {
 }
 
 // Progress of the update as lines: the status texts on stdout, failures on stderr.
+// --quiet leaves out the status texts and counters.
 class UpdatePrinter : public SiteUpdateEvents {
 public:
-    void Status(const std::string& text) override { Line(std::cout, text); }
+    explicit UpdatePrinter(bool quiet) : quiet_(quiet) {}
+
+    void Status(const std::string& text) override {
+        if (!quiet_) Line(std::cout, text);
+    }
     void Counters(int total, int downloaded) override {
-        if (downloaded == lastDownloaded_ || downloaded == 0) return;
+        if (quiet_ || downloaded == lastDownloaded_ || downloaded == 0) return;
         lastDownloaded_ = downloaded;
         Line(std::cout, "Downloaded Sites: " + std::to_string(downloaded) + " of " + std::to_string(total));
     }
@@ -143,6 +157,7 @@ private:
             if (c == '\n') c = ' ';
         out << line << std::endl;
     }
+    bool quiet_;
     int lastDownloaded_ = 0;
 };
 
@@ -176,7 +191,7 @@ int Update(const std::vector<std::string>& args, const GlobalOptions& options) {
     }
     if (config.server.empty())
         throw UsageError("no database server: set Database_Server in Prefs.ini or give --server");
-    UpdatePrinter printer;
+    UpdatePrinter printer(options.quiet);
     SiteDatabaseUpdate update(session.app.Folder(), session.app.TempFolder(), config, printer);
     const SiteUpdateResult result = update.Run();
     if (result.successful) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/cli/Commands.h"
+#include "app/cli/RecordPrinter.h"
 #include "app/cli/StopOnSignal.h"
 #include "application/SubmissionSetup.h"
 #include "core/text/CodePage.h"
@@ -187,6 +188,33 @@ int Show(const std::vector<std::string>& args, const GlobalOptions& options) {
     session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     Application& app = session.application;
     const auto rows = ListRows(app);
+    const StatsSummary summary =
+        StatsList::Summaries(app.sites, app.record.Program_Version, static_cast<int>(rows.size()));
+    if (options.json) {
+        // {"sites": [one object per row], "summary": {...}}
+        using Kind = RecordPrinter::Kind;
+        RecordPrinter out(true, {{"site"},
+                                 {"listed"},
+                                 {"submitted_version"},
+                                 {"version_listed"},
+                                 {"downloads", Kind::Number},
+                                 {"site_rating", Kind::Number},
+                                 {"user_rating", Kind::Number},
+                                 {"votes", Kind::Number}});
+        for (const auto& row : rows) {
+            std::vector<std::string> values{ToUtf8(row.site)};
+            for (const auto& cell : row.cells) values.push_back(ToUtf8(cell));
+            values.resize(StatsList::kCaptions.size());
+            out.Add(std::move(values));
+        }
+        std::cout << "{\"sites\": ";
+        out.Print(std::cout);
+        std::cout << ", \"summary\": {\"total_downloads\": " << summary.totalDownloads
+                  << ", \"listed_on\": " << summary.listedOn
+                  << ", \"latest_listed_on\": " << summary.latestListedOn
+                  << ", \"shown_sites\": " << summary.shownSites << "}}\n";
+        return 0;
+    }
     for (std::size_t c = 0; c < StatsList::kCaptions.size(); ++c)
         std::cout << (c ? "\t" : "") << StatsList::kCaptions[c];
     std::cout << "\n";
@@ -195,7 +223,7 @@ int Show(const std::vector<std::string>& args, const GlobalOptions& options) {
         for (const auto& cell : row.cells) std::cout << '\t' << ToUtf8(cell);
         std::cout << "\n";
     }
-    PrintSummary(StatsList::Summaries(app.sites, app.record.Program_Version, static_cast<int>(rows.size())));
+    PrintSummary(summary);
     return 0;
 }
 
@@ -236,9 +264,25 @@ int History(const std::vector<std::string>& args, const GlobalOptions& options) 
     if (!parsed.positional.empty()) throw UsageError("stats history takes no arguments");
     Session session(options);
     session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
+    const auto entries = StatsHistory(HistoryFile(session.application)).Read();
+    if (options.json) {
+        using Kind = RecordPrinter::Kind;
+        RecordPrinter out(true, {{"date"},
+                                 {"site"},
+                                 {"listed"},
+                                 {"version_listed"},
+                                 {"downloads", Kind::Number},
+                                 {"site_rating", Kind::Number},
+                                 {"user_rating", Kind::Number},
+                                 {"votes", Kind::Number}});
+        for (const auto& e : entries)
+            out.Add({e.date, ToUtf8(e.site), e.listed, ToUtf8(e.versionListed), ToUtf8(e.downloads),
+                     ToUtf8(e.siteRating), ToUtf8(e.userRating), ToUtf8(e.votes)});
+        out.Print(std::cout);
+        return 0;
+    }
     std::cout << StatsHistory::kHeader << "\n";
-    for (const auto& e : StatsHistory(HistoryFile(session.application)).Read())
-        std::cout << ToUtf8(StatsHistory::Line(e)) << "\n";
+    for (const auto& e : entries) std::cout << ToUtf8(StatsHistory::Line(e)) << "\n";
     std::cout.flush();
     return 0;
 }

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kHelp =
     "Usage: quillon-cli [--home DIR] submit --company C --product P\n"
     "                   (--sites A,B,... | --all) [--resume] [--parallel N]\n"
-    "                   [--category SITE=NAME]...\n"
+    "                   [--category SITE=NAME]... [--fail-on-error]\n"
     "\n"
     "Submits the product to the sites, in the order given (--all: every site of\n"
     "the site table, in table order), and prints one line per finished site,\n"
@@ -42,6 +42,10 @@ constexpr const char* kHelp =
     "  --category SITE=NAME\n"
     "                chooses the site's category first (a name of its list;\n"
     "                SITE=- clears it)\n"
+    "  --fail-on-error\n"
+    "                exit status 3 when any site did not succeed (for release\n"
+    "                pipelines)\n"
+    "  --quiet       prints only the sites that did not succeed\n"
     "\n"
     "A site that uses categories and has none chosen is left out, as the\n"
     "desktop wizard does. Ctrl-C stops the run as Stop does: the site under\n"
@@ -52,28 +56,46 @@ constexpr const char* kHelp =
     "mail keep the submission's resume files: open the product in the desktop\n"
     "program (quillon) and accept to resume the submission to finish them.\n"
     "\n"
-    "Exit status: 0 the run finished (whatever the sites' results), 1 the run\n"
-    "could not start or its records could not be written, 2 bad arguments,\n"
-    "130 stopped by Ctrl-C.\n";
+    "Exit status: 0 the run finished (whatever the sites' results, unless\n"
+    "--fail-on-error), 1 the run could not start or its records could not be\n"
+    "written, 2 bad arguments, 3 with --fail-on-error: some site did not\n"
+    "succeed, 130 stopped by Ctrl-C.\n";
 
 // Prints the end of every site as it comes.
 class PrintingEvents : public RunEvents {
 public:
+    explicit PrintingEvents(bool quiet) : quiet_(quiet) {}
+
     void SiteFinished(const SiteOutcome& outcome) override {
         std::lock_guard lock(mutex_);
+        if (!outcome.successful) ++unsuccessful_;
+        // --quiet: only the sites that did not succeed.
+        if (quiet_ && outcome.successful) return;
         std::cout << ToUtf8(outcome.site) << " - "
                   << (outcome.word.empty() ? std::string("(no result)") : outcome.word);
-        // What went wrong, as the site or the connection said it.
-        if (!outcome.detail.empty()) std::cout << " (" << ToUtf8(outcome.detail) << ")";
+        // What went wrong, as the site or the connection said it; else the
+        // error kept for the error report.
+        const std::string& why = !outcome.detail.empty() ? outcome.detail : outcome.errorText;
+        if (!outcome.successful && !why.empty())
+            std::cout << " (" << ToUtf8(why) << ")";
+        else if (!outcome.detail.empty())
+            std::cout << " (" << ToUtf8(outcome.detail) << ")";
         std::cout << std::endl;
     }
     void Message(const std::string& text) override {
         std::lock_guard lock(mutex_);
         std::cerr << "quillon-cli: " << ToUtf8(text) << std::endl;
     }
+    // Sites that ended without success (errors, time-outs, stops, waits).
+    int Unsuccessful() {
+        std::lock_guard lock(mutex_);
+        return unsuccessful_;
+    }
 
 private:
     std::mutex mutex_;
+    bool quiet_;
+    int unsuccessful_ = 0;
 };
 
 // What the command line asks of a submission.
@@ -81,6 +103,7 @@ struct SubmitArgs {
     bool help = false;
     bool all = false;
     bool resume = false;
+    bool failOnError = false; // exit 3 when any site did not succeed
     std::string company;
     std::string product;
     std::optional<std::string> sites; // the --sites list as given
@@ -96,6 +119,8 @@ SubmitArgs ParseSubmitArgs(const std::vector<std::string>& rawArgs) {
             a.all = true;
         else if (arg == "--resume")
             a.resume = true;
+        else if (arg == "--fail-on-error")
+            a.failOnError = true;
         else
             args.push_back(arg);
     }
@@ -185,7 +210,8 @@ bool ProductPassesChecks(ProductRecord& record) {
     return false;
 }
 
-void PrintSummary(const RunSummary& summary) {
+void PrintSummary(const RunSummary& summary, bool quiet) {
+    if (quiet) return;
     std::cout << "Left to submit: " << summary.counters.left << "\n"
               << "Total Processed: " << summary.counters.processed << "\n"
               << "Sucessful: " << summary.counters.successful << "\n"
@@ -273,7 +299,7 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     RunOptions runOptions;
     runOptions.resuming = resuming;
     runOptions.parallel = args.parallel;
-    PrintingEvents events;
+    PrintingEvents events(options.quiet);
     SubmissionRun run(std::move(env), runOptions, std::move(state), &events);
     bool interrupted;
     {
@@ -283,18 +309,25 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
     }
     const RunSummary summary = run.Summary();
     if (summary.linksRefused) {
-        std::cerr
-            << "One or more of entered links are incorrect. Please return to the \"Product Information\" tab "
-               "and make necessary corrections.\n";
+        std::cerr << "quillon-cli: one or more of the product's links are incorrect (listed above); correct "
+                     "them with 'quillon-cli product set' and submit again\n";
         return 1;
     }
-    PrintSummary(summary);
+    PrintSummary(summary, options.quiet);
     if (summary.stopped) {
         std::cerr << "quillon-cli: submission stopped; 'submit --resume' takes it up again\n";
         return interrupted ? 130 : 0;
     }
+    // --fail-on-error: a release pipeline stops when a site did not take the
+    // product; the sites' lines above say which and why.
+    const auto failedSites = [&](int code) {
+        if (code != 0 || !args.failOnError || events.Unsuccessful() == 0) return code;
+        std::cerr << "quillon-cli: " << events.Unsuccessful() << " of " << summary.counters.processed
+                  << " sites did not succeed\n";
+        return 3;
+    };
     if (!summary.captchaSites.empty() || !summary.newPasswordSites.empty())
-        return HandOverWaitingSites(run, summary, resumeFolder, args.product);
+        return failedSites(HandOverWaitingSites(run, summary, resumeFolder, args.product));
     // The submission has ended: its resume files go, as when the wizard
     // shows its report page.
     ResumeFiles::DeleteResumeInfo(resumeFolder);
@@ -302,7 +335,7 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
         std::cerr << "quillon-cli: some run records could not be written (see Debug/Log.txt)\n";
         return 1;
     }
-    return 0;
+    return failedSites(0);
 }
 
 } // namespace

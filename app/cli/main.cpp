@@ -29,16 +29,54 @@ std::span<const CommandGroup> CommandGroups() {
 namespace {
 
 void PrintHelp() {
-    std::cout << "Usage: quillon-cli [--home DIR] COMMAND ...\n"
+    std::cout << "Usage: quillon-cli [--home DIR] [--demo] [--quiet] [--format text|json] COMMAND ...\n"
                  "\n"
                  "  --home DIR   the data folder (else QUILLON_HOME, the program's folder or\n"
                  "               $XDG_DATA_HOME/quillon)\n"
+                 "  --demo       the demo data folder ($XDG_DATA_HOME/quillon-demo unless\n"
+                 "               --home names one), given the simulated demo sites\n"
+                 "  --quiet, -q  no progress lines: only results, failures and errors\n"
+                 "  --format json\n"
+                 "               list and get commands print JSON (see quillon-cli(1) for\n"
+                 "               the field names); text (tab-separated lines) is the default\n"
                  "  --version    prints the version\n"
+                 "\n"
+                 "--demo, --quiet and --format may also follow the command.\n"
                  "\n"
                  "Commands:\n";
     for (const auto& group : CommandGroups())
         std::cout << "  " << group.name << std::string(12 - group.name.size(), ' ') << group.summary << "\n";
     std::cout << "\n'quillon-cli COMMAND --help' describes a command.\n";
+}
+
+// --format json|text; UsageError for another output format.
+void SetFormat(GlobalOptions& options, const std::string& value) {
+    if (value != "json" && value != "text") throw UsageError("--format is text or json, not " + value);
+    options.json = value == "json";
+}
+
+// The options every command takes, wherever they stand after the command:
+// --demo, --quiet (-q) and --format json|text. A --format of another value
+// belongs to the command (pad export --format appstream, stats export
+// --format html) and stays.
+std::vector<std::string> TakeCommonOptions(const std::vector<std::string>& args, GlobalOptions& options) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+        } else if (arg == "--format" && i + 1 < args.size() &&
+                   (args[i + 1] == "json" || args[i + 1] == "text")) {
+            SetFormat(options, args[++i]);
+        } else if (arg == "--format=json" || arg == "--format=text") {
+            SetFormat(options, arg.substr(9));
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    return rest;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -59,6 +97,15 @@ int Run(const std::vector<std::string>& args) {
             options.home = args[++i];
         } else if (arg.rfind("--home=", 0) == 0) {
             options.home = arg.substr(7);
+        } else if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            options.quiet = true;
+        } else if (arg == "--format") {
+            if (i + 1 >= args.size()) throw UsageError("--format needs a value");
+            SetFormat(options, args[++i]);
+        } else if (arg.rfind("--format=", 0) == 0) {
+            SetFormat(options, arg.substr(9));
         } else if (arg.rfind("-", 0) == 0) {
             throw UsageError("unknown option " + arg);
         } else {
@@ -67,7 +114,8 @@ int Run(const std::vector<std::string>& args) {
     }
     if (i >= args.size()) throw UsageError("no command (see --help)");
     const std::string& name = args[i];
-    const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+    const std::vector<std::string> rest =
+        TakeCommonOptions({args.begin() + static_cast<long>(i) + 1, args.end()}, options);
     // Names on the command line are converted in the data folder's code page.
     UseCodePageOf(options);
     for (const auto& group : CommandGroups())

@@ -28,6 +28,9 @@ struct Options {
     QCommandLineOption home{QStringLiteral("home"),
                             QStringLiteral("Use DIR as the data folder (created and seeded when missing)."),
                             QStringLiteral("DIR")};
+    QCommandLineOption demo{QStringLiteral("demo"),
+                            QStringLiteral("Use the demo data folder (with the simulated demo sites): "
+                                           "$XDG_DATA_HOME/quillon-demo, or DIR of --home.")};
     // Saves a picture of every tab after start-up, then quits.
     QCommandLineOption shots{QStringLiteral("screenshot-dir"), QStringLiteral("Pictures"),
                              QStringLiteral("DIR")};
@@ -37,6 +40,7 @@ struct Options {
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOption(home);
+        parser.addOption(demo);
         shots.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(shots);
     }
@@ -99,7 +103,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<quillon::Application> app;
     try {
-        auto folder = quillon::DataFolder::Locate(parser.value(home).toStdString());
+        auto folder =
+            quillon::DataFolder::Locate(parser.value(home).toStdString(), parser.isSet(options.demo));
         app = std::make_unique<quillon::Application>(std::move(folder), quillon::Application::Mode::Desktop);
     } catch (const std::exception& e) {
         QMessageBox::critical(

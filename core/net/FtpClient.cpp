@@ -206,6 +206,11 @@ void FtpClient::ApplyConnectionOptions() {
     // Active mode: the server connects back to the address of our end of the
     // control connection.
     curl_easy_setopt(e, CURLOPT_FTPPORT, Passive ? nullptr : "-");
+    const bool tls = TryTls && Passive;
+    curl_easy_setopt(e, CURLOPT_USE_SSL, tls ? long(CURLUSESSL_TRY) : long(CURLUSESSL_NONE));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!CaFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, CaFile.c_str());
 
     if (ProxyKind == FtpProxyKind::None || ProxyHost.empty()) {
         // Only our own settings choose a proxy, never the environment.

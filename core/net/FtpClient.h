@@ -79,6 +79,14 @@ public:
     int ProxyPort = 0;
     std::string ProxyUser; // empty: the proxy needs no authentication
     std::string ProxyPassword;
+    // Explicit TLS (AUTH TLS, then protected data connections) when the
+    // server offers it, plain FTP when it does not. The server's certificate
+    // is always checked: one that fails makes Open() fail with the reason.
+    // Passive mode only: libcurl cannot secure an active data connection
+    // of a session driven step by step (the server answers 522).
+    bool TryTls = false;
+    // Certificates to trust (a PEM file); empty: the system's.
+    std::string CaFile;
     // Seconds allowed for connecting, for each server reply and for a stalled
     // transfer; a time-out makes the step fail.
     int TimeoutSeconds = 15;

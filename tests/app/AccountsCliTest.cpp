@@ -24,8 +24,8 @@ protected:
     void SetUp() override {
         const std::string port = TestServer("SITESIM_PORT");
         ASSERT_FALSE(port.empty()) << "the download-site simulator is not running";
-        std::filesystem::copy(BinDir() + "/../share/quillon/defaults", home_.Root(),
-                              std::filesystem::copy_options::recursive);
+        for (const char* seed : {"/../share/quillon/defaults", "/../share/quillon/demo"})
+            std::filesystem::copy(BinDir() + seed, home_.Root(), std::filesystem::copy_options::recursive);
         WriteRaw(home_ / "Prefs.ini",
                  "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
                  "<Proxy_Port>" +

@@ -4,6 +4,8 @@
 // pages, each checked with the tool a distribution checks it with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SubmitTestSupport.h"
 #include "tests/support/TempTree.h"
 
@@ -47,6 +49,22 @@ TEST(Install, IntoATemporaryPrefix) {
               0)
         << ReadAll(scratch / "sites.out");
     EXPECT_TRUE(fs::exists(scratch / "home/resources"));
+    // It holds no simulated demo sites, and says how to get a site database.
+    const std::string fresh = ReadAll(scratch / "sites.out");
+    EXPECT_EQ(fresh.find(".test/"), std::string::npos) << fresh;
+    EXPECT_NE(fresh.find("There is no site database in " + (scratch / "home/Sites").string()),
+              std::string::npos)
+        << fresh;
+    EXPECT_NE(fresh.find("quillon-cli sites update"), std::string::npos) << fresh;
+    // --demo gives a folder of its own the ten demo sites.
+    EXPECT_EQ(RunProgram({(prefix / "bin/quillon-cli").string(), "--home", (scratch / "demo").string(),
+                          "--demo", "sites", "list"},
+                         scratch / "demo.out"),
+              0);
+    const std::string demo = ReadAll(scratch / "demo.out");
+    EXPECT_NE(demo.find("FreewareHarbor\tAll\t"), std::string::npos) << demo;
+    EXPECT_EQ(std::count(demo.begin(), demo.end(), '\n'), 10) << demo;
+    EXPECT_FALSE(fs::exists(scratch / "home/Sites/FreewareHarbor.dat"));
 
     const fs::path share = prefix / "share";
     for (const char* size : {"16x16", "32x32", "48x48", "128x128", "256x256"})

@@ -207,5 +207,88 @@ TEST(SubmitEndToEnd, TheErrorReportOfTheDemoRun) {
     EXPECT_EQ(RunProgram(with({"--date", "01-01-2020"}), scratch / "none.out"), 1);
 }
 
+// What a release pipeline and a script meet: --quiet prints only the sites
+// that did not succeed (each with its reason), --fail-on-error turns them
+// into exit status 3, and --format json gives every list and get command
+// JSON that a real parser reads.
+TEST(SubmitEndToEnd, PipelineOptionsAndJsonOutput) {
+    TempTree scratch;
+    const auto home = scratch / "data";
+    EXPECT_EQ(RunProgram({SourceDir() + "/scripts/demo", "--cli"}, scratch / "demo.out",
+                         {{"QUILLON_BUILD_DIR", BinDir() + "/.."},
+                          {"QUILLON_DEMO_HOME", home.string()},
+                          {"QUILLON_DEMO_EXPIRE", "2"},
+                          {"QUILLON_DEMO_SUBMIT_ARGS", "--quiet --fail-on-error"}}),
+              3);
+    const std::string run = ReadAll(scratch / "demo.out");
+    EXPECT_EQ(run.find("FreewareHarbor - Done"), std::string::npos) << run;
+    EXPECT_EQ(run.find("Left to submit:"), std::string::npos) << run;
+    for (const char* line : {"\nDownloadPlanet - Error (Database Unavailable)\n",
+                             "\nLostPacket - Error (Empty reply from server)\n", "\nSnailSoft - Timeout"})
+        EXPECT_NE(run.find(line), std::string::npos) << line << "\n" << run;
+    EXPECT_NE(run.find(" sites did not succeed"), std::string::npos) << run;
+
+    const std::string cli = BinDir() + "/quillon-cli";
+    const std::string company = "Quillon Demo Works";
+    const std::string product = "Quillon Demo";
+    ASSERT_EQ(RunProgram({cli, "--home", home.string(), "product", "set", "--company", company, "--product",
+                          product, "English.Char_Desc_2000=Say \"hi\"\\nthen\ttab"},
+                         scratch / "set.out"),
+              0)
+        << ReadAll(scratch / "set.out");
+    // Each command's JSON, read by Python's parser and boiled down to a line.
+    struct Case {
+        std::vector<std::string> args;
+        std::string digest; // Python expression over d, the parsed output
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {{"sites", "list"},
+         "len(d), d[0]['name'], d[0]['categories'], d[2]['account_kind']",
+         "(10, 'FreewareHarbor', True, 'PASSWORD')"},
+        {{"company", "list"}, "d", "[{'name': 'Quillon Demo Works'}]"},
+        {{"product", "list", "--company", company},
+         "d[0]['name'], d[0]['version']",
+         "('Quillon Demo', '1.5')"},
+        {{"product", "get", "--company", company, "--product", product, "Program_Name",
+          "English.Char_Desc_2000"},
+         "d",
+         "{'Program_Name': 'Quillon Demo', 'English.Char_Desc_2000': 'Say \"hi\"\\nthen\\ttab'}"},
+        {{"accounts", "list", "--company", company, "--product", product},
+         "[(r['site'], r['login'], r['password']) for r in d if r['site'] == 'ShareSpot']",
+         "[('ShareSpot', 'author', '********')]"},
+        {{"categories", "show", "--company", company, "--product", product},
+         "sorted(r.keys()) == ['category', 'site'] and len(d) > 0 for r in d[:1]",
+         "[True]"},
+        {{"report", "errors", "--company", company, "--product", product},
+         "len(d), d[0]['site'], d[1]['reason']",
+         "(5, 'ProgrammiItalia', 'Database Unavailable')"},
+        {{"sites", "member", "FreewareHarbor", "sub"},
+         "type(d).__name__, type(d[0]).__name__",
+         "('list', 'str')"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{cli, "--home", home.string()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.insert(argv.end(), {"--format", "json"});
+        const auto out = scratch / "out.json";
+        ASSERT_EQ(RunProgram(argv, out), 0) << c.args[0] << " " << c.args[1] << "\n" << ReadAll(out);
+        const std::string digest = c.digest.rfind("sorted", 0) == 0 ? "[" + c.digest + "]" : c.digest;
+        ASSERT_EQ(
+            RunProgram({"python3", "-c",
+                        "import json,sys\nd=json.load(open(sys.argv[1]))\nprint(repr((" + digest + ")))",
+                        out.string()},
+                       scratch / "digest.out"),
+            0)
+            << ReadAll(out) << ReadAll(scratch / "digest.out");
+        EXPECT_EQ(ReadAll(scratch / "digest.out"), c.expected + "\n") << c.args[0] << " " << c.args[1];
+    }
+    // An output format the program does not know is a usage error.
+    EXPECT_EQ(RunProgram({cli, "--home", home.string(), "--format", "yaml", "company", "list"},
+                         scratch / "bad.out"),
+              2);
+}
+
 } // namespace
+
 } // namespace quillon::test

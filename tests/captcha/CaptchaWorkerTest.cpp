@@ -75,6 +75,7 @@ protected:
         const fs::path home = root_ / "home";
         fs::create_directories(home);
         DataFolder::Seed(home, QUILLON_DEFAULTS_DIR);
+        DataFolder::Seed(home, QUILLON_DEMO_DIR);
         SaveFileString(home / "Prefs.ini",
                        "<Proxy_Type>HTTP Proxy</Proxy_Type>\r\n<Proxy_Server>127.0.0.1</Proxy_Server>\r\n"
                        "<Proxy_Port>" +

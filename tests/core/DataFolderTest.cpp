@@ -25,12 +25,15 @@ protected:
         WriteRaw(tree / "defaults/states.dat", "TX\r\nTexas");
         WriteRaw(tree / "defaults/resources/os.txt", "Linux\r\nWin11");
         WriteRaw(tree / "defaults/Sites/sites.dat", "<Site_Name>Demo</Site_Name>");
+        WriteRaw(tree / "demo/Sites/sites.dat", "<Site_Name>Simulated</Site_Name>");
+        WriteRaw(tree / "demo/Sites/Simulated.dat", "package");
         fs::create_directories(tree / "exe");
         fs::create_directories(tree / "xdg");
         sources.exeDir = tree / "exe";
         sources.xdgDataHome = (tree / "xdg").string();
         sources.userHome = (tree / "home").string();
         sources.defaultsDir = tree / "defaults";
+        sources.demoDir = tree / "demo";
     }
     TempTree tree;
     DataFolderSources sources;
@@ -75,6 +78,32 @@ TEST_F(DataFolderSearch, NewFolderIsCreatedAndSeeded) {
 
     sources.homeArg = (tree / "fresh/nested").string();
     EXPECT_EQ(ReadRaw(DataFolder::Resolve(sources).Root() / "states.dat"), "TX\r\nTexas");
+}
+
+// The simulated sites never reach the user's own folder: --demo has a
+// folder of its own (or the one named), seeded with them, and skips the
+// portable folder.
+TEST_F(DataFolderSearch, DemoSitesOnlyWithDemo) {
+    WriteRaw(tree / "exe/Prefs.ini", "");
+    sources.exeDir.clear();
+    DataFolder own = DataFolder::Resolve(sources);
+    EXPECT_EQ(own.Root(), tree / "xdg/quillon");
+    EXPECT_FALSE(EntryExists(own.Root() / "Sites/Simulated.dat"));
+
+    sources.exeDir = tree / "exe";
+    sources.demo = true;
+    DataFolder demo = DataFolder::Resolve(sources);
+    EXPECT_EQ(demo.Root(), tree / "xdg/quillon-demo");
+    EXPECT_EQ(ReadRaw(demo.Root() / "Sites/Simulated.dat"), "package");
+    EXPECT_EQ(ReadRaw(demo.Root() / "states.dat"), "TX\r\nTexas");
+
+    // A named folder in use gets the demo's files it lacks; its own stay.
+    WriteRaw(tree / "mine/SITES/sites.dat", "<Site_Name>Mine</Site_Name>");
+    sources.homeArg = (tree / "mine").string();
+    DataFolder named = DataFolder::Resolve(sources);
+    EXPECT_EQ(named.Root(), tree / "mine");
+    EXPECT_EQ(ReadRaw(tree / "mine/SITES/sites.dat"), "<Site_Name>Mine</Site_Name>");
+    EXPECT_EQ(ReadRaw(tree / "mine/SITES/Simulated.dat"), "package");
 }
 
 TEST_F(DataFolderSearch, FolderInUseGetsOnlyItsMissingResourceLists) {
@@ -185,11 +214,14 @@ TEST(DataFolderEnvironment, VariablesChooseFolderAndDefaults) {
 TEST(DataFolderEnvironment, DefaultsSitBesideTheProgram) {
     ScopedEnv defaults("QUILLON_DEFAULTS", nullptr);
     ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
+    ScopedEnv demo("QUILLON_DEMO", nullptr);
     DataFolderSources s = DataFolderSources::FromEnvironment("--given--");
     EXPECT_EQ(s.homeArg, "--given--");
     EXPECT_EQ(s.xdgDataHome, "/srv/data");
     EXPECT_EQ(fs::canonical(s.exeDir), fs::canonical(fs::read_symlink("/proc/self/exe").parent_path()));
     EXPECT_EQ(s.defaultsDir, s.exeDir / ".." / "share" / "quillon" / "defaults");
+    EXPECT_EQ(s.demoDir, s.exeDir / ".." / "share" / "quillon" / "demo");
+    EXPECT_FALSE(s.demo);
 }
 
 TEST(DataFolderPaths, NamesAreLookedUpWithoutCase) {

@@ -8,6 +8,7 @@
 
 #include "UpdateTestSupport.h"
 #include "core/text/FileIO.h"
+#include "core/DataFolder.h"
 #include "sites/SiteTable.h"
 #include "tests/support/CliRunner.h"
 
@@ -133,10 +134,13 @@ TEST(SitesUpdateCli, KilledAtRandomMomentsLeavesADataFolderThatListsItsSites) {
         // The folder starts, and every site of its index has a package that loads.
         std::string err;
         const Names listed = ListedSites(home, &err);
-        EXPECT_EQ(err, "") << "round " << round;
         Names indexed;
         for (const auto& site : SiteTable::ParseIndex(LoadLines(home / "Sites/sites.dat")))
             indexed.push_back(site.SiteName);
+        // Nothing refused; a folder the update had not reached yet says how
+        // to get a site database.
+        EXPECT_EQ(err, indexed.empty() ? DataFolder::NoSitesMessage(home / "Sites") + "\n" : "")
+            << "round " << round;
         EXPECT_EQ(listed, indexed) << "round " << round;
         // Whole runs add the server's sites in its order, so what is there is a prefix of it.
         for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i], sites.at(i).name);

@@ -267,9 +267,9 @@ TEST_F(CliFixture, RefusedSitesAndMembersAreNamedWithTheirReason) {
 TEST(DemoSites, ChooseKeepsTheProductsCategories) {
     TempTree tree;
     const auto home = tree / "home";
-    const std::filesystem::path defaults =
-        std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
-    std::filesystem::copy(defaults, home, std::filesystem::copy_options::recursive);
+    for (const char* seed : {"../share/quillon/defaults", "../share/quillon/demo"})
+        std::filesystem::copy(std::filesystem::path(QUILLON_BIN_DIR) / seed, home,
+                              std::filesystem::copy_options::recursive);
     const std::string pad = std::string(QUILLON_SOURCE_DIR) + "/data/demo/quillon-demo.xml";
     ASSERT_EQ(Cli({"--home", home.string(), "pad", "import", pad}).code, 0);
     const std::vector<std::string> choose = {"--home",    home.string(),        "sites",     "choose",
@@ -298,9 +298,9 @@ TEST(DemoSites, ChooseKeepsTheProductsCategories) {
 TEST(DemoSites, ChooseChangesAndClearsAChoice) {
     TempTree tree;
     const auto home = tree / "home";
-    const std::filesystem::path defaults =
-        std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
-    std::filesystem::copy(defaults, home, std::filesystem::copy_options::recursive);
+    for (const char* seed : {"../share/quillon/defaults", "../share/quillon/demo"})
+        std::filesystem::copy(std::filesystem::path(QUILLON_BIN_DIR) / seed, home,
+                              std::filesystem::copy_options::recursive);
     const std::string pad = std::string(QUILLON_SOURCE_DIR) + "/data/demo/quillon-demo.xml";
     ASSERT_EQ(Cli({"--home", home.string(), "pad", "import", pad}).code, 0);
     const auto state = home / "Products/Quillon Demo Works/Quillon Demo/sites.dat";
@@ -335,9 +335,8 @@ TEST(DemoSites, ChooseChangesAndClearsAChoice) {
 }
 
 TEST(DemoSites, EveryDemoSiteLoadsWithTheDefaultKey) {
-    const std::filesystem::path defaults =
-        std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/defaults";
-    SiteTable table(DataFolder(defaults), {});
+    const std::filesystem::path demo = std::filesystem::path(QUILLON_BIN_DIR) / "../share/quillon/demo";
+    SiteTable table(DataFolder(demo), {});
     table.SetPackageKey(std::string(kBuiltInPackageKey), std::string(kBuiltInDefaultKey));
     table.LoadSites();
     const int indexed = table.Count();

@@ -2,12 +2,14 @@
 // question, the caption, the rules for leaving a tab, saving on tab
 // changes, the close sequence, the tips menu items and the dispatcher that
 // workers use to reach the windows.
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -22,6 +24,7 @@
 #include "ui/CategoryTab.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/UiDispatcher.h"
+#include "ui/UserGuideWindow.h"
 
 using namespace quillon;
 using namespace quillon::test;
@@ -65,8 +68,47 @@ private slots:
     void closeSavesOnOtherTabs();
     void tipsMenuItemsWriteSettings();
     void fileMenuCommandsAndKeys();
+    void userGuideOnF1AndButtonsOnTheKeyboard();
     void dispatcherRunsPostedWorkOnUiThread();
 };
+
+// F1 opens the user guide, with its pictures, from any field; every button
+// of every tab takes the focus from the Tab key.
+void MainWindowTest::userGuideOnF1AndButtonsOnTheKeyboard() {
+    Session s(true);
+    s.window->guideFile = QString(QUILLON_BIN_DIR) + "/../share/doc/quillon/guide/user-guide.md";
+    auto* action = s.window->findChild<QAction*>("userGuideAction");
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::Key_F1));
+    s.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+    auto* field = s.window->findChild<QLineEdit*>();
+    QVERIFY(field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F1);
+    UserGuideWindow* guide = s.window->UserGuide();
+    QVERIFY(guide && guide->isVisible());
+    const QString text = guide->Browser()->toPlainText();
+    QVERIFY2(text.contains("The main job, step by step"), qPrintable(text.left(200)));
+    QVERIFY(text.contains("--fail-on-error"));
+    const QVariant picture =
+        guide->Browser()->document()->resource(QTextDocument::ImageResource, QUrl("images/sites-tab.png"));
+    QVERIFY(picture.isValid());
+    guide->close();
+
+    // A guide that is not there is said so.
+    MessageRecorder recorder;
+    s.window->guideFile = "/nonexistent/user-guide.md";
+    action->trigger();
+    QCOMPARE(recorder.messages.size(), size_t(1));
+    QVERIFY(recorder.messages[0].text.contains("/nonexistent/user-guide.md"));
+
+    for (int tab = 0; tab < s.window->Tabs()->count(); ++tab)
+        for (QAbstractButton* button : s.window->Tabs()->widget(tab)->findChildren<QAbstractButton*>())
+            QVERIFY2(button->focusPolicy() & Qt::TabFocus,
+                     qPrintable(s.window->Tabs()->tabText(tab) + ": " + button->objectName() + " " +
+                                button->text()));
+}
 
 // File holds the Product tab's main commands and Save, each with its key;
 // they run on the Product tab, Save only for an open product.

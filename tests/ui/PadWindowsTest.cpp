@@ -519,7 +519,11 @@ void PadWindowsTest::uploadWithARefusedLoginThenInActiveMode() {
     QCOMPARE(statuses, QStringList({"Connecting...", "Authorizing..."}));
     QCOMPARE(boxes.messages.size(), size_t(1));
     QCOMPARE(boxes.messages[0].kind, MessageBoxes::Kind::Error);
-    QCOMPARE(boxes.messages[0].text, Q(std::string(PadUpload::kLoginFailed)));
+    // The message says why, in the library's words, never with the password.
+    const QString failure = boxes.messages[0].text;
+    QVERIFY2(failure.startsWith(Q(std::string(PadUpload::kLoginFailed)) + "\n\n"), qPrintable(failure));
+    QVERIFY2(failure.size() > int(PadUpload::kLoginFailed.size()) + 2, qPrintable(failure));
+    QVERIFY(!failure.contains("wrong"));
     QCOMPARE(w->RemoteDirEdit()->text(), QString("/"));
     QVERIFY(!fs::exists(root / "qvge.xml"));
     // Upload alone stores nothing in the settings.

@@ -119,6 +119,7 @@ private slots:
         dir_ = std::make_unique<QTemporaryDir>();
         root_ = dir_->path().toStdString();
         DataFolder::Seed(root_, DefaultsDir());
+        DataFolder::Seed(root_, QUILLON_DEMO_DIR);
         app_ = std::make_unique<Application>(DataFolder(root_), Application::Mode::Desktop);
         QVERIFY(app_->RunStartup());
         QVERIFY(app_->catalogue.NewCompany("Acme").done);

@@ -32,12 +32,16 @@ inline std::filesystem::path DefaultsDir() {
                          : std::filesystem::path(env.toStdString());
 }
 
-// A data folder of its own, seeded like a first start.
+// The simulated demo sites (what --demo adds to a data folder).
+inline std::filesystem::path DemoDir() { return std::filesystem::path(QUILLON_DEMO_DIR); }
+
+// A data folder of its own, seeded like a first start with --demo.
 class TempHome {
 public:
     TempHome() {
         root_ = std::filesystem::path(dir_.path().toStdString());
         DataFolder::Seed(root_, DefaultsDir());
+        DataFolder::Seed(root_, DemoDir());
     }
     const std::filesystem::path& Root() const { return root_; }
     std::filesystem::path operator/(const std::string& relative) const { return root_ / relative; }

@@ -151,6 +151,37 @@ TEST_F(PadUploadTest, FailuresNameTheirStep) {
     EXPECT_FALSE(fs::exists(root / "missing.xml"));
 }
 
+// A server that offers TLS gets the upload encrypted, its certificate
+// checked: one the client does not trust stops the upload at the connect
+// step with the library's reason, before the account is sent.
+TEST_F(PadUploadTest, TlsWhenTheServerOffersItWithItsCertificateChecked) {
+    ASSERT_FALSE(TestServer("FTPS_PORT").empty()) << "the FTPS fixture did not run";
+    fields.port = TestServer("FTPS_PORT");
+    fields.user = TestServer("FTPS_USER");
+    fields.password = TestServer("FTPS_PASS");
+    const std::string top = Unique("tls");
+    fields.remoteDir = "/" + top;
+    fields.passive = true;
+    const fs::path pad = WritePad("secure.xml", 5000);
+    const fs::path log = fs::path(QUILLON_TEST_ENV).parent_path() / "ftps.log";
+
+    PadUpload::Result r = upload.Upload(pad, fields);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedStep, PadUpload::Step::Connect);
+    EXPECT_EQ(r.message, "Unable to connect to FTP server");
+    EXPECT_NE(r.detail.find("certificate"), std::string::npos) << r.detail;
+    EXPECT_EQ(LoadFileAsString(log).find("<- PASS"), std::string::npos) << "the account went before TLS";
+
+    client.CaFile = TestServer("FTPS_CA");
+    r = upload.Upload(pad, fields);
+    ASSERT_TRUE(r.ok) << r.message << ": " << r.detail;
+    EXPECT_EQ(LoadFileAsString(fs::path(TestServer("FTPS_ROOT")) / top / "secure.xml"),
+              LoadFileAsString(pad));
+    const std::string commands = LoadFileAsString(log);
+    EXPECT_NE(commands.find("-> 234 AUTH"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("<- PROT P"), std::string::npos) << commands;
+}
+
 TEST_F(PadUploadTest, ProxyOnlyWhenItsAuthFlagIsSet) {
     Settings settings;
     settings.FTPProxy_Server = "127.0.0.1";
