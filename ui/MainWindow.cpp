@@ -491,7 +491,11 @@ QStringList MainWindow::SaveTabShots(const QString& folder) {
                 if (nested) continue;
             }
             RevealInTabs(pages, tabs_->widget(i));
+            // Pages that cannot be shown now (the wizard's later steps, the
+            // pages inside them) would only repeat the page in front.
+            if (!pages->isVisibleTo(tabs_->widget(i))) continue;
             for (int p = 0; p < pages->count(); ++p) {
+                if (!pages->isTabEnabled(p)) continue;
                 pages->setCurrentIndex(p);
                 shoot(tabName + " " + pages->tabText(p));
             }

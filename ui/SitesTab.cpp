@@ -138,11 +138,15 @@ SitesTab::SitesTab(Application& app, QWidget* parent)
 
     counters_ = new QLabel(this);
     counters_->setObjectName("siteCounters");
+    // The legend, and the counters on a line of their own below it, so
+    // that neither is cut on a narrow window or with a large font.
     auto* legend = new QHBoxLayout;
     for (RowColour colour : {RowColour::Ready, RowColour::NeedsCategory, RowColour::Unable})
         legend->addWidget(LegendEntry(colour, this));
     legend->addStretch(1);
-    legend->addWidget(counters_);
+    auto* countersRow = new QHBoxLayout;
+    countersRow->addStretch(1);
+    countersRow->addWidget(counters_);
 
     refusals_ = new QLabel(this);
     refusals_->setObjectName("siteRefusals");
@@ -160,6 +164,7 @@ SitesTab::SitesTab(Application& app, QWidget* parent)
     layout->addWidget(refusals_);
     layout->addWidget(view_, 1);
     layout->addLayout(legend);
+    layout->addLayout(countersRow);
 
     Reload();
 }

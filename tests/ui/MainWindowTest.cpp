@@ -3,6 +3,7 @@
 // changes, the close sequence, the tips menu items and the dispatcher that
 // workers use to reach the windows.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -103,11 +104,15 @@ void MainWindowTest::userGuideOnF1AndButtonsOnTheKeyboard() {
     QCOMPARE(recorder.messages.size(), size_t(1));
     QVERIFY(recorder.messages[0].text.contains("/nonexistent/user-guide.md"));
 
-    for (int tab = 0; tab < s.window->Tabs()->count(); ++tab)
-        for (QAbstractButton* button : s.window->Tabs()->widget(tab)->findChildren<QAbstractButton*>())
+    for (int tab = 0; tab < s.window->Tabs()->count(); ++tab) {
+        for (QAbstractButton* button : s.window->Tabs()->widget(tab)->findChildren<QAbstractButton*>()) {
+            // A table's corner button belongs to the table (Ctrl+A does its work).
+            if (qobject_cast<QAbstractItemView*>(button->parentWidget())) continue;
             QVERIFY2(button->focusPolicy() & Qt::TabFocus,
-                     qPrintable(s.window->Tabs()->tabText(tab) + ": " + button->objectName() + " " +
-                                button->text()));
+                     qPrintable(s.window->Tabs()->tabText(tab) + ": " + button->metaObject()->className() +
+                                " " + button->objectName() + " " + button->text()));
+        }
+    }
 }
 
 // File holds the Product tab's main commands and Save, each with its key;

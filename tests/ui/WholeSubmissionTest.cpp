@@ -57,9 +57,11 @@ T* Child(QWidget* parent, const QString& name) {
 
 QStringList Sites(QTreeWidget* list) { return Column(list, 0); }
 
-// A picture of the main window for the test output folder, to be looked at.
+// A picture of the main window for the test output folder (or the folder
+// QUILLON_SHOTS_DIR names), to be looked at.
 void Shot(DemoSession& d, const char* name) {
-    const QString folder = QString(QUILLON_BIN_DIR) + "/../test-output";
+    const QString folder =
+        qEnvironmentVariable("QUILLON_SHOTS_DIR", QString(QUILLON_BIN_DIR) + "/../test-output");
     QDir().mkpath(folder);
     d.s.window->resize(1200, 800);
     QCoreApplication::processEvents();
