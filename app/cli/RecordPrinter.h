@@ -22,9 +22,11 @@ public:
         Flag, // "YES"/"Y"/"1" true, anything else false
     };
     struct Field {
+        Field(std::string fieldName, Kind fieldKind = Kind::Text, std::string empty = {})
+            : name(std::move(fieldName)), kind(fieldKind), emptyText(std::move(empty)) {}
         std::string name;
-        Kind kind = Kind::Text;
-        std::string emptyText = {}; // what the text form shows for an empty value
+        Kind kind;
+        std::string emptyText; // what the text form shows for an empty value
     };
 
     RecordPrinter(bool json, std::vector<Field> fields);

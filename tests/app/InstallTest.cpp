@@ -71,6 +71,10 @@ TEST(Install, IntoATemporaryPrefix) {
         EXPECT_TRUE(fs::exists(share / "icons/hicolor" / size / "apps/org.quillon.Quillon.png")) << size;
     EXPECT_TRUE(fs::exists(share / "icons/hicolor/scalable/apps/org.quillon.Quillon.svg"));
 
+    // The user guide F1 shows, with its pictures.
+    EXPECT_TRUE(fs::exists(share / "doc/quillon/guide/user-guide.md"));
+    EXPECT_TRUE(fs::exists(share / "doc/quillon/guide/images/sites-tab.png"));
+
     const fs::path desktop = share / "applications/org.quillon.Quillon.desktop";
     ASSERT_TRUE(fs::exists(desktop));
     // scripts/setup installs the validators.
