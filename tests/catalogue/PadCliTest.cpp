@@ -120,7 +120,11 @@ TEST_F(PadCliTest, ExportChecksFieldsFirst) {
               "English.Keywords: Keywords must be separated with commas.\n"
               "Default_Login: A Default login must be set.\n"
               "Default_Password: Default password must be set.\n");
-    EXPECT_NE(r.err.find("Not all fields were filled out correctly."), std::string::npos);
+    // Said for a terminal: what to do there, not where to point the mouse.
+    EXPECT_NE(r.err.find("the fields listed above fail their checks; correct them with 'quillon-cli product set'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("mouse"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(scratch / "gmail.xml"));
 
     ASSERT_EQ(Run(with({"product", "set", "Program_Release_Year=2010", "English.Keywords=gmail, notifier",

@@ -376,7 +376,7 @@ void KeywordSearchWindowTest::autoSelectOnTheDemoSitesMatchesTheCommandLine() {
     // The same product, made on the command line in a fresh data folder.
     QTemporaryDir other;
     const QString home = other.path();
-    QCOMPARE(Cli(home, {"company", "add", "Acme"}).code, 0);
+    QCOMPARE(Cli(home, {"--demo", "company", "add", "Acme"}).code, 0);
     QCOMPARE(
         Cli(home, {"product", "new", "--company", "Acme", "--name", "Rocket Pad", "--version", "1.0"}).code,
         0);

@@ -95,6 +95,8 @@ void MainWindowTest::userGuideOnF1AndButtonsOnTheKeyboard() {
     const QVariant picture =
         guide->Browser()->document()->resource(QTextDocument::ImageResource, QUrl("images/sites-tab.png"));
     QVERIFY(picture.isValid());
+    if (const QString shots = qEnvironmentVariable("QUILLON_SHOTS_DIR"); !shots.isEmpty())
+        QVERIFY(guide->grab().save(shots + "/user-guide.png"));
     guide->close();
 
     // A guide that is not there is said so.

@@ -13,7 +13,7 @@ import pngimage
 
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 SOURCES = os.path.join(REPO, "data", "sites-src")
-INDEX = os.path.join(REPO, "data", "defaults", "Sites", "sites.dat")
+INDEX = os.path.join(REPO, "data", "demo", "Sites", "sites.dat")
 
 
 def member(site, ext, sources=SOURCES):
