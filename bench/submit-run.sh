@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # Wall time of a submission run: 200 simulated sites of four pages each, the
 # simulator adding 20 ms to every answer, so the answers alone take
-# 200 x 4 x 20 ms = 16 s in a row. Prints the time of `quillon-cli submit`
-# with --parallel 1 and --parallel 8 against that bound.
+# 200 x 4 x 20 ms = 16 s in a row (the bound).
 #
-#   bench/submit-run.sh [BUILD_DIR] [SITES] [DELAY_MS]
+# Each figure is a ratio against a baseline measured in the same run, so a
+# busy machine still gives a true figure: the bare HTTP client
+# (BareClientBench) makes the same requests, to the same simulator, one
+# after another, right before each pair of runs. Prints per round:
+#   - the bare client's time and its ratio to the bound;
+#   - `quillon-cli submit --parallel 1`: time and ratio to the bare client;
+#   - `--parallel 8`: time and speed-up over the bound and over the bare client.
+# The requests the bare client makes are those of a first (unmeasured)
+# --parallel 1 run, as the simulator recorded them.
+#
+#   bench/submit-run.sh [BUILD_DIR] [SITES] [DELAY_MS] [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 sites=${2:-200}
 delay=${3:-20}
+rounds=${4:-3}
 cli="$build/bin/quillon-cli"
+bare="$build/bin/BareClientBench"
 defaults="$build/share/quillon/defaults"
-[ -x "$cli" ] && [ -d "$defaults" ] || { echo "build Quillon first ($build)" >&2; exit 1; }
+[ -x "$cli" ] && [ -x "$bare" ] && [ -d "$defaults" ] ||
+  { echo "build Quillon first, with BareClientBench ($build)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillon-bench-XXXXXX")
 sim_pid=""
@@ -40,16 +52,57 @@ cp "$root/data/demo/quillon-demo.xml" "$home/"
 printf '%s\r\n%s' "<Common_Login>bench</Common_Login>" "<Common_Password>pw</Common_Password>" \
   >"$home/Products/Quillon Demo Works/Quillon Demo/password.dat"
 
-bound_ms=$((sites * 4 * delay))
-printf 'sites %d, 4 pages each, %d ms added to every answer: bound %d ms\n' "$sites" "$delay" "$bound_ms"
-for parallel in 1 8; do
+# The simulator's control requests (made directly, not through a proxy).
+sim_control() { python3 - "$port" "$@" <<'PY'
+import http.client, sys
+port, method, path = sys.argv[1], sys.argv[2], sys.argv[3]
+c = http.client.HTTPConnection("127.0.0.1", int(port), timeout=60)
+c.request(method, path)
+r = c.getresponse()
+sys.stdout.buffer.write(r.read())
+PY
+}
+
+submit() { # PARALLEL OUTPUT: prints the wall time in ms
+  local start end
+  sim_control POST /_sim/reset >/dev/null
   start=$(date +%s%N)
   "$cli" --home "$home" submit --company "Quillon Demo Works" --product "Quillon Demo" --all \
-    --parallel "$parallel" >"$work/run-$parallel.out"
+    --parallel "$1" >"$2"
   end=$(date +%s%N)
-  ms=$(( (end - start) / 1000000 ))
-  done_count=$(grep -c ' - Done$' "$work/run-$parallel.out" || true)
-  awk -v p="$parallel" -v ms="$ms" -v b="$bound_ms" -v d="$done_count" -v n="$sites" 'BEGIN {
-    printf "--parallel %d: %d ms wall, %.1f%% of the bound, %.2fx faster than the bound, %d/%d sites Done\n",
-           p, ms, 100.0 * ms / b, b / ms, d, n }'
+  echo $(( (end - start) / 1000000 ))
+}
+
+# A first run gives the requests (and warms the caches).
+submit 1 "$work/warm.out" >/dev/null
+sim_control GET /_sim/requests | python3 -c '
+import base64, json, sys
+for r in json.load(sys.stdin)["requests"]:
+    if r["site"] is None:
+        continue
+    body = base64.b64decode(r["body_b64"]).hex()
+    print("\t".join([r["method"], r["target"], r["content_type"], body]))
+' >"$work/requests.tsv"
+requests=$(wc -l <"$work/requests.tsv")
+
+bound_ms=$((sites * 4 * delay))
+printf 'sites %d, 4 pages each, %d ms added to every answer: bound %d ms; %d requests\n' \
+  "$sites" "$delay" "$bound_ms" "$requests"
+for round in $(seq 1 "$rounds"); do
+  sim_control POST /_sim/reset >/dev/null
+  start=$(date +%s%N)
+  "$bare" "$port" "$work/requests.tsv" >"$work/bare.out"
+  end=$(date +%s%N)
+  bare_ms=$(( (end - start) / 1000000 ))
+  p1_ms=$(submit 1 "$work/run-1.out")
+  p8_ms=$(submit 8 "$work/run-8.out")
+  done1=$(grep -c ' - Done$' "$work/run-1.out" || true)
+  done8=$(grep -c ' - Done$' "$work/run-8.out" || true)
+  awk -v r="$round" -v b="$bound_ms" -v bare="$bare_ms" -v p1="$p1_ms" -v p8="$p8_ms" \
+      -v d1="$done1" -v d8="$done8" -v n="$sites" 'BEGIN {
+    printf "round %d: bare client %d ms (%.3fx the bound)\n", r, bare, bare / b
+    printf "  --parallel 1: %d ms, %.3fx the bare client, %.3fx the bound, %d/%d sites Done\n",
+           p1, p1 / bare, p1 / b, d1, n
+    printf "  --parallel 8: %d ms, %.2fx faster than the bound, %.2fx faster than the bare client, %d/%d sites Done\n",
+           p8, b / p8, bare / p8, d8, n }'
 done

@@ -89,6 +89,25 @@ void ReplaceRecordFile(const std::filesystem::path& path, std::string_view text,
     if (sync == RecordSync::Disk) SyncFolder(folder);
 }
 
+void OverwriteRecordFile(const std::filesystem::path& path, std::string_view text) {
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int f = ::open(path.c_str(), flags, 0666);
+    if (f < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) f = ::open(path.c_str(), flags, 0666);
+    Descriptor fd(f);
+    if (fd.get() < 0) Fail("Cannot write", path, errno);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::pwrite(fd.get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("Cannot write", path, errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0) Fail("Cannot write", path, errno);
+    if (fd.Close() != 0) Fail("Cannot write", path, errno);
+}
+
 void SyncFolder(const std::filesystem::path& folder) {
     Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());

@@ -28,6 +28,16 @@ void SyncRecordFile(const std::filesystem::path& path);
 // and the folder are flushed. Throws IoError; the former file then stays.
 void ReplaceRecordFile(const std::filesystem::path& path, std::string_view text, RecordSync sync);
 
+// Writes text over the file at path in place (created when missing) and cuts
+// it to text's length: no new file, no rename, and the blocks of an earlier
+// file of about the same size are reused rather than freed, which keeps the
+// write cheap where freeing blocks is not (file systems mounted with
+// discard). The file's former contents are not kept: a program killed during
+// the write leaves a mixture. For scratch files only (page files). A
+// symbolic link in the file's place is replaced, never followed. Throws
+// IoError.
+void OverwriteRecordFile(const std::filesystem::path& path, std::string_view text);
+
 // Flushes a folder's entries (new and renamed names) to the disk.
 void SyncFolder(const std::filesystem::path& folder);
 

@@ -27,6 +27,9 @@ struct SubmissionRun::Lane {
     // already hold what was sent) and the site ends after it.
     bool finishing = false;
     std::atomic<bool> ftpAbort{false};
+    // The save of the lane's last finished site (RunSaver ticket): the
+    // lane's next POST, e-mail or FTP page waits until it is written.
+    std::uint64_t saved = 0;
     std::unique_ptr<EmailPageAction> mail; // made at the first e-mail page
 };
 

@@ -94,11 +94,23 @@ void RunRecords::Append(const fs::path& file, std::string_view line, RecordSync 
 }
 
 void RunRecords::SyncLines() {
-    std::lock_guard lock(mutex_);
-    while (!unsynced_.empty()) {
-        const fs::path file = *unsynced_.begin();
-        unsynced_.erase(unsynced_.begin());
-        SyncRecordFile(file);
+    // The files are taken out of the set first, so that lanes appending
+    // lines meanwhile never wait for the disk; their lines go with this
+    // flush or with the next one.
+    std::set<fs::path> files;
+    {
+        std::lock_guard lock(mutex_);
+        files.swap(unsynced_);
+    }
+    for (auto it = files.begin(); it != files.end(); it = files.erase(it)) {
+        try {
+            SyncRecordFile(*it);
+        } catch (const IoError&) {
+            // The files not flushed yet wait for the next call.
+            std::lock_guard lock(mutex_);
+            unsynced_.insert(std::next(it), files.end());
+            throw;
+        }
     }
 }
 

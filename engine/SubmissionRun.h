@@ -55,6 +55,7 @@
 #include "engine/ResumeFiles.h"
 #include "engine/RunEvents.h"
 #include "engine/RunRecords.h"
+#include "engine/RunSaver.h"
 #include "engine/ScriptPage.h"
 #include "engine/TemplateVariables.h"
 #include "engine/VariableContext.h"
@@ -232,8 +233,9 @@ private:
     void PrepareVariables(const std::chrono::year_month_day& date);
     void RunLane(Lane& lane);
     void RunEnd();
-    // The counters, records and resume files after a site ended.
-    void SiteEnded(const SiteEnd& end);
+    // The counters, records and resume files after a site ended; gives the
+    // ticket of the site's save (see RunSaver).
+    std::uint64_t SiteEnded(const SiteEnd& end);
 
     // State helpers.
     std::string Word(const Lane& lane) const;
@@ -242,9 +244,18 @@ private:
     void WaitWhilePaused();
     void StartPageRow(SiteRun& s);
     void FinishPage(SiteRun& s, std::string_view result, bool done);
-    void SaveSiteState(int index);
+    // The product's site-state file text (the site list's Category cells
+    // copied into the table first); none when the state is not saved.
+    std::optional<std::string> SiteStateText();
     void SyncRecords();
-    void SaveResume();
+    // Queues the record lines and the resume files for saving; gives the
+    // save's ticket.
+    std::uint64_t SaveResume();
+    // Writes a save (on the saver's thread).
+    void WriteSave(const RunSaver::Save& save);
+    // Before a request that may change a site: waits until the lane's last
+    // site end is on the disk.
+    void AwaitSaved(const Lane& lane);
     void Log(const std::string& text);
     bool Reporting() const { return options_.mode == RunMode::Submission; }
     std::mutex& Shared() { return env_.shared ? *env_.shared : ownShared_; }
@@ -265,7 +276,6 @@ private:
     RunEvents silent_;
     std::mutex ownShared_;
     std::mutex eventsMutex_;
-    std::mutex saveMutex_;
     std::mutex ftpMutex_;
 
     mutable std::mutex mutex_;
@@ -295,6 +305,9 @@ private:
     std::string mailSender_;
     std::vector<std::filesystem::path> uploadFiles_;
     HttpClientConfig httpConfig_;
+    // Writes the records, site state and resume files; declared after what
+    // it writes, so that it ends first.
+    std::unique_ptr<RunSaver> saver_;
 
     std::thread thread_;
     bool started_ = false;

@@ -1,0 +1,60 @@
+#include "engine/RunSaver.h"
+
+#include <utility>
+
+namespace quillon {
+
+RunSaver::RunSaver(Writer write) : write_(std::move(write)), thread_([this] { Loop(); }) {}
+
+RunSaver::~RunSaver() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    work_.notify_all();
+    thread_.join();
+}
+
+std::uint64_t RunSaver::Queue(Save save) {
+    std::uint64_t ticket;
+    {
+        std::lock_guard lock(mutex_);
+        pending_.records = pending_.records || save.records;
+        if (save.state) pending_.state = std::move(save.state);
+        if (save.resume) pending_.resume = std::move(save.resume);
+        ticket = ++queued_;
+    }
+    work_.notify_one();
+    return ticket;
+}
+
+void RunSaver::WaitFor(std::uint64_t ticket) {
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] { return done_ >= ticket; });
+}
+
+void RunSaver::Drain() {
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] { return done_ >= queued_; });
+}
+
+void RunSaver::Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [&] { return quit_ || done_ < queued_; });
+        if (done_ == queued_) return; // quit_ with nothing left
+        Save save = std::exchange(pending_, Save{});
+        const std::uint64_t upTo = queued_;
+        lock.unlock();
+        try {
+            write_(save);
+        } catch (...) {
+            // The writer reports its own failures; a save never stops the run.
+        }
+        lock.lock();
+        done_ = upTo;
+        written_.notify_all();
+    }
+}
+
+} // namespace quillon

@@ -1,0 +1,72 @@
+#pragma once
+// Writes the durable files of a submission run on a thread of its own, so
+// that a lane goes on with its next site's first requests while the disk
+// works.
+//
+// A save holds what a site's end leaves: the record lines to flush to the
+// disk, the product's site-state file and the resume data. The writer
+// callback does the writing (the run's: record lines first, then the site
+// state, then the resume files, each flushed before the next, so the resume
+// files never call a site finished before its records and state are on the
+// disk). Saves queued while one is being written are merged into one: the
+// record files are flushed once and only the newest site state and resume
+// data are written, each whole, so every write describes a state the run
+// really reached.
+//
+// Queue returns a ticket; WaitFor(ticket) returns once a save holding that
+// ticket has been written. A lane waits for its last site's save before it
+// sends anything that may change its next site (a POST, an e-mail, an FTP
+// upload), so a crash or a power loss repeats at most one site per lane:
+// the one whose end was being saved or the one that was sending.
+//
+// Threads: Queue, WaitFor and Drain may be called from any thread. The
+// writer runs on the saver's thread, one save at a time.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/ResumeData.h"
+
+namespace quillon {
+
+class RunSaver {
+public:
+    struct Save {
+        bool records = false; // flush the record lines appended so far
+        std::optional<std::string> state; // the product's site-state file text
+        std::optional<ResumeData> resume; // the resume files
+    };
+    using Writer = std::function<void(const Save&)>;
+
+    explicit RunSaver(Writer write);
+    // Writes what is still queued, then ends the thread.
+    ~RunSaver();
+    RunSaver(const RunSaver&) = delete;
+    RunSaver& operator=(const RunSaver&) = delete;
+
+    // Queues a save (merged with one still waiting); gives its ticket.
+    std::uint64_t Queue(Save save);
+    // Returns once the save of ticket has been written (at once for 0).
+    void WaitFor(std::uint64_t ticket);
+    // Returns once every queued save has been written.
+    void Drain();
+
+private:
+    void Loop();
+
+    Writer write_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable written_;
+    Save pending_;
+    std::uint64_t queued_ = 0; // tickets given
+    std::uint64_t done_ = 0; // tickets written
+    bool quit_ = false;
+    std::thread thread_; // last: it starts once the rest is set up
+};
+
+} // namespace quillon
