@@ -6,7 +6,11 @@
 // own. The cookie text is emptied whenever the host changes, as the run
 // does at the start of every site.
 //
-//   BareClientBench PROXY_PORT REQUESTS_FILE
+//   BareClientBench [--threaded] PROXY_PORT REQUESTS_FILE
+//
+// --threaded runs each request on a thread of the client's own
+// (HttpClient::Start, then Wait) instead of on the calling thread, to show
+// what handing every answer from one thread to another costs.
 //
 // REQUESTS_FILE holds one request per line, tab-separated: the method (GET
 // or POST), the absolute URL, the Content-Type of the body (may be empty)
@@ -69,8 +73,10 @@ std::string HostOf(const std::string& url) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool threaded = argc == 4 && std::string(argv[1]) == "--threaded";
+    if (threaded) ++argv, --argc;
     if (argc != 3) {
-        std::cerr << "usage: BareClientBench PROXY_PORT REQUESTS_FILE\n";
+        std::cerr << "usage: BareClientBench [--threaded] PROXY_PORT REQUESTS_FILE\n";
         return 2;
     }
     std::vector<HttpRequest> requests;
@@ -115,7 +121,15 @@ int main(int argc, char** argv) {
             client.SetCookieText("");
             host = next;
         }
-        if (client.Perform(request).outcome == HttpOutcome::Completed) ++answered;
+        HttpOutcome outcome;
+        if (threaded) {
+            client.Start(request);
+            client.Wait();
+            outcome = client.LastResult().outcome;
+        } else {
+            outcome = client.Perform(request).outcome;
+        }
+        if (outcome == HttpOutcome::Completed) ++answered;
     }
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)

@@ -30,7 +30,16 @@ std::uint64_t RunSaver::Queue(Save save) {
 
 void RunSaver::WaitFor(std::uint64_t ticket) {
     std::unique_lock lock(mutex_);
+    if (done_ >= ticket) return;
+    const auto start = std::chrono::steady_clock::now();
     written_.wait(lock, [&] { return done_ >= ticket; });
+    waited_ +=
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+}
+
+std::chrono::microseconds RunSaver::Waited() const {
+    std::lock_guard lock(mutex_);
+    return waited_;
 }
 
 void RunSaver::Drain() {

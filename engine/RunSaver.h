@@ -21,6 +21,7 @@
 //
 // Threads: Queue, WaitFor and Drain may be called from any thread. The
 // writer runs on the saver's thread, one save at a time.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -54,18 +55,21 @@ public:
     void WaitFor(std::uint64_t ticket);
     // Returns once every queued save has been written.
     void Drain();
+    // How long WaitFor calls waited in all.
+    std::chrono::microseconds Waited() const;
 
 private:
     void Loop();
 
     Writer write_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable written_;
     Save pending_;
     std::uint64_t queued_ = 0; // tickets given
     std::uint64_t done_ = 0; // tickets written
     bool quit_ = false;
+    std::chrono::microseconds waited_{0};
     std::thread thread_; // last: it starts once the rest is set up
 };
 
