@@ -6,12 +6,14 @@
 # Each figure is a ratio against a baseline measured in the same run, so a
 # busy machine still gives a true figure: the bare HTTP client
 # (BareClientBench) makes the same requests, to the same simulator, one
-# after another, right before each pair of runs. Prints per round:
+# after another, right before and right after each sequential run; that run
+# is compared with the mean of the two. Prints per round:
 #   - the bare client's time and its ratio to the bound;
 #   - `quillon-cli submit --parallel 1`: time and ratio to the bare client;
 #   - `--parallel 8`: time and speed-up over the bound and over the bare client.
 # The requests the bare client makes are those of a first (unmeasured)
-# --parallel 1 run, as the simulator recorded them.
+# --parallel 1 run, as the simulator recorded them. Each quillon-cli run
+# leaves in its Debug/Log.txt how long its lanes waited for the disk.
 #
 #   bench/submit-run.sh [BUILD_DIR] [SITES] [DELAY_MS] [ROUNDS]
 set -euo pipefail
@@ -88,19 +90,27 @@ requests=$(wc -l <"$work/requests.tsv")
 bound_ms=$((sites * 4 * delay))
 printf 'sites %d, 4 pages each, %d ms added to every answer: bound %d ms; %d requests\n' \
   "$sites" "$delay" "$bound_ms" "$requests"
-for round in $(seq 1 "$rounds"); do
+bare_run() { # prints the bare client's wall time in ms
+  local start end
   sim_control POST /_sim/reset >/dev/null
   start=$(date +%s%N)
   "$bare" "$port" "$work/requests.tsv" >"$work/bare.out"
   end=$(date +%s%N)
-  bare_ms=$(( (end - start) / 1000000 ))
+  echo $(( (end - start) / 1000000 ))
+}
+
+for round in $(seq 1 "$rounds"); do
+  before_ms=$(bare_run)
   p1_ms=$(submit 1 "$work/run-1.out")
+  after_ms=$(bare_run)
   p8_ms=$(submit 8 "$work/run-8.out")
   done1=$(grep -c ' - Done$' "$work/run-1.out" || true)
   done8=$(grep -c ' - Done$' "$work/run-8.out" || true)
-  awk -v r="$round" -v b="$bound_ms" -v bare="$bare_ms" -v p1="$p1_ms" -v p8="$p8_ms" \
+  awk -v r="$round" -v b="$bound_ms" -v b1="$before_ms" -v b2="$after_ms" -v p1="$p1_ms" -v p8="$p8_ms" \
       -v d1="$done1" -v d8="$done8" -v n="$sites" 'BEGIN {
-    printf "round %d: bare client %d ms (%.3fx the bound)\n", r, bare, bare / b
+    bare = (b1 + b2) / 2
+    printf "round %d: bare client %d ms (%d before, %d after the sequential run; %.3fx the bound)\n",
+           r, bare, b1, b2, bare / b
     printf "  --parallel 1: %d ms, %.3fx the bare client, %.3fx the bound, %d/%d sites Done\n",
            p1, p1 / bare, p1 / b, d1, n
     printf "  --parallel 8: %d ms, %.2fx faster than the bound, %.2fx faster than the bare client, %d/%d sites Done\n",

@@ -241,6 +241,25 @@ TEST_F(ComposerTest, UnreachableHostLeavesAnEmptyPageFile) {
     EXPECT_EQ(log[0].rfind("GET Failed with error code 0 - ", 0), 0u) << log[0];
 }
 
+TEST_F(ComposerTest, AnEarlierPageFileIsWrittenOverWhole) {
+    const std::string kPage = "<html><head><title>Test page</title></head>"
+                              "<body><p>Hello from the test server.</p></body></html>";
+    // A longer answer of an earlier run of the day: nothing of it stays.
+    PageRequest r = Request("GET", "/page");
+    SaveFileString(r.pageFile, std::string(20000, 'x'));
+    ASSERT_TRUE(composer.Send(r).success);
+    EXPECT_EQ(Page(r), kPage);
+    // A symbolic link in a page file's place is replaced, never followed.
+    const auto outside = dir / "outside.txt";
+    SaveFileString(outside, "not a page file");
+    PageRequest linked = Request("GET", "/page");
+    std::filesystem::create_symlink(outside, linked.pageFile);
+    ASSERT_TRUE(composer.Send(linked).success);
+    EXPECT_FALSE(std::filesystem::is_symlink(linked.pageFile));
+    EXPECT_EQ(Page(linked), kPage);
+    EXPECT_EQ(LoadFileAsString(outside), "not a page file");
+}
+
 TEST_F(ComposerTest, HttpFailuresAndTheirDiagnostics) {
     struct Case {
         std::string kind;
