@@ -86,8 +86,9 @@ public:
     virtual void PageFinished(const DetailRow& /*row*/, bool /*done*/) {}
     // A site ended; its Log row holds the final word.
     virtual void SiteFinished(const SiteOutcome&) {}
-    // The site's state was saved with the product: untick its row and
-    // refresh its cells.
+    // The site's state is in the table and queued to be saved with the
+    // product (the run's saver writes it before the run ends): untick its
+    // row and refresh its cells.
     virtual void SiteStateSaved(int /*siteIndex*/) {}
     // An account the run created was written into the account list and
     // saved: refresh the Login and Password cells.

@@ -20,10 +20,15 @@
 //     State() and Summary() give copies from any thread.
 //   - The site table, the product record and the account list belong to the
 //     program. During a run the run writes the run fields of the site it
-//     works on, loads site packages, stores accounts and saves the product's
-//     site state, always while holding RunEnvironment::shared. The program
+//     works on, loads site packages, stores accounts and takes the product's
+//     site state to save, always while holding RunEnvironment::shared. The program
 //     holds the same mutex whenever it touches those objects while a run is
 //     active (the wizard keeps the user on the Submit tab, so that is rare).
+//   - A saver thread (RunSaver) writes what a site's end leaves (record
+//     lines flushed, the product's site state, the resume files) while the
+//     lane starts its next site; the lane's next site waits for it before
+//     its second request or any POST, e-mail or FTP page, and the run waits
+//     for it before it ends.
 //   - Events (RunEvents) are calls from the run's threads, one at a time.
 //   - Pause, Resume, Skip and Stop may be called from any thread. They are
 //     cooperative: a paused run halts before its next request (the request
