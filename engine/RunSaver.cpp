@@ -20,8 +20,8 @@ std::uint64_t RunSaver::Queue(Save save) {
     {
         std::lock_guard lock(mutex_);
         pending_.records = pending_.records || save.records;
-        if (save.state) pending_.state = std::move(save.state);
-        if (save.resume) pending_.resume = std::move(save.resume);
+        pending_.state = pending_.state || save.state;
+        pending_.resume = pending_.resume || save.resume;
         ticket = ++queued_;
     }
     work_.notify_one();

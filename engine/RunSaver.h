@@ -3,15 +3,16 @@
 // that a lane goes on with its next site's first requests while the disk
 // works.
 //
-// A save holds what a site's end leaves: the record lines to flush to the
-// disk, the product's site-state file and the resume data. The writer
-// callback does the writing (the run's: record lines first, then the site
-// state, then the resume files, each flushed before the next, so the resume
-// files never call a site finished before its records and state are on the
-// disk). Saves queued while one is being written are merged into one: the
-// record files are flushed once and only the newest site state and resume
-// data are written, each whole, so every write describes a state the run
-// really reached.
+// A save says what a site's end leaves to be written: the record lines to
+// flush to the disk, the product's site-state file, the resume files. The
+// writer callback does the writing from the run's state as it is then (the
+// run's: it takes the resume data first, then flushes the record lines,
+// then writes the site state, then the resume files, each flushed before
+// the next, so the resume files never call a site finished before its
+// records and state are on the disk). Saves queued while one is being
+// written are merged into one, so a busy lane never queues work for the
+// disk faster than the disk takes it, and every write describes a state the
+// run really reached.
 //
 // Queue returns a ticket; WaitFor(ticket) returns once a save holding that
 // ticket has been written. A lane waits for its last site's save before it
@@ -26,11 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <optional>
-#include <string>
 #include <thread>
-
-#include "engine/ResumeData.h"
 
 namespace quillon {
 
@@ -38,8 +35,8 @@ class RunSaver {
 public:
     struct Save {
         bool records = false; // flush the record lines appended so far
-        std::optional<std::string> state; // the product's site-state file text
-        std::optional<ResumeData> resume; // the resume files
+        bool state = false; // write the product's site-state file
+        bool resume = false; // write the resume files
     };
     using Writer = std::function<void(const Save&)>;
 

@@ -249,12 +249,14 @@ private:
     void WaitWhilePaused();
     void StartPageRow(SiteRun& s);
     void FinishPage(SiteRun& s, std::string_view result, bool done);
-    // The product's site-state file text (the site list's Category cells
-    // copied into the table first); none when the state is not saved.
+    // Copies the site list's Category cells into the table (as SaveSites
+    // does before writing); false when the product's state is not saved.
+    bool TakeCategoryCells();
+    // The product's site-state file text; none when it is not saved.
     std::optional<std::string> SiteStateText();
     void SyncRecords();
-    // Queues the record lines and the resume files for saving; gives the
-    // save's ticket.
+    // Queues the record lines and the resume files for saving (as they are
+    // when the saver gets to them); gives the save's ticket.
     std::uint64_t SaveResume();
     // Writes a save (on the saver's thread).
     void WriteSave(const RunSaver::Save& save);

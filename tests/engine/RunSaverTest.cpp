@@ -1,7 +1,6 @@
 // The saver thread of a submission run: saves queued while one is being
-// written are merged (newest site state and resume data, one flush of the
-// records), a ticket is waited for until its save is written, and what is
-// queued is written before the saver ends.
+// written are merged into one, a ticket is waited for until its save is
+// written, and what is queued is written before the saver ends.
 #include "engine/RunSaver.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,30 +62,24 @@ private:
     std::vector<RunSaver::Save> saves_;
 };
 
-RunSaver::Save StateSave(std::string state, bool records = false) {
+RunSaver::Save Flags(bool records, bool state, bool resume) {
     RunSaver::Save save;
     save.records = records;
-    save.state = std::move(state);
+    save.state = state;
+    save.resume = resume;
     return save;
 }
 
-RunSaver::Save ResumeSave(Lines queue) {
-    RunSaver::Save save;
-    save.resume.emplace();
-    save.resume->queue = std::move(queue);
-    return save;
-}
-
-TEST(RunSaverTest, SavesQueuedDuringAWriteAreMergedIntoTheNewestState) {
+TEST(RunSaverTest, SavesQueuedDuringAWriteAreMergedIntoOne) {
     HeldWriter writer;
     RunSaver saver(writer.Writer());
     writer.Hold();
-    const auto first = saver.Queue(StateSave("state 1"));
+    const auto first = saver.Queue(Flags(false, true, false));
     writer.WaitEntered(1);
     // While the first save is on its way to the disk three more come.
-    const auto second = saver.Queue(StateSave("state 2", true));
-    saver.Queue(ResumeSave({"B", "C"}));
-    const auto fourth = saver.Queue(StateSave("state 3"));
+    const auto second = saver.Queue(Flags(true, false, false));
+    saver.Queue(Flags(false, false, true));
+    const auto fourth = saver.Queue(Flags(false, true, false));
     EXPECT_LT(first, second);
     EXPECT_LT(second, fourth);
     writer.Release();
@@ -95,22 +87,20 @@ TEST(RunSaverTest, SavesQueuedDuringAWriteAreMergedIntoTheNewestState) {
 
     const auto saves = writer.Saves();
     ASSERT_EQ(saves.size(), 2u);
-    EXPECT_EQ(saves[0].state, "state 1");
     EXPECT_FALSE(saves[0].records);
+    EXPECT_TRUE(saves[0].state);
     EXPECT_FALSE(saves[0].resume);
-    // One write for the three: the records flushed once, the newest state,
-    // the resume data of the one save that had it.
-    EXPECT_EQ(saves[1].state, "state 3");
+    // One write for the three, doing what each of them asked.
     EXPECT_TRUE(saves[1].records);
-    ASSERT_TRUE(saves[1].resume);
-    EXPECT_EQ(saves[1].resume->queue, (Lines{"B", "C"}));
+    EXPECT_TRUE(saves[1].state);
+    EXPECT_TRUE(saves[1].resume);
 }
 
 TEST(RunSaverTest, AWaitReturnsOnlyOnceItsSaveIsWritten) {
     HeldWriter writer;
     RunSaver saver(writer.Writer());
     writer.Hold();
-    const auto ticket = saver.Queue(StateSave("state"));
+    const auto ticket = saver.Queue(Flags(false, true, false));
     std::atomic<std::size_t> writtenWhenReturned{0};
     std::thread lane([&] {
         saver.WaitFor(ticket);
@@ -131,30 +121,31 @@ TEST(RunSaverTest, WhatIsQueuedIsWrittenBeforeTheSaverEnds) {
     {
         RunSaver saver(writer.Writer());
         writer.Hold();
-        saver.Queue(StateSave("state 1"));
+        saver.Queue(Flags(false, true, false));
         writer.WaitEntered(1);
-        saver.Queue(ResumeSave({"Last"}));
+        saver.Queue(Flags(false, false, true));
         writer.Release();
     }
     const auto saves = writer.Saves();
     ASSERT_EQ(saves.size(), 2u);
-    ASSERT_TRUE(saves[1].resume);
-    EXPECT_EQ(saves[1].resume->queue, Lines{"Last"});
+    EXPECT_TRUE(saves[1].resume);
 }
 
 TEST(RunSaverTest, AFailedWriteNeitherStopsTheSaverNorHoldsAWaitingLane) {
-    std::vector<std::string> written;
+    int writes = 0;
+    std::vector<bool> written; // resume flag of each write that went through
     std::mutex mutex;
     RunSaver saver([&](const RunSaver::Save& save) {
-        if (save.state == "broken") throw std::runtime_error("disk full");
         std::lock_guard lock(mutex);
-        written.push_back(*save.state);
+        if (++writes == 1) throw std::runtime_error("disk full");
+        written.push_back(save.resume);
     });
-    saver.WaitFor(saver.Queue(StateSave("broken")));
-    saver.Queue(StateSave("fine"));
+    saver.WaitFor(saver.Queue(Flags(false, true, false)));
+    saver.Queue(Flags(false, false, true));
     saver.Drain();
     std::lock_guard lock(mutex);
-    EXPECT_EQ(written, (std::vector<std::string>{"fine"}));
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(written, std::vector<bool>{true});
 }
 
 } // namespace
