@@ -1,6 +1,8 @@
 // Start-up of the desktop program on 1000 generated sites: the data folder
-// is seeded from the defaults, tools/sitesim/gendb.py writes the site index
-// and one package per site (built by quillon-cli), then the application and
+// is seeded from the defaults, tools/sitesim/gendb.py --categories writes the
+// site index and one package per site (built by quillon-cli; every site has
+// category lists and every third requires a back link, so the loading reads
+// every category list and a third of the packages whole), then the application and
 // the main window are made and the loading sequence runs, offscreen. Prints
 // the time of each part and the total up to a usable main window.
 //
@@ -31,7 +33,7 @@ double Ms(BenchClock::time_point from, BenchClock::time_point to) {
 bool Generate(const std::filesystem::path& root, int sites) {
     DataFolder::Seed(root, QUILLON_DEFAULTS_DIR);
     const std::string command = std::string("/usr/bin/python3 '") + QUILLON_SOURCE_DIR +
-                                "/tools/sitesim/gendb.py' --count " + std::to_string(sites) + " --out '" +
+                                "/tools/sitesim/gendb.py' --categories --count " + std::to_string(sites) + " --out '" +
                                 root.string() + "' --cli '" + QUILLON_BIN_DIR + "/quillon-cli' >/dev/null";
     return std::system(command.c_str()) == 0;
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
+#include <ctime>
 
 #include "core/text/FileIO.h"
 
@@ -93,6 +95,11 @@ Lines GetLocalIP() {
     }
     ::freeifaddrs(list);
     return ApplyLocalIPRules(std::move(addresses));
+}
+
+void PinLocalTimeZone() {
+    if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
 }
 
 } // namespace quillon

@@ -39,4 +39,12 @@ Lines ApplyLocalIPRules(Lines addresses);
 // in the order getifaddrs reports them, with the rules applied.
 Lines GetLocalIP();
 
+// The time zone file for the rest of the process. With TZ unset, the C
+// library looks at /etc/localtime again at every local time conversion
+// (mktime, which libzip calls for every member of every archive it opens);
+// naming that same file in TZ (":/etc/localtime", read exactly as the unset
+// default) lets it keep what it read. A TZ already set is left as it is.
+// Changes the environment: call first thing in main, before any thread.
+void PinLocalTimeZone();
+
 } // namespace quillon

@@ -76,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table.LoadSitePackage(0);
         for (const MemberKind& kind : MemberKinds()) (void)table.ReadMember(MemberFileName("Fz", kind.ext));
         table.LoadSiteCategories(0);
+        // The check reuses what the loading found; it must judge as a fresh look does.
+        const bool usable = SitePackage::Problem(package).empty();
+        table.CheckSites();
+        if ((table.Count() == 1) != usable) fuzz::Broken("the package check judged unlike Problem()");
     }
 
     // The cipher on the input itself, with a key taken from its start.

@@ -62,8 +62,10 @@ bool AllDigits(std::string_view text) {
 
 } // namespace
 
+SitesR::SitesR() = default;
+
 void SitesR::ClearPackage() {
-    for (std::string& page : Pages) page.clear();
+    Pages.clear();
     for (const MemberKind& kind : MemberKinds())
         if (kind.text) (this->*kind.text).clear();
     HasPrb = false;

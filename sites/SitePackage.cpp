@@ -1,10 +1,20 @@
 #include "sites/SitePackage.h"
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/text/TextHelpers.h"
@@ -40,7 +50,8 @@ std::string OwnExtension(std::string_view name, std::string_view siteName) {
 // Reads the data of member index, at most size bytes: one byte more than
 // declared means the data inflates beyond its header and is refused;
 // reading to the end lets libzip check the CRC.
-bool ReadEntry(zip_t* za, zip_uint64_t index, zip_uint64_t size, std::string& bytes, std::string& why) {
+bool ReadEntryThroughLibzip(zip_t* za, zip_uint64_t index, zip_uint64_t size, std::string& bytes,
+                            std::string& why) {
     std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(za, index, 0));
     if (!file) {
         why = zip_strerror(za);
@@ -66,6 +77,94 @@ bool ReadEntry(zip_t* za, zip_uint64_t index, zip_uint64_t size, std::string& by
     return true;
 }
 
+// One raw inflate stream per thread, reset for every member: libzip would
+// set up a new stream with its 32 KB window for each member it inflates.
+class RawInflater {
+public:
+    RawInflater() { ready_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK; }
+    RawInflater(const RawInflater&) = delete;
+    RawInflater& operator=(const RawInflater&) = delete;
+    ~RawInflater() {
+        if (ready_) inflateEnd(&stream_);
+    }
+
+    // Inflates in into out, at most limit bytes (both below 4 GiB); false
+    // with why when the data is damaged or ends too early. Data that would
+    // inflate beyond limit stops there (out then holds limit bytes).
+    bool Inflate(const std::string& in, std::string& out, std::size_t limit, std::string& why) {
+        if (!ready_ || inflateReset(&stream_) != Z_OK) {
+            why = "the decompressor cannot be set up";
+            return false;
+        }
+        out.resize(limit);
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        stream_.avail_in = static_cast<uInt>(in.size());
+        stream_.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream_.avail_out = static_cast<uInt>(limit);
+        const int result = inflate(&stream_, Z_FINISH);
+        const bool full = stream_.avail_out == 0;
+        out.resize(limit - stream_.avail_out);
+        if (result == Z_STREAM_END || full) return true;
+        why = result == Z_BUF_ERROR ? "its compressed data ends too early" : "its compressed data is damaged";
+        return false;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+// Reads member index as ReadEntryThroughLibzip does, with the same checks
+// (declared size, CRC). Stored and deflated members that are not encrypted
+// are taken raw and inflated here; any other kind is left to libzip.
+bool ReadEntry(zip_t* za, const zip_stat_t& st, std::string& bytes, std::string& why) {
+    const zip_uint64_t size = st.size;
+    const bool raw = (st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD) &&
+                     (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                     st.encryption_method == ZIP_EM_NONE &&
+                     (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE) &&
+                     st.comp_size <= SitePackage::kWholeReadLimit && size < SitePackage::kWholeReadLimit;
+    if (!raw) return ReadEntryThroughLibzip(za, st.index, size, bytes, why);
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(za, st.index, ZIP_FL_COMPRESSED));
+    if (!file) {
+        why = zip_strerror(za);
+        return false;
+    }
+    std::string stored(static_cast<std::size_t>(st.comp_size), '\0');
+    zip_uint64_t got = 0;
+    while (got < st.comp_size) {
+        zip_int64_t n = zip_fread(file.get(), stored.data() + got, st.comp_size - got);
+        if (n < 0) {
+            why = zip_file_strerror(file.get());
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<zip_uint64_t>(n);
+    }
+    if (got != st.comp_size) {
+        why = "its stored data is shorter than its header says";
+        return false;
+    }
+    if (st.comp_method == ZIP_CM_STORE) {
+        bytes = std::move(stored);
+    } else {
+        thread_local RawInflater inflater;
+        if (!inflater.Inflate(stored, bytes, static_cast<std::size_t>(size) + 1, why)) return false;
+    }
+    if (bytes.size() != size) {
+        why = bytes.size() > size ? "its data is larger than its header says"
+                                  : "its data is shorter than its header says";
+        return false;
+    }
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                            static_cast<uInt>(bytes.size()));
+    if (crc != st.crc) {
+        why = "CRC error";
+        return false;
+    }
+    return true;
+}
+
 std::string ZipOpenError(int code) {
     zip_error_t ze;
     zip_error_init_with_code(&ze, code);
@@ -75,6 +174,122 @@ std::string ZipOpenError(int code) {
 }
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+std::string MissingText(const std::filesystem::path& package) {
+    return "the package file " + package.filename().string() + " is missing";
+}
+
+std::string UnreadableText(int code) {
+    return "the package is not a readable ZIP archive (" + ZipOpenError(code) + ")";
+}
+
+void Identify(const struct stat& st, PackageCheck& check) {
+    check.device = static_cast<std::uint64_t>(st.st_dev);
+    check.inode = static_cast<std::uint64_t>(st.st_ino);
+    check.size = static_cast<std::uint64_t>(st.st_size);
+    check.modifiedSec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    check.modifiedNsec = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    check.changedSec = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    check.changedNsec = static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+}
+
+bool SameFile(const struct stat& st, const PackageCheck& check) {
+    PackageCheck now;
+    Identify(st, now);
+    return now.device == check.device && now.inode == check.inode && now.size == check.size &&
+           now.modifiedSec == check.modifiedSec && now.modifiedNsec == check.modifiedNsec &&
+           now.changedSec == check.changedSec && now.changedNsec == check.changedNsec;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// An opened package: the archive, read from the file's bytes in memory or,
+// for a large file, from the open file. data must outlive za (declared first,
+// destroyed last).
+struct OpenedPackage {
+    std::vector<char> data;
+    ZipHandle za;
+    std::string problem; // why there is no archive
+};
+
+// Opens package once: the file must be a regular file (else it counts as
+// missing); its bytes are read with one read when it is small. Fills
+// check's identity of the file that was read.
+bool OpenPackage(const std::filesystem::path& package, OpenedPackage& out, PackageCheck* check) {
+    FileDescriptor fd(::open(package.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (fd.get() < 0) {
+        // A regular file that cannot be opened is no readable archive; any
+        // other failure means there is no package file.
+        const bool file = ::stat(package.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        out.problem = file ? UnreadableText(ZIP_ER_OPEN) : MissingText(package);
+        return false;
+    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        out.problem = MissingText(package);
+        return false;
+    }
+    if (check) Identify(st, *check);
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* source = nullptr;
+    if (static_cast<std::uint64_t>(st.st_size) <= SitePackage::kWholeReadLimit) {
+        out.data.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < out.data.size()) {
+            const ssize_t n = ::read(fd.get(), out.data.data() + got, out.data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                zip_error_fini(&ze);
+                out.problem = UnreadableText(ZIP_ER_READ);
+                return false;
+            }
+            if (n == 0) break; // the file shrank meanwhile: what was read is judged
+            got += static_cast<std::size_t>(n);
+        }
+        out.data.resize(got);
+        source = zip_source_buffer_create(out.data.data(), out.data.size(), 0, &ze);
+    } else if (FILE* file = ::fdopen(fd.get(), "rb")) {
+        fd.release();
+        source = zip_source_filep_create(file, 0, -1, &ze);
+        if (!source) std::fclose(file);
+    }
+    if (!source) {
+        const int code = zip_error_code_zip(&ze) != ZIP_ER_OK ? zip_error_code_zip(&ze) : ZIP_ER_OPEN;
+        zip_error_fini(&ze);
+        out.problem = UnreadableText(code);
+        return false;
+    }
+    out.za.reset(zip_open_from_source(source, ZIP_RDONLY, &ze));
+    if (!out.za) {
+        zip_source_free(source);
+        out.problem = UnreadableText(zip_error_code_zip(&ze));
+        zip_error_fini(&ze);
+        return false;
+    }
+    zip_error_fini(&ze);
+    return true;
+}
+
+// Problem()'s verdict on an opened package.
+std::string OpenedProblem(const OpenedPackage& opened) {
+    if (!opened.za) return opened.problem;
+    if (zip_get_num_entries(opened.za.get(), 0) < 1) return "the package holds no member";
+    return {};
+}
 
 } // namespace
 
@@ -88,34 +303,38 @@ std::string PackageReport::Text() const {
 }
 
 std::string SitePackage::Problem(const std::filesystem::path& package) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(package, ec))
-        return "the package file " + package.filename().string() + " is missing";
-    int err = 0;
-    ZipHandle za(zip_open(package.c_str(), ZIP_RDONLY, &err));
-    if (!za) return "the package is not a readable ZIP archive (" + ZipOpenError(err) + ")";
-    if (zip_get_num_entries(za.get(), 0) < 1) return "the package holds no member";
-    return {};
+    OpenedPackage opened;
+    OpenPackage(package, opened, nullptr);
+    return OpenedProblem(opened);
+}
+
+std::string SitePackage::Problem(const std::filesystem::path& package, const PackageCheck& known) {
+    struct stat st {};
+    if (known.done && known.inode != 0 && ::stat(package.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        SameFile(st, known))
+        return known.problem;
+    return Problem(package);
 }
 
 bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_view siteName,
                               std::vector<PackageMember>& members, std::string_view ext,
-                              PackageReport* report) {
+                              PackageReport* report, PackageCheck* check) {
     members.clear();
     PackageReport local;
     PackageReport& out = report ? *report : local;
     out = {};
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(package, ec)) {
-        out.unreadable = "the package file " + package.filename().string() + " is missing";
+    if (check) *check = {};
+    OpenedPackage opened;
+    const bool open = OpenPackage(package, opened, check);
+    if (check) {
+        check->done = true;
+        check->problem = OpenedProblem(opened);
+    }
+    if (!open) {
+        out.unreadable = opened.problem;
         return false;
     }
-    int err = 0;
-    ZipHandle za(zip_open(package.c_str(), ZIP_RDONLY, &err));
-    if (!za) {
-        out.unreadable = "the package is not a readable ZIP archive (" + ZipOpenError(err) + ")";
-        return false;
-    }
+    zip_t* const za = opened.za.get();
     std::string want;
     if (!ext.empty()) {
         want = OwnExtension(MemberFileName(siteName, ext), siteName);
@@ -124,19 +343,19 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
     // First the directory: which entries are the site's members, and how
     // often each kind appears. Nothing is inflated yet.
     struct Candidate {
-        zip_uint64_t index;
+        zip_stat_t st;
         std::string name;
         std::string ext;
         zip_uint64_t size;
     };
     std::vector<Candidate> candidates;
     std::map<std::string, int> seen; // kind -> entries of that kind
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za.get(), index, 0, &st) != 0) continue;
+        if (zip_stat_index(za, index, 0, &st) != 0) continue;
         if (!(st.valid & ZIP_STAT_NAME)) continue;
         std::string memberExt = OwnExtension(st.name, siteName);
         if (memberExt.empty()) continue;
@@ -146,7 +365,7 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
             out.refused.push_back("member " + Quoted(st.name) + " refused: its size is unknown");
             continue;
         }
-        candidates.push_back({index, st.name, std::move(memberExt), st.size});
+        candidates.push_back({st, st.name, std::move(memberExt), st.size});
     }
     std::uint64_t total = 0;
     for (Candidate& c : candidates) {
@@ -175,7 +394,7 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
         member.name = std::move(c.name);
         member.ext = std::move(c.ext);
         std::string why;
-        if (!ReadEntry(za.get(), c.index, c.size, member.bytes, why)) {
+        if (!ReadEntry(za, c.st, member.bytes, why)) {
             out.refused.push_back("member " + Quoted(member.name) + " refused: " + why);
             continue;
         }

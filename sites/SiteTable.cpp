@@ -105,16 +105,17 @@ std::string Tagged(std::string_view tag, std::string_view value) {
     return line;
 }
 
-void ApplyMembers(SitesR& site, const std::vector<PackageMember>& members, bool whole) {
+// Takes the members' bytes into the record (moved, not copied).
+void ApplyMembers(SitesR& site, std::vector<PackageMember>& members, bool whole) {
     if (whole) site.HasPrb = false;
-    for (const PackageMember& member : members) {
+    for (PackageMember& member : members) {
         auto kind = FindMemberKind(member.ext);
         if (!kind) continue;
         if (kind->ext == "prb") {
             if (whole) site.HasPrb = true;
             continue;
         }
-        if (std::string* text = MemberText(site, *kind)) *text = member.bytes;
+        if (std::string* text = MemberText(site, *kind)) *text = std::move(member.bytes);
     }
 }
 
@@ -142,12 +143,17 @@ std::vector<SitesR> SiteTable::ParseIndex(const Lines& lines, std::vector<SiteRe
         if (refused) refused->push_back({site, std::move(reason)});
     };
     const std::size_t n = lines.size();
+    // Records are large: they are built in their slot, never moved, so the
+    // table is sized up front (up to kReserveLimit records; a larger index
+    // grows as it is read).
+    const auto opened = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), kSiteOpen));
+    sites.reserve(std::min(opened, kReserveLimit));
     for (std::size_t i = 0; i < n; ++i) {
         if (lines[i] != kSiteOpen) continue;
         std::size_t end = i + 1;
         while (end < n && lines[end] != kSiteClose) ++end;
         if (end == n) break; // the file ends inside a record
-        SitesR record;
+        SitesR& record = sites.emplace_back();
         bool disabled = false;
         std::string tooLong;
         for (std::size_t k = i + 1; k < end; ++k) {
@@ -158,44 +164,52 @@ std::vector<SitesR> SiteTable::ParseIndex(const Lines& lines, std::vector<SiteRe
             ApplyIndexLine(record, lines[k], disabled);
         }
         i = end;
-        if (disabled) continue;
-        const std::string name =
-            record.SiteName.empty() ? "(no name)" : record.SiteName.substr(0, kSiteNameLimit);
-        if (!tooLong.empty()) {
-            refuse(name, "the record's line " + tooLong + " is longer than " +
-                             std::to_string(kIndexValueLimit) + " characters");
-            continue;
-        }
-        if (record.SiteName.size() > kSiteNameLimit) {
-            refuse(name, "the site name is longer than " + std::to_string(kSiteNameLimit) + " characters");
-            continue;
-        }
-        if (!IsPlainFileName(record.SiteName)) continue;
-        std::string key = UpperCase(record.SiteName);
-        if (names.contains(key)) {
-            // Said once per name, with the count of records dropped.
-            auto [it, first] = dropped.try_emplace(std::move(key), std::size_t{0}, std::size_t{0});
-            ++it->second.second;
-            if (first) {
-                it->second.first = refused ? refused->size() : 0;
-                refuse(record.SiteName, {});
+        const bool keep = [&] {
+            if (disabled) return false;
+            const std::string name =
+                record.SiteName.empty() ? "(no name)" : record.SiteName.substr(0, kSiteNameLimit);
+            if (!tooLong.empty()) {
+                refuse(name, "the record's line " + tooLong + " is longer than " +
+                                 std::to_string(kIndexValueLimit) + " characters");
+                return false;
             }
-            if (refused)
-                (*refused)[it->second.first].reason = std::to_string(it->second.second) + " further record" +
-                                                      (it->second.second == 1 ? "" : "s") +
-                                                      " of this site name dropped; the first is kept";
+            if (record.SiteName.size() > kSiteNameLimit) {
+                refuse(name,
+                       "the site name is longer than " + std::to_string(kSiteNameLimit) + " characters");
+                return false;
+            }
+            if (!IsPlainFileName(record.SiteName)) return false;
+            std::string key = UpperCase(record.SiteName);
+            if (names.contains(key)) {
+                // Said once per name, with the count of records dropped.
+                auto [it, first] = dropped.try_emplace(std::move(key), std::size_t{0}, std::size_t{0});
+                ++it->second.second;
+                if (first) {
+                    it->second.first = refused ? refused->size() : 0;
+                    refuse(record.SiteName, {});
+                }
+                if (refused)
+                    (*refused)[it->second.first].reason =
+                        std::to_string(it->second.second) + " further record" +
+                        (it->second.second == 1 ? "" : "s") + " of this site name dropped; the first is kept";
+                return false;
+            }
+            names.insert(std::move(key));
+            return true;
+        }();
+        if (!keep) {
+            sites.pop_back(); // its slot takes the next record
             continue;
         }
-        names.insert(std::move(key));
         if (record.OsSupport.empty()) record.OsSupport = "Windows";
-        sites.push_back(std::move(record));
     }
-    sites.shrink_to_fit();
     return sites;
 }
 
 void SiteTable::LoadSites() {
     refusals_.clear();
+    checks_.clear();
+    packageFolder_ = FolderListing(folder_.Path(DataFolder::kSites));
     const std::filesystem::path index = folder_.Path(kIndexFile);
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(index, ec);
@@ -219,12 +233,23 @@ std::string SiteTable::RefusalOf(std::string_view name) const {
 void SiteTable::CheckSites() {
     for (int i = Count() - 1; i >= 0; --i) {
         const auto slot = static_cast<std::size_t>(i);
-        std::string problem = SitePackage::Problem(PackagePath(sites_[slot].SiteName));
+        const std::filesystem::path package = PackagePath(sites_[slot].SiteName);
+        const auto known = checks_.find(package.native());
+        std::string problem = known == checks_.end() ? SitePackage::Problem(package)
+                                                     : SitePackage::Problem(package, known->second);
+        if (!problem.empty() && packageFolder_.Read()) {
+            // The folder may have changed since it was listed.
+            const std::filesystem::path now = PackagePathNow(sites_[slot].SiteName);
+            if (now != package) problem = SitePackage::Problem(now);
+        }
         if (problem.empty()) continue;
         refusals_.push_back({sites_[slot].SiteName, std::move(problem)});
         if (slot + 1 != sites_.size()) sites_[slot] = std::move(sites_.back());
         sites_.pop_back();
     }
+    // Later lookups see the folder as it is then.
+    checks_.clear();
+    packageFolder_ = FolderListing();
 }
 
 int SiteTable::FindDBIndex(std::string_view name) const {
@@ -354,9 +379,35 @@ void SiteTable::LoadSiteState(const std::filesystem::path& stateFile) {
 // --- Packages -----------------------------------------------------------------
 
 std::filesystem::path SiteTable::PackagePath(std::string_view siteName) const {
+    if (packageFolder_.Read()) {
+        std::string file(siteName);
+        file.append(kPackageExt);
+        return packageFolder_.Resolve(file);
+    }
+    return PackagePathNow(siteName);
+}
+
+std::filesystem::path SiteTable::PackagePathNow(std::string_view siteName) const {
     std::string relative(DataFolder::kSites);
     relative.append(siteName).append(kPackageExt);
     return folder_.Path(relative);
+}
+
+void SiteTable::ReadPackage(const std::string& siteName, std::vector<PackageMember>& members,
+                            std::string_view ext, PackageReport* report) {
+    std::filesystem::path package = PackagePath(siteName);
+    PackageCheck check;
+    SitePackage::ReadMembers(package, siteName, members, ext, report, &check);
+    if (!packageFolder_.Read()) return;
+    if (check.inode == 0) {
+        // Not found where the listing said: the folder changed since.
+        const std::filesystem::path now = PackagePathNow(siteName);
+        if (now != package) {
+            package = now;
+            SitePackage::ReadMembers(package, siteName, members, ext, report, &check);
+        }
+    }
+    checks_[package.native()] = std::move(check);
 }
 
 void SiteTable::UnpackSite(std::string_view siteName) { UnpackSiteFile(siteName, {}); }
@@ -412,7 +463,7 @@ void SiteTable::LoadSitePackage(int index) {
     SitesR& site = sites_[static_cast<std::size_t>(index)];
     std::vector<PackageMember> members;
     PackageReport report;
-    SitePackage::ReadMembers(PackagePath(site.SiteName), site.SiteName, members, {}, &report);
+    ReadPackage(site.SiteName, members, {}, &report);
     ApplyMembers(site, members, true);
     site.PackageProblems = report.Text();
     site.PackageLoaded = true;
@@ -423,7 +474,7 @@ void SiteTable::LoadSiteCategories(int index) {
     SitesR& site = sites_[static_cast<std::size_t>(index)];
     std::vector<PackageMember> members;
     PackageReport report;
-    SitePackage::ReadMembers(PackagePath(site.SiteName), site.SiteName, members, "cat", &report);
+    ReadPackage(site.SiteName, members, "cat", &report);
     ApplyMembers(site, members, false);
     if (site.PackageProblems.empty()) site.PackageProblems = report.Text();
 }

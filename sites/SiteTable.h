@@ -11,12 +11,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/DataFolder.h"
 #include "core/StartupHooks.h"
+#include "core/text/FolderListing.h"
 #include "core/text/TextHelpers.h"
+#include "sites/SitePackage.h"
 #include "sites/SitesR.h"
 
 namespace quillon {
@@ -87,6 +90,8 @@ public:
     static std::vector<SitesR> ParseIndex(const Lines& lines, std::vector<SiteRefusal>* refused = nullptr);
     static constexpr std::size_t kSiteNameLimit = 100;
     static constexpr std::size_t kIndexValueLimit = 4096;
+    // How many records ParseIndex makes room for before reading them.
+    static constexpr std::size_t kReserveLimit = 4096;
     // An index file larger than this is not read (the table stays empty).
     static constexpr std::uintmax_t kIndexFileLimit = 16u * 1024 * 1024;
     // The sites that LoadSites and CheckSites left out, with the reason.
@@ -96,7 +101,9 @@ public:
     std::string RefusalOf(std::string_view name) const;
     // The package check: from the last record to the first, a record whose
     // package is missing or holds no member is replaced by the last record
-    // and the table shrinks by one.
+    // and the table shrinks by one. A package read since LoadSites and not
+    // changed since is judged by what that reading found, without opening
+    // it again.
     void CheckSites();
 
     // Table index of the first record named exactly name; -1 when none.
@@ -121,6 +128,9 @@ public:
     Lines CategoryNames(int index) const;
 
     // --- Packages ---------------------------------------------------------
+    // The site's package file. From LoadSites to the end of CheckSites (the
+    // start-up loading) the Sites folder is listed once and names are looked
+    // up in that listing instead of in the folder each time.
     std::filesystem::path PackagePath(std::string_view siteName) const;
     // Extracts every member of the site's package that belongs to it into
     // the temporary folder (created if missing), overwriting older copies.
@@ -166,6 +176,16 @@ private:
     std::string key_;
     std::vector<SitesR> sites_;
     std::vector<SiteRefusal> refusals_;
+    // The Sites folder as LoadSites found it, until CheckSites.
+    FolderListing packageFolder_;
+    // What reading each package found of its file (by path), until CheckSites.
+    std::unordered_map<std::string, PackageCheck> checks_;
+
+    // The package file looked up in the folder as it is now.
+    std::filesystem::path PackagePathNow(std::string_view siteName) const;
+    // ReadMembers on the site's package, keeping what it found for CheckSites.
+    void ReadPackage(const std::string& siteName, std::vector<PackageMember>& members, std::string_view ext,
+                     PackageReport* report);
 };
 
 } // namespace quillon

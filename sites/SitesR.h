@@ -14,12 +14,19 @@
 #include <string>
 #include <string_view>
 
+#include "sites/ScriptPages.h"
+
 namespace quillon {
 
 struct SitesR {
+    // Declared here, defaulted in PackageMembers.cpp: a record made with
+    // SitesR() is then built by its member initialisers alone, without
+    // first zeroing all of its bytes.
+    SitesR();
+
     static constexpr std::size_t kShortText = 255;
     static constexpr std::size_t kMustBeCheckedMax = 7;
-    static constexpr int kPageCount = 201; // pages 0 to 200
+    static constexpr int kPageCount = static_cast<int>(ScriptPages::kCount); // pages 0 to 200
 
     // --- From the site index, the product file and runs (declared order) ---
     std::string SiteName;
@@ -69,8 +76,9 @@ struct SitesR {
     // What loading the package refused and why ("" when nothing was).
     std::string PackageProblems;
     // Script pages: .sub is page 0; .1 to .30, .98, .99, .150 to .159 the
-    // pages of that number; the other slots stay empty.
-    std::array<std::string, kPageCount> Pages{};
+    // pages of that number; the other slots stay empty. A record whose
+    // package was not loaded whole holds no room for them.
+    ScriptPages Pages;
     std::string Zam;
     std::string Sss;
     std::string Aff;

@@ -5,6 +5,7 @@
 
 #include "app/cli/Commands.h"
 #include "core/AppCore.h"
+#include "core/StartupValues.h"
 #include "core/text/FileIO.h"
 
 namespace quillon::cli {
@@ -127,6 +128,7 @@ int Run(const std::vector<std::string>& args) {
 } // namespace quillon::cli
 
 int main(int argc, char** argv) {
+    quillon::PinLocalTimeZone();
     using namespace quillon::cli;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {

@@ -16,6 +16,7 @@
 
 #include "application/Application.h"
 #include "core/AppCore.h"
+#include "core/StartupValues.h"
 #include "ui/LoadingWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
@@ -79,6 +80,7 @@ QIcon AppIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
+    quillon::PinLocalTimeZone();
     if (AsksForText(argc, argv)) {
         QCoreApplication text(argc, argv);
         Name();

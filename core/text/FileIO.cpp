@@ -388,16 +388,18 @@ int RemoveStaleTempFiles(const fs::path& folder, bool recursive) {
     const auto now = fs::file_time_type::clock::now();
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // The entry's type comes from the listing itself (no stat per
+        // entry); symbolic links are neither followed nor removed.
         std::error_code typeEc;
-        const auto status = it->symlink_status(typeEc);
-        if (typeEc) continue;
-        if (fs::is_directory(status)) {
-            if (recursive) removed += RemoveStaleTempFiles(it->path(), true);
+        if (it->is_symlink(typeEc) || typeEc) continue;
+        if (it->is_directory(typeEc)) {
+            if (recursive && !typeEc) removed += RemoveStaleTempFiles(it->path(), true);
             continue;
         }
-        if (!fs::is_regular_file(status)) continue;
+        if (typeEc) continue;
         const long writer = TempFileWriter(it->path().filename().string());
         if (writer < 0) continue;
+        if (!it->is_regular_file(typeEc) || typeEc) continue;
         if (writer > 0 && ProcessAlive(writer)) continue;
         // Files of the older form carry no writer: only old ones are surely stale.
         if (writer == 0) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <set>
+#include <vector>
 
 #include "CoreTestSupport.h"
 #include "core/StartupValues.h"
@@ -125,6 +128,52 @@ TEST(LocalAddresses, MachineAddressesAreIPv4WithoutLoopback) {
         EXPECT_NE(address.rfind("127.", 0), 0u);
         EXPECT_NE(address, "192.168.0.1");
     }
+}
+
+} // namespace
+} // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Local date, time, offset and daylight flag of t.
+std::string LocalText(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[96];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &tm);
+    return std::string(text) + (tm.tm_isdst > 0 ? " dst" : "");
+}
+
+TEST(LocalTimeZone, PinningNamesTheSystemZoneFileAndKeepsLocalTimes) {
+    const char* was = std::getenv("TZ");
+    const std::string saved = was ? was : "";
+    const bool hadTz = was != nullptr;
+
+    ::unsetenv("TZ");
+    ::tzset();
+    const std::time_t instants[] = {0, 1'000'000'000, 1'690'000'000, 1'700'000'000, 1'798'000'000};
+    std::vector<std::string> unset;
+    for (std::time_t t : instants) unset.push_back(LocalText(t));
+    PinLocalTimeZone();
+    ASSERT_NE(std::getenv("TZ"), nullptr);
+    EXPECT_STREQ(std::getenv("TZ"), ":/etc/localtime");
+    for (std::size_t i = 0; i < std::size(instants); ++i) EXPECT_EQ(LocalText(instants[i]), unset[i]) << i;
+    std::tm noon{};
+    noon.tm_year = 126, noon.tm_mon = 6, noon.tm_mday = 1, noon.tm_hour = 12, noon.tm_isdst = -1;
+    const std::time_t back = std::mktime(&noon);
+    EXPECT_EQ(LocalText(back).substr(0, 19), "2026-07-01 12:00:00");
+
+    // A zone the user chose stays.
+    ::setenv("TZ", "UTC0", 1);
+    PinLocalTimeZone();
+    EXPECT_STREQ(std::getenv("TZ"), "UTC0");
+
+    if (hadTz)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <random>
+
 #include "SitesTestSupport.h"
 #include "core/text/FileIO.h"
 #include "sites/PackageMembers.h"
@@ -334,6 +338,118 @@ TEST_F(PackageFixture, ThePackageCheckLeavesOutUnusablePackagesWithTheirReason) 
     EXPECT_EQ(table.RefusalOf("NotZip").substr(0, 43), "the package is not a readable ZIP archive (");
     EXPECT_EQ(table.RefusalOf("Cut").substr(0, 43), "the package is not a readable ZIP archive (");
     EXPECT_EQ(table.RefusalOf("Nobody"), "");
+}
+
+TEST_F(PackageFixture, ThePackageCheckReusesWhatTheLoadingFoundOnlyForUnchangedFiles) {
+    for (const char* name : {"Kept", "Swapped", "Gone", "Touched"})
+        WritePackage(Sites(), name, {{"sub", "page"}, {"cat", "A\r\n1"}}, kKey);
+    Index(Record("Kept") + Record("Swapped") + Record("Gone") + Record("Touched"));
+    for (int i = 0; i < table.Count(); ++i) table.LoadSitePackage(i);
+    for (int i = 0; i < table.Count(); ++i) EXPECT_EQ(table[i].PackageProblems, "") << table[i].SiteName;
+    // Between the loading and the check: one package replaced, one removed,
+    // one overwritten in place with its size and modification time kept.
+    WriteRaw(Sites() / "Swapped.dat.new", "this is no archive");
+    std::filesystem::rename(Sites() / "Swapped.dat.new", Sites() / "Swapped.dat");
+    std::filesystem::remove(Sites() / "Gone.dat");
+    const auto touched = Sites() / "Touched.dat";
+    const auto written = std::filesystem::last_write_time(touched);
+    const std::string garbage(static_cast<std::size_t>(std::filesystem::file_size(touched)), 'z');
+    {
+        std::fstream in(touched, std::ios::in | std::ios::out | std::ios::binary);
+        in.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    std::filesystem::last_write_time(touched, written);
+    table.CheckSites();
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table[0].SiteName, "Kept");
+    EXPECT_EQ(table.RefusalOf("Swapped").substr(0, 43), "the package is not a readable ZIP archive (");
+    EXPECT_EQ(table.RefusalOf("Gone"), "the package file Gone.dat is missing");
+    EXPECT_EQ(table.RefusalOf("Touched").substr(0, 43), "the package is not a readable ZIP archive (");
+}
+
+TEST_F(PackageFixture, PackagesAreFoundInAnyLetterCaseAlsoWhenMadeAfterTheIndexWasRead) {
+    WritePackage(Sites(), "lower", {{"cat", "L\r\n1"}}, kKey);
+    WritePackage(Sites(), "Exact", {{"cat", "E\r\n1"}}, kKey);
+    WritePackage(Sites(), "EXACT", {{"cat", "X\r\n1"}}, kKey);
+    Index(Record("Lower") + Record("Exact") + Record("Late") + Record("Later"));
+    // Made after the Sites folder was listed: one in the name's own case,
+    // one in another.
+    WritePackage(Sites(), "Late", {{"cat", "T\r\n1"}}, kKey);
+    WritePackage(Sites(), "LATER", {{"cat", "R\r\n1"}}, kKey);
+    for (int i = 0; i < table.Count(); ++i) table.LoadSiteCategories(i);
+    EXPECT_EQ(table[0].Cat, "L\r\n1");
+    EXPECT_EQ(table[1].Cat, "E\r\n1"); // the exact name wins over another case
+    EXPECT_EQ(table[2].Cat, "T\r\n1");
+    EXPECT_EQ(table[3].Cat, "R\r\n1");
+    table.CheckSites();
+    EXPECT_EQ(table.Count(), 4);
+    EXPECT_TRUE(table.Refusals().empty());
+    // After the check, names are looked up in the folder as it is.
+    EXPECT_EQ(table.PackagePath("later"), Sites() / "LATER.dat");
+}
+
+TEST_F(PackageFixture, LargePackageFilesAreReadThroughTheFile) {
+    // Incompressible filler makes the file larger than what is read whole.
+    std::mt19937 random(7);
+    std::string filler(static_cast<std::size_t>(SitePackage::kWholeReadLimit) + 4096, '\0');
+    for (char& c : filler) c = static_cast<char>(random() % 255 + 1);
+    WritePackage(Sites(), "Huge", {{"sub", "page zero"}, {"cat", "A\r\n1"}, {"=Huge.bin", filler}}, kKey);
+    ASSERT_GT(std::filesystem::file_size(Sites() / "Huge.dat"), SitePackage::kWholeReadLimit);
+    WritePackage(Sites(), "Small", {{"sub", "page zero"}, {"cat", "A\r\n1"}}, kKey);
+    Index(Record("Huge") + Record("Small"));
+    for (int i = 0; i < 2; ++i) {
+        table.LoadSitePackage(i);
+        SCOPED_TRACE(table[i].SiteName);
+        EXPECT_EQ(table[i].PackageProblems, "");
+        EXPECT_EQ(table.ReadMember(table[i].SiteName + ".sub"), (Lines{"page zero"}));
+        EXPECT_EQ(table[i].Cat, "A\r\n1");
+    }
+    table.CheckSites();
+    EXPECT_EQ(table.Count(), 2);
+}
+
+TEST_F(PackageFixture, MembersWhoseDataIsDamagedAreRefused) {
+    const std::string text = "Category one\r\n1\r\nCategory two\r\n2\r\nCategory three\r\n3";
+    struct Case {
+        std::string what;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"compressed data",
+         [](std::string& zip) {
+             // The first member's data follows its local header.
+             const std::size_t data =
+                 30 + static_cast<unsigned char>(zip[26]) + 256 * static_cast<unsigned char>(zip[27]) +
+                 static_cast<unsigned char>(zip[28]) + 256 * static_cast<unsigned char>(zip[29]);
+             for (std::size_t i = data; i < data + 12; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
+         }},
+        {"CRC",
+         [](std::string& zip) {
+             zip[14] = static_cast<char>(zip[14] ^ 1); // local header
+             const std::size_t central = zip.find("PK\x01\x02");
+             zip[central + 16] = static_cast<char>(zip[central + 16] ^ 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Members are stored in name order: Dmg.cat first.
+        WritePackage(Sites(), "Dmg", {{"cat", text}, {"sub", "page zero"}}, kKey);
+        std::string zip = test::ReadRaw(Sites() / "Dmg.dat");
+        c.damage(zip);
+        WriteRaw(Sites() / "Dmg.dat", zip);
+        std::vector<PackageMember> members;
+        PackageReport report;
+        ASSERT_TRUE(SitePackage::ReadMembers(Sites() / "Dmg.dat", "Dmg", members, {}, &report));
+        ASSERT_EQ(members.size(), 1u);
+        EXPECT_EQ(members[0].ext, "sub");
+        ASSERT_EQ(report.refused.size(), 1u);
+        EXPECT_EQ(report.refused[0].substr(0, 26), "member \"Dmg.cat\" refused: ");
+        Index(Record("Dmg"));
+        table.LoadSitePackage(0);
+        EXPECT_TRUE(table[0].Cat.empty());
+        EXPECT_EQ(table.ReadMember("Dmg.sub"), (Lines{"page zero"}));
+        EXPECT_NE(table[0].PackageProblems.find("\"Dmg.cat\" refused"), std::string::npos);
+    }
 }
 
 TEST_F(PackageFixture, PackageWriterRoundTripsBytes) {

@@ -4,12 +4,17 @@
 package per site, each a four-page script (login form, login, submission
 form, submission) that reaches its site by the host www.simNNNN.test.
 
-    gendb.py --count N --out DATA_DIR [--cli QUILLON_CLI] [--key KEY] [--stats]
+    gendb.py --count N --out DATA_DIR [--cli QUILLON_CLI] [--key KEY] [--stats] [--categories]
 
 With --stats the sites are the stats sites Stat0001..StatN instead (start
 the simulator with --generate-stats N): each has the Stats flag, reports its
 own subset of the five statistics (STATS_INFO) and has a stats script from
 page .150 on (stats_members).
+
+With --categories every site also has two category lists (.cat and .ca0,
+60 categories each) and the CATEGORIES flag, and every third site (Sim0001,
+Sim0004, ...) requires a back link (LinkRequired): start-up then reads the
+category list of every site and the whole package of a third of them.
 
 With --cli the packages are built by `quillon-cli package build` into
 DATA_DIR/Sites/; without it the plain-text member sources are written to
@@ -68,6 +73,28 @@ def index_record(number):
             "<URL>http://www.%s.test/</URL>" % name.lower(), "<UPDATE>1.0</UPDATE>", "</SITE>"]
 
 
+def category_list(number, offset=0):
+    """The text of a category list: 60 categories, each a name line and an
+    identifier line."""
+    lines = []
+    for c in range(60):
+        lines += ["Category %d of site %d" % (c + offset, number), str(100 + c + offset)]
+    return "\n".join(lines) + "\n"
+
+
+def category_members(number):
+    """{extension: text} of the category lists that --categories adds."""
+    return {"cat": category_list(number), "ca0": category_list(number, 60)}
+
+
+def category_index_lines(number):
+    """The index lines that --categories adds to a site's record."""
+    lines = ["<CATEGORIES>YES</CATEGORIES>"]
+    if number % 3 == 1:
+        lines.append("<LinkRequired>YES</LinkRequired>")
+    return lines
+
+
 # --- stats sites -------------------------------------------------------------
 
 # The statistics each stats site reports, by site number (cycling): 1 version
@@ -124,6 +151,8 @@ def main(argv=None):
     ap.add_argument("--cli", help="quillon-cli, to build the packages")
     ap.add_argument("--key", default=DEFAULT_KEY)
     ap.add_argument("--stats", action="store_true", help="the stats sites Stat0001..StatN")
+    ap.add_argument("--categories", action="store_true",
+                    help="category lists for every site, a back link required by every third")
     args = ap.parse_args(argv)
     names = stats_site_name if args.stats else site_name
     members = stats_members if args.stats else site_members
@@ -134,7 +163,10 @@ def main(argv=None):
     os.makedirs(sites_dir, exist_ok=True)
     index = []
     for n in range(1, args.count + 1):
-        index += record(n)
+        lines = record(n)
+        if args.categories:
+            lines[-1:-1] = category_index_lines(n)
+        index += lines
     tmp = os.path.join(sites_dir, "sites.dat.tmp")
     with open(tmp, "wb") as f:
         f.write("\r\n".join(index).encode("ascii"))
@@ -144,7 +176,10 @@ def main(argv=None):
             name = names(n)
             src = os.path.join(args.out, "sites-src", name) if not args.cli else os.path.join(scratch, name)
             os.makedirs(src, exist_ok=True)
-            for ext, text in members(n).items():
+            texts = members(n)
+            if args.categories:
+                texts.update(category_members(n))
+            for ext, text in texts.items():
                 with open(os.path.join(src, "%s.%s" % (name, ext)), "w", encoding="utf-8") as f:
                     f.write(text)
             if args.cli:

@@ -458,6 +458,27 @@ TEST_F(FileIOTest, StaleTemporaryFilesOfKilledWritersAreRemoved) {
     EXPECT_EQ(RemoveStaleTempFiles(dir_, true), 0);
 }
 
+TEST_F(FileIOTest, StaleTemporaryFileCleanupLeavesSymbolicLinksAlone) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string stale = ".product.dat." + std::to_string(child) + "-abcd1234.tmp";
+    // A link named like a stale file, and a linked folder holding one: the
+    // link is no file of a writer, and the folder behind it is not walked.
+    fs::create_directories(dir_ / "elsewhere");
+    Put(dir_ / "elsewhere" / stale, "x");
+    fs::create_symlink(dir_ / "elsewhere" / stale, dir_ / stale);
+    fs::create_directories(dir_ / "real");
+    fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "real" / "linked");
+    EXPECT_EQ(RemoveStaleTempFiles(dir_ / "real", true), 0);
+    EXPECT_EQ(RemoveStaleTempFiles(dir_, false), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / stale));
+    EXPECT_TRUE(fs::exists(dir_ / "elsewhere" / stale));
+    // The file itself, in its own folder, is stale.
+    EXPECT_EQ(RemoveStaleTempFiles(dir_ / "elsewhere", false), 1);
+}
+
 TEST_F(FileIOTest, CodePageFolderNamesOfOlderVersionsAreFound) {
     // "Société" written in CP1252 bytes, and a plain UTF-8 "Café".
     fs::create_directories(dir_ / "Products" / "Soci\xe9t\xe9" / "Caf\xe9");

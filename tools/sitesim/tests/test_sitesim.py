@@ -528,3 +528,24 @@ class GeneratedDatabaseTest(unittest.TestCase):
                                         "--key", gendb.DEFAULT_KEY], capture_output=True, check=True, timeout=30)
                 # The builder drops the empty line a page ends with (it is never read).
                 self.assertEqual(shown.stdout.decode("utf-8").rstrip("\n"), gendb.site_members(2)[ext].rstrip("\n"))
+
+    @unittest.skipUnless(os.environ.get("QUILLON_CLI"), "needs QUILLON_CLI (set by ctest)")
+    def test_category_lists_make_start_up_read_every_list_and_every_third_package_whole(self):
+        import gendb
+        cli = os.environ["QUILLON_CLI"]
+        with tempfile.TemporaryDirectory() as data:
+            gendb.main(["--count", "4", "--out", data, "--cli", cli, "--categories"])
+            with open(os.path.join(data, "Sites", "sites.dat"), "rb") as f:
+                records = f.read().decode("ascii").split("<SITE>")[1:]
+            self.assertEqual(["<CATEGORIES>YES</CATEGORIES>" in r for r in records], [True] * 4)
+            self.assertEqual(["<LinkRequired>YES</LinkRequired>" in r for r in records], [True, False, False, True])
+            listed = subprocess.run([cli, "--home", data, "sites", "list"], capture_output=True, check=True,
+                                    timeout=30)
+            rows = [line.split("\t") for line in listed.stdout.decode("utf-8").splitlines()]
+            self.assertEqual([(r[0], r[3]) for r in rows], [("Sim%04d" % n, "YES") for n in range(1, 5)])
+            self.assertNotIn("refused", listed.stderr.decode("utf-8"))
+            for ext in ("cat", "ca0"):
+                shown = subprocess.run([cli, "--home", data, "sites", "member", "Sim0002", ext],
+                                       capture_output=True, check=True, timeout=30)
+                self.assertEqual(shown.stdout.decode("utf-8").splitlines(),
+                                 gendb.category_members(2)[ext].splitlines())
