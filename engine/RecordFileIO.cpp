@@ -1,5 +1,7 @@
 #include "engine/RecordFileIO.h"
 
+#include "core/text/UniqueFd.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,25 +15,6 @@
 
 namespace quillon {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int Close() {
-        int r = fd_ >= 0 ? ::close(fd_) : 0;
-        fd_ = -1;
-        return r;
-    }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void Fail(const char* what, const std::filesystem::path& path, int err) {
     throw IoError(std::string(what) + " " + path.string() + ": " + std::strerror(err));
@@ -58,7 +41,7 @@ std::string TempName(const std::filesystem::path& path) {
 } // namespace
 
 void AppendRecordText(const std::filesystem::path& path, std::string_view text, RecordSync sync) {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
     if (fd.get() < 0) Fail("Cannot append to", path, errno);
     if (!WriteWhole(fd.get(), text)) Fail("Cannot append to", path, errno);
     if (sync == RecordSync::Disk && ::fdatasync(fd.get()) != 0) Fail("Cannot append to", path, errno);
@@ -66,7 +49,7 @@ void AppendRecordText(const std::filesystem::path& path, std::string_view text, 
 }
 
 void SyncRecordFile(const std::filesystem::path& path) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) Fail("Cannot flush", path, errno);
     if (::fdatasync(fd.get()) != 0) Fail("Cannot flush", path, errno);
     if (fd.Close() != 0) Fail("Cannot flush", path, errno);
@@ -75,7 +58,7 @@ void SyncRecordFile(const std::filesystem::path& path) {
 void ReplaceRecordFile(const std::filesystem::path& path, std::string_view text, RecordSync sync) {
     const auto folder = path.parent_path();
     const auto temp = folder / TempName(path);
-    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) Fail("Cannot write", path, errno);
     auto abandon = [&](int err) {
         fd.Close();
@@ -93,7 +76,7 @@ void OverwriteRecordFile(const std::filesystem::path& path, std::string_view tex
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
     int f = ::open(path.c_str(), flags, 0666);
     if (f < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) f = ::open(path.c_str(), flags, 0666);
-    Descriptor fd(f);
+    UniqueFd fd(f);
     if (fd.get() < 0) Fail("Cannot write", path, errno);
     size_t done = 0;
     while (done < text.size()) {
@@ -109,7 +92,7 @@ void OverwriteRecordFile(const std::filesystem::path& path, std::string_view tex
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
-    Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 

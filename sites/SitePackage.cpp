@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/text/TextHelpers.h"
+#include "core/text/UniqueFd.h"
 #include "sites/PackageMembers.h"
 
 namespace quillon {
@@ -201,21 +202,6 @@ bool SameFile(const struct stat& st, const PackageCheck& check) {
            now.changedSec == check.changedSec && now.changedNsec == check.changedNsec;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 // An opened package: the archive, read from the file's bytes in memory or,
 // for a large file, from the open file. data must outlive za (declared first,
 // destroyed last).
@@ -229,7 +215,7 @@ struct OpenedPackage {
 // missing); its bytes are read with one read when it is small. Fills
 // check's identity of the file that was read.
 bool OpenPackage(const std::filesystem::path& package, OpenedPackage& out, PackageCheck* check) {
-    FileDescriptor fd(::open(package.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(package.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (fd.get() < 0) {
         // A regular file that cannot be opened is no readable archive; any
@@ -263,7 +249,7 @@ bool OpenPackage(const std::filesystem::path& package, OpenedPackage& out, Packa
         out.data.resize(got);
         source = zip_source_buffer_create(out.data.data(), out.data.size(), 0, &ze);
     } else if (FILE* file = ::fdopen(fd.get(), "rb")) {
-        fd.release();
+        fd.Release();
         source = zip_source_filep_create(file, 0, -1, &ze);
         if (!source) std::fclose(file);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <iostream>
 #include <mutex>
 #include <set>
@@ -177,6 +178,15 @@ int Collect(const std::vector<std::string>& rawArgs, const GlobalOptions& option
     return 0;
 }
 
+// The JSON fields of a stats row: the leading text fields, then the figures
+// every stats row ends with.
+std::vector<RecordPrinter::Field> StatsFields(std::initializer_list<const char*> leading) {
+    std::vector<RecordPrinter::Field> fields(leading.begin(), leading.end());
+    for (const char* figure : {"downloads", "site_rating", "user_rating", "votes"})
+        fields.emplace_back(figure, RecordPrinter::Kind::Number);
+    return fields;
+}
+
 int Show(const std::vector<std::string>& args, const GlobalOptions& options) {
     const ParsedArgs parsed = ParseArgs(args, {"company", "product"});
     if (parsed.help) {
@@ -192,15 +202,7 @@ int Show(const std::vector<std::string>& args, const GlobalOptions& options) {
         StatsList::Summaries(app.sites, app.record.Program_Version, static_cast<int>(rows.size()));
     if (options.json) {
         // {"sites": [one object per row], "summary": {...}}
-        using Kind = RecordPrinter::Kind;
-        RecordPrinter out(true, {{"site"},
-                                 {"listed"},
-                                 {"submitted_version"},
-                                 {"version_listed"},
-                                 {"downloads", Kind::Number},
-                                 {"site_rating", Kind::Number},
-                                 {"user_rating", Kind::Number},
-                                 {"votes", Kind::Number}});
+        RecordPrinter out(true, StatsFields({"site", "listed", "submitted_version", "version_listed"}));
         for (const auto& row : rows) {
             std::vector<std::string> values{ToUtf8(row.site)};
             for (const auto& cell : row.cells) values.push_back(ToUtf8(cell));
@@ -266,15 +268,7 @@ int History(const std::vector<std::string>& args, const GlobalOptions& options) 
     session.OpenProduct(parsed.Required("company"), parsed.Required("product"));
     const auto entries = StatsHistory(HistoryFile(session.application)).Read();
     if (options.json) {
-        using Kind = RecordPrinter::Kind;
-        RecordPrinter out(true, {{"date"},
-                                 {"site"},
-                                 {"listed"},
-                                 {"version_listed"},
-                                 {"downloads", Kind::Number},
-                                 {"site_rating", Kind::Number},
-                                 {"user_rating", Kind::Number},
-                                 {"votes", Kind::Number}});
+        RecordPrinter out(true, StatsFields({"date", "site", "listed", "version_listed"}));
         for (const auto& e : entries)
             out.Add({e.date, ToUtf8(e.site), e.listed, ToUtf8(e.versionListed), ToUtf8(e.downloads),
                      ToUtf8(e.siteRating), ToUtf8(e.userRating), ToUtf8(e.votes)});

@@ -1,6 +1,7 @@
 #include "core/text/FileIO.h"
 
 #include "core/text/CodePage.h"
+#include "core/text/UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,28 +20,6 @@ namespace quillon {
 namespace fs = std::filesystem;
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Close(); }
-    int get() const { return fd_; }
-    void Reset(int fd) {
-        Close();
-        fd_ = fd;
-    }
-    int Close() {
-        int rc = 0;
-        if (fd_ >= 0) rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void Fail(const char* what, const fs::path& path, int err) {
     throw IoError(std::string(what) + " \"" + path.string() + "\": " + std::strerror(err));
@@ -86,7 +65,7 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 } // namespace
 
 std::string LoadFileAsString(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return {};
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
@@ -129,7 +108,7 @@ void SaveFileString(const fs::path& path, std::string_view text, unsigned mode, 
     }
 
     fs::path temp;
-    Fd fd;
+    UniqueFd fd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder / ("." + path.filename().string() + "." + TempSuffix() + ".tmp");
         // Created private when explicit bits follow, so a password file is
@@ -156,7 +135,7 @@ void SaveFileString(const fs::path& path, std::string_view text, unsigned mode, 
     if (durability != Durability::Disk) return;
 
     // Make the rename itself durable.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
@@ -234,7 +213,7 @@ void EmptyFile(const fs::path& path) {
     if (path.empty() || !path.has_filename()) Fail("Cannot write", path, EINVAL);
     // A symbolic link in the file's place is replaced, never followed.
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-    Fd fd(::open(path.c_str(), flags, 0666));
+    UniqueFd fd(::open(path.c_str(), flags, 0666));
     if (fd.get() < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
         fd.Reset(::open(path.c_str(), flags, 0666));
     if (fd.get() < 0) Fail("Cannot write", path, errno);
@@ -246,7 +225,7 @@ bool SaveLinesIfChanged(const fs::path& path, const Lines& lines, unsigned mode)
 }
 
 void AppendLine(const fs::path& path, std::string_view line) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
     if (fd.get() < 0) Fail("Cannot append to", path, errno);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) Fail("Cannot append to", path, errno);
