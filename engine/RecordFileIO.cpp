@@ -43,9 +43,13 @@ std::string TempName(const std::filesystem::path& path) {
 void AppendRecordText(const std::filesystem::path& path, std::string_view text, RecordSync sync) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
     if (fd.get() < 0) Fail("Cannot append to", path, errno);
-    if (!WriteWhole(fd.get(), text)) Fail("Cannot append to", path, errno);
-    if (sync == RecordSync::Disk && ::fdatasync(fd.get()) != 0) Fail("Cannot append to", path, errno);
+    AppendRecordText(fd.get(), path, text, sync);
     if (fd.Close() != 0) Fail("Cannot append to", path, errno);
+}
+
+void AppendRecordText(int fd, const std::filesystem::path& path, std::string_view text, RecordSync sync) {
+    if (!WriteWhole(fd, text)) Fail("Cannot append to", path, errno);
+    if (sync == RecordSync::Disk && ::fdatasync(fd) != 0) Fail("Cannot append to", path, errno);
 }
 
 void SyncRecordFile(const std::filesystem::path& path) {

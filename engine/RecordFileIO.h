@@ -17,6 +17,9 @@ enum class RecordSync {
 // Appends text to path in one write call (creating the file when missing).
 // Throws IoError when the file cannot be opened or written.
 void AppendRecordText(const std::filesystem::path& path, std::string_view text, RecordSync sync);
+// The same on a file already open for appending (fd); path names it in the
+// error text.
+void AppendRecordText(int fd, const std::filesystem::path& path, std::string_view text, RecordSync sync);
 
 // Flushes the data of an existing file to the disk (lines appended earlier
 // with RecordSync::System). Throws IoError when it cannot be opened or

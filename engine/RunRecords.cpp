@@ -1,7 +1,12 @@
 #include "engine/RunRecords.h"
 
-#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "core/text/FileIO.h"
 #include "core/text/TextHelpers.h"
@@ -83,14 +88,29 @@ void RunRecords::Append(const fs::path& file, std::string_view line, RecordSync 
     text.reserve(line.size() + 2);
     text.append(line).append("\r\n");
     std::lock_guard lock(mutex_);
-    std::error_code ec;
-    if (!fs::is_directory(file.parent_path(), ec)) ForceFolders(file.parent_path());
+    const int fd = AppendTarget(file);
     if (sync == RecordSync::Disk && flush_ == RecordFlush::SyncPoints) {
-        AppendRecordText(file, text, RecordSync::System);
+        AppendRecordText(fd, file, text, RecordSync::System);
         unsynced_.insert(file);
     } else {
-        AppendRecordText(file, text, sync);
+        AppendRecordText(fd, file, text, sync);
     }
+}
+
+int RunRecords::AppendTarget(const fs::path& file) {
+    // A line is one write on a file kept open; a file removed meanwhile
+    // (no name left: its link count is 0) is made again, folder and all.
+    if (auto it = open_.find(file); it != open_.end()) {
+        struct stat st {};
+        if (::fstat(it->second.get(), &st) == 0 && st.st_nlink > 0) return it->second.get();
+        open_.erase(it);
+    }
+    std::error_code ec;
+    if (!fs::is_directory(file.parent_path(), ec)) ForceFolders(file.parent_path());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) throw IoError("Cannot append to " + file.string() + ": " + std::strerror(errno));
+    open_.try_emplace(file, fd);
+    return fd;
 }
 
 void RunRecords::SyncLines() {

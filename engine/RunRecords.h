@@ -16,12 +16,14 @@
 // from several threads at once (parallel sites).
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "core/DataFolder.h"
+#include "core/text/UniqueFd.h"
 #include "engine/RecordFileIO.h"
 #include "engine/RunLists.h"
 
@@ -106,12 +108,17 @@ public:
 
 private:
     void Append(const std::filesystem::path& file, std::string_view line, RecordSync sync);
+    // The descriptor file's lines are appended to, kept open for the run;
+    // opened again (and its folder made again) when the file was removed
+    // meanwhile. Called with mutex_ held. Throws IoError.
+    int AppendTarget(const std::filesystem::path& file);
 
     std::chrono::year_month_day date_;
     std::filesystem::path folder_;
     RecordSync sync_;
     RecordFlush flush_;
     std::set<std::filesystem::path> unsynced_; // files with lines not yet flushed
+    std::map<std::filesystem::path, UniqueFd> open_; // record files open for appending
     std::mutex mutex_;
 };
 

@@ -465,11 +465,25 @@ bool ScriptInterpreter::ExtractVersionCommand(const std::string& argument) {
 
 bool ScriptInterpreter::CheckOutcome(const std::filesystem::path& answerFile, std::string_view successText,
                                      std::string_view failureText) {
+    return Check(successText, failureText, [&] {
+        std::optional<std::string> answer = ReadAnswer(answerFile);
+        return JoinAnswer(answer ? *answer : std::string());
+    });
+}
+
+bool ScriptInterpreter::CheckOutcomeOnAnswer(std::string_view answer, std::string_view successText,
+                                             std::string_view failureText) {
+    return Check(successText, failureText,
+                 [&] { return JoinAnswer(answer.substr(0, std::min(answer.size(), kMaxAnswerBytes))); });
+}
+
+template <typename ReadAnswer>
+bool ScriptInterpreter::Check(std::string_view successText, std::string_view failureText,
+                              ReadAnswer readAnswer) {
     const std::string success = Substitute(successText);
     const std::string failure = Substitute(failureText);
     if (success.empty() && emptySuccessShortcut) return true;
-    std::optional<std::string> answer = ReadAnswer(answerFile);
-    lastCheckedAnswer = JoinAnswer(answer ? *answer : std::string());
+    lastCheckedAnswer = readAnswer();
     if (success.empty()) return !lastCheckedAnswer.empty();
     // Failure by default and when the failure text occurs; the success text
     // wins when both occur.

@@ -260,17 +260,21 @@ class Simulator:
             target = urlsplit(req.raw_path)
             self.record(ParsedRequest(req, None, "", target.netloc or req.header("Host"), req.path), None, "route")
             return self.relay(req, routed)
-        arrived = time.monotonic()
+        arrived = getattr(req.handler, "arrived", None) or time.monotonic()
         site, prefix, host, path = self.locate(req)
         parsed = ParsedRequest(req, site.key if site else None, prefix, host, path)
         page = site.page_name(req.method, path) if site else None
         self.record(parsed, site, page)
         answer = self.answer(req, site, parsed, page)
-        # The delay counts from the request's arrival: the work above is
-        # part of it.
+        # The delay counts from the request's arrival (its request line):
+        # reading its headers and body and the work above are part of it.
         delay = self.delay_ms + (site.settings["delay_ms"] if site else 0)
         if delay > 0:
-            _wait_until(arrived + delay / 1000.0)
+            if isinstance(answer, Response):
+                # The server composes the answer first and sends it then.
+                answer.send_at = arrived + delay / 1000.0
+            else:
+                _wait_until(arrived + delay / 1000.0)
         return answer
 
     def answer(self, req, site, parsed, page):
@@ -465,6 +469,7 @@ def main(argv=None):
     settings, delay = load_sites(config, args.generate, args.generate_stats)
     if args.delay_ms is not None:
         delay = args.delay_ms
+    testserver.fine_timer_slack()
     server = make_server(args.port, settings, delay, args.record, routes)
     port = server.server_address[1]
     if args.port_file:
