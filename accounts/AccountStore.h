@@ -4,6 +4,7 @@
 // `password.dat` files (company and product) they are read from and
 // written to. Both files hold passwords: they are written with mode 0600 and
 // their contents are never logged.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -147,9 +148,22 @@ public:
     static bool IsEmptyValue(std::string_view value);
 
 private:
+    // The product account file as SaveProgramPasswords last wrote it (or
+    // found it written): its text and the file's identity then. A run
+    // stores an account after every login page; while neither the text nor
+    // the file changed, the file is not read back to be compared.
+    struct WrittenFile {
+        std::filesystem::path path;
+        std::string text;
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modified = 0, changed = 0; // nanoseconds
+    };
+    static bool Identify(const std::filesystem::path& path, WrittenFile& file);
+
     std::vector<AccountRow> rows_;
     std::vector<Passwordo> strays_;
     AccountDefaults defaults_;
+    WrittenFile written_;
 };
 
 } // namespace quillon

@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "accounts/AccountHooks.h"
@@ -105,6 +109,34 @@ TEST_F(StoredAccounts, RunAccountKeepsTheLoginOfTheSiteKind) {
     EXPECT_EQ(store.Rows()[1].password, "runpw");
     EXPECT_EQ(store.Rows()[3].login, "runlogin");
     EXPECT_EQ(store.LookUp("Omega", store.RunDefaults("")), (SiteAccount{"runlogin", "runlogin", "runpw"}));
+}
+
+TEST_F(StoredAccounts, RepeatedStoreLeavesTheFileButMendsOneChangedBehindItsBack) {
+    store.StoreAccount("Omega", "ol", "op");
+    const std::string written = LoadFileAsString(productPath);
+    const auto inode = [this] {
+        struct stat st {};
+        EXPECT_EQ(::stat(productPath.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto first = inode();
+    // The same account again: the file is left as it is.
+    store.StoreAccount("Omega", "ol", "op");
+    EXPECT_EQ(inode(), first);
+    // Another program writes the file (same size, other text), or the
+    // file is replaced: the next store writes the store's accounts back.
+    std::string edited = written;
+    edited[edited.find("op</Site_Password>")] = 'x';
+    {
+        std::ofstream out(productPath, std::ios::binary | std::ios::trunc);
+        out << edited;
+    }
+    store.StoreAccount("Omega", "ol", "op");
+    EXPECT_EQ(LoadFileAsString(productPath), written);
+    std::filesystem::remove(productPath);
+    store.StoreAccount("Omega", "ol", "op");
+    EXPECT_EQ(LoadFileAsString(productPath), written);
+    EXPECT_EQ(ModeOf(productPath), 0600u);
 }
 
 TEST_F(StoredAccounts, NoProductMeansNoFile) {

@@ -242,8 +242,9 @@ TEST_F(ComposerTest, UnreachableHostLeavesAnEmptyPageFile) {
 }
 
 TEST_F(ComposerTest, AnEarlierPageFileIsWrittenOverWhole) {
-    const std::string kPage = "<html><head><title>Test page</title></head>"
-                              "<body><p>Hello from the test server.</p></body></html>";
+    const std::string kPage =
+        "<html><head><title>Test page</title></head>"
+        "<body><p>Hello from the test server.</p></body></html>";
     // A longer answer of an earlier run of the day: nothing of it stays.
     PageRequest r = Request("GET", "/page");
     SaveFileString(r.pageFile, std::string(20000, 'x'));
@@ -258,6 +259,36 @@ TEST_F(ComposerTest, AnEarlierPageFileIsWrittenOverWhole) {
     EXPECT_FALSE(std::filesystem::is_symlink(linked.pageFile));
     EXPECT_EQ(Page(linked), kPage);
     EXPECT_EQ(LoadFileAsString(outside), "not a page file");
+}
+
+TEST_F(ComposerTest, TheLastAnswerIsKeptAsItsPageFileHoldsIt) {
+    PageRequest first = Request("GET", "/page");
+    ASSERT_TRUE(composer.Send(first).success);
+    ASSERT_NE(composer.PageAnswer(first.pageFile), nullptr);
+    EXPECT_EQ(*composer.PageAnswer(first.pageFile), Page(first));
+    // Only the last request's page file is kept; an earlier one is read.
+    PageRequest second = Request("GET", "/empty");
+    ASSERT_TRUE(composer.Send(second).success);
+    EXPECT_EQ(composer.PageAnswer(first.pageFile), nullptr);
+    ASSERT_NE(composer.PageAnswer(second.pageFile), nullptr);
+    EXPECT_EQ(*composer.PageAnswer(second.pageFile), "");
+    EXPECT_EQ(composer.PageAnswer({}), nullptr);
+    // A run folder removed during the run is made again for the next page.
+    std::filesystem::remove_all(dir / "run");
+    PageRequest inRun = Request("GET", "/page");
+    inRun.pageFile = dir / "run" / "Site.htm1";
+    ASSERT_TRUE(composer.Send(inRun).success);
+    std::filesystem::remove_all(dir / "run");
+    PageRequest again = Request("GET", "/page");
+    again.pageFile = dir / "run" / "Site.htm2";
+    ASSERT_TRUE(composer.Send(again).success);
+    EXPECT_EQ(Page(again), Page(first));
+    // A page file that cannot be written keeps nothing.
+    PageRequest blocked = Request("GET", "/page");
+    blocked.pageFile = dir / "blocked" / "Site.htm1";
+    SaveFileString(dir / "blocked", "a file where the folder should be");
+    EXPECT_FALSE(composer.Send(blocked).success);
+    EXPECT_EQ(composer.PageAnswer(blocked.pageFile), nullptr);
 }
 
 TEST_F(ComposerTest, HttpFailuresAndTheirDiagnostics) {

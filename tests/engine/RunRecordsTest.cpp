@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -133,6 +134,15 @@ TEST(RunRecordsTest, AFolderRemovedDuringTheRunIsCreatedAgainForTheNextLine) {
     EXPECT_EQ(ReadRaw(run.ResultFile()), "B - Error\r\n");
     run.Log("after removal");
     EXPECT_NE(ReadRaw(run.LogFile()).find("after removal"), std::string::npos);
+    // A file another program put in the record file's place (an editor
+    // saving it) gets the next line.
+    {
+        std::ofstream out(run.Folder() / "edited.tmp", std::ios::binary);
+        out << "B - Done\r\n";
+    }
+    fs::rename(run.Folder() / "edited.tmp", run.ResultFile());
+    run.AppendResultRecord({"t", "C", "Done"});
+    EXPECT_EQ(ReadRaw(run.ResultFile()), "B - Done\r\nC - Done\r\n");
 }
 
 TEST(RunRecordsTest, LinesFlushedAtSyncPointsAreInTheFileAtOnce) {
