@@ -4,7 +4,8 @@
 
 namespace quillon {
 
-RunSaver::RunSaver(Writer write) : write_(std::move(write)), thread_([this] { Loop(); }) {}
+RunSaver::RunSaver(Writer write, std::chrono::milliseconds followUpWait)
+    : write_(std::move(write)), followUpWait_(followUpWait), thread_([this] { Loop(); }) {}
 
 RunSaver::~RunSaver() {
     {
@@ -15,7 +16,7 @@ RunSaver::~RunSaver() {
     thread_.join();
 }
 
-std::uint64_t RunSaver::Queue(Save save) {
+std::uint64_t RunSaver::Queue(Save save, bool followUp) {
     std::uint64_t ticket;
     {
         std::lock_guard lock(mutex_);
@@ -23,6 +24,8 @@ std::uint64_t RunSaver::Queue(Save save) {
         pending_.state = pending_.state || save.state;
         pending_.resume = pending_.resume || save.resume;
         ticket = ++queued_;
+        followUp_ = followUp;
+        if (followUp) followUpUntil_ = std::chrono::steady_clock::now() + followUpWait_;
     }
     work_.notify_one();
     return ticket;
@@ -52,6 +55,11 @@ void RunSaver::Loop() {
     for (;;) {
         work_.wait(lock, [&] { return quit_ || done_ < queued_; });
         if (done_ == queued_) return; // quit_ with nothing left
+        // A save whose follow-up is on its way waits for it (Queue wakes
+        // this thread), but never long.
+        while (followUp_ && !quit_ && std::chrono::steady_clock::now() < followUpUntil_)
+            work_.wait_until(lock, followUpUntil_);
+        followUp_ = false;
         Save save = std::exchange(pending_, Save{});
         const std::uint64_t upTo = queued_;
         lock.unlock();

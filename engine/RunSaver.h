@@ -39,15 +39,20 @@ public:
         bool resume = false; // write the resume files
     };
     using Writer = std::function<void(const Save&)>;
+    // How long a save waits for its announced follow-up.
+    static constexpr std::chrono::milliseconds kFollowUpWait{5};
 
-    explicit RunSaver(Writer write);
+    explicit RunSaver(Writer write, std::chrono::milliseconds followUpWait = kFollowUpWait);
     // Writes what is still queued, then ends the thread.
     ~RunSaver();
     RunSaver(const RunSaver&) = delete;
     RunSaver& operator=(const RunSaver&) = delete;
 
     // Queues a save (merged with one still waiting); gives its ticket.
-    std::uint64_t Queue(Save save);
+    // followUp: the caller queues another save at once (a lane's next site
+    // starts); the saver waits for it, up to the follow-up wait, so that
+    // both go to the disk in one write.
+    std::uint64_t Queue(Save save, bool followUp = false);
     // Returns once the save of ticket has been written (at once for 0).
     void WaitFor(std::uint64_t ticket);
     // Returns once every queued save has been written.
@@ -59,6 +64,7 @@ private:
     void Loop();
 
     Writer write_;
+    std::chrono::milliseconds followUpWait_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable written_;
@@ -66,6 +72,8 @@ private:
     std::uint64_t queued_ = 0; // tickets given
     std::uint64_t done_ = 0; // tickets written
     bool quit_ = false;
+    bool followUp_ = false; // a save waiting for its follow-up
+    std::chrono::steady_clock::time_point followUpUntil_{};
     std::chrono::microseconds waited_{0};
     std::thread thread_; // last: it starts once the rest is set up
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -94,6 +95,39 @@ TEST(RunSaverTest, SavesQueuedDuringAWriteAreMergedIntoOne) {
     EXPECT_TRUE(saves[1].records);
     EXPECT_TRUE(saves[1].state);
     EXPECT_TRUE(saves[1].resume);
+}
+
+TEST(RunSaverTest, ASaveWaitsForItsAnnouncedFollowUpButNeverForever) {
+    using std::chrono::hours;
+    using std::chrono::milliseconds;
+    {
+        // The follow-up comes: one write does both.
+        HeldWriter writer;
+        RunSaver saver(writer.Writer(), hours(1));
+        saver.Queue(Flags(false, true, false), true);
+        const auto second = saver.Queue(Flags(false, false, true));
+        saver.WaitFor(second);
+        const auto saves = writer.Saves();
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_TRUE(saves[0].state);
+        EXPECT_TRUE(saves[0].resume);
+    }
+    {
+        // It does not come: the save is written all the same.
+        HeldWriter writer;
+        RunSaver saver(writer.Writer(), milliseconds(1));
+        saver.WaitFor(saver.Queue(Flags(true, false, false), true));
+        EXPECT_EQ(writer.Written(), 1u);
+    }
+    {
+        // A saver that ends writes it at once.
+        HeldWriter writer;
+        {
+            RunSaver saver(writer.Writer(), hours(1));
+            saver.Queue(Flags(true, false, false), true);
+        }
+        EXPECT_EQ(writer.Written(), 1u);
+    }
 }
 
 TEST(RunSaverTest, AWaitReturnsOnlyOnceItsSaveIsWritten) {
