@@ -1,5 +1,5 @@
-// quillon-cli loads the network and XML libraries only for commands that use
-// them: listing the sites loads neither, validating a PAD file loads the XML
+// quillon-cli loads the network, XML and ZIP libraries only for commands that
+// use them: listing the sites loads none of them, validating a PAD file loads the XML
 // parser and reports what it finds. The dynamic loader's own trace
 // (LD_DEBUG=files) tells which libraries a run loaded.
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ bool Loaded(const std::string& trace, const std::string& library) {
     return trace.find("file=" + library) != std::string::npos;
 }
 
-TEST(StartupCli, ListingTheSitesLoadsNoNetworkOrXmlLibrary) {
+TEST(StartupCli, ListingTheSitesLoadsNoNetworkXmlOrZipLibrary) {
     TempTree scratch;
     const fs::path out = scratch / "list.out";
     ASSERT_EQ(RunProgram({Cli(), "--home", (scratch / "demo").string(), "--demo", "sites", "list"}, out,
@@ -25,9 +25,11 @@ TEST(StartupCli, ListingTheSitesLoadsNoNetworkOrXmlLibrary) {
         << ReadAll(out);
     const std::string trace = ReadAll(out);
     EXPECT_NE(trace.find("FreewareHarbor\tAll\t"), std::string::npos) << trace;
-    EXPECT_TRUE(Loaded(trace, "libzip")) << trace; // the trace is there
+    EXPECT_TRUE(Loaded(trace, "libc.so")) << trace; // the trace is there
     EXPECT_FALSE(Loaded(trace, "libcurl")) << trace;
     EXPECT_FALSE(Loaded(trace, "libxml2")) << trace;
+    // The demo packages are of the plain kind, read without libzip.
+    EXPECT_FALSE(Loaded(trace, "libzip")) << trace;
 }
 
 TEST(StartupCli, ValidatingAPadFileLoadsTheXmlParser) {
