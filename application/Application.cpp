@@ -1,10 +1,14 @@
 #include "application/Application.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "accounts/AccountHooks.h"
 #include "catalogue/SaveTransaction.h"
 #include "categories/CategoryHooks.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
+#include "core/text/TextHelpers.h"
 #include "engine/EngineConfig.h"
 #include "engine/ResumeFiles.h"
 #include "sites/SiteDates.h"
@@ -82,10 +86,18 @@ void Application::ConnectSiteList() {
         SiteListContext c;
         c.product = SiteProduct::FromRecord(record);
         c.hasAccountRow = [this](std::string_view name) { return accounts.FindRow(name) != nullptr; };
-        c.accountValues = [this](std::string_view name) -> std::optional<SiteAccountValues> {
-            const AccountRow* row = accounts.FindRowNoCase(name);
-            if (!row) return std::nullopt;
-            return SiteAccountValues{row->login, row->password};
+        // Asked for every site of a refresh: the rows are indexed by their
+        // upper-case name on the first question (the first row of a name, the
+        // one FindRowNoCase finds, stands for it). The index lives as long
+        // as this context, one refresh, during which the rows do not change.
+        auto byName = std::make_shared<std::unordered_map<std::string, const AccountRow*>>();
+        c.accountValues = [this, byName](std::string_view name) -> std::optional<SiteAccountValues> {
+            if (byName->empty())
+                for (const AccountRow& row : accounts.Rows())
+                    byName->try_emplace(UpperCase(row.siteName), &row);
+            const auto found = byName->find(UpperCase(name));
+            if (found == byName->end()) return std::nullopt;
+            return SiteAccountValues{found->second->login, found->second->password};
         };
         c.autoSelectFailed = core.Prefs().Autocheck;
         c.hideUnsuitable = core.Prefs().Hide_UnSuitable;

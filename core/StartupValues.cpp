@@ -4,9 +4,15 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -95,6 +101,28 @@ Lines GetLocalIP() {
     }
     ::freeifaddrs(list);
     return ApplyLocalIPRules(std::move(addresses));
+}
+
+void UseLargePagesForHeap() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return;
+    // Kept, not given back when the top of the heap is freed.
+    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kLargePageHeap));
+    ::mallopt(M_TOP_PAD, static_cast<int>(kLargePageHeap));
+    char* const before = static_cast<char*>(::sbrk(0));
+    // Below the mmap threshold: taken from the heap, which grows by the pad.
+    // (volatile: the compiler may not drop the allocation it never reads).
+    void* volatile probe = std::malloc(64 * 1024);
+    char* const after = static_cast<char*>(::sbrk(0));
+    ::mallopt(M_TOP_PAD, 128 * 1024); // glibc's default again
+    std::free(probe);
+    if (before == reinterpret_cast<char*>(-1) || after <= before) return;
+    const auto align = static_cast<std::uintptr_t>(page);
+    const auto start = (reinterpret_cast<std::uintptr_t>(before) + align - 1) / align * align;
+    const auto end = reinterpret_cast<std::uintptr_t>(after);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
 }
 
 void PinLocalTimeZone() {

@@ -3,6 +3,7 @@
 // the local address list. The rules are pure functions of their inputs; the
 // functions that read the machine are thin wrappers around them.
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -46,5 +47,16 @@ Lines GetLocalIP();
 // default) lets it keep what it read. A TZ already set is left as it is.
 // Changes the environment: call first thing in main, before any thread.
 void PinLocalTimeZone();
+
+// Start-up fills the heap with the site records, their package members and
+// the site list (megabytes of small objects), and faulting that memory in
+// page by page costs about as much as reading the packages. This reserves
+// the next part of the heap (kLargePageHeap bytes) at once and asks the
+// kernel to back it with transparent huge pages where it offers them on
+// request (madvise mode); elsewhere it changes nothing but the reservation.
+// glibc's allocator only (a sanitizer's allocator leaves the heap alone,
+// and then so does this); call first thing in main, before any thread.
+inline constexpr std::size_t kLargePageHeap = 32u * 1024 * 1024;
+void UseLargePagesForHeap();
 
 } // namespace quillon

@@ -2,11 +2,14 @@
 // extraction into a folder), the package member checks and the member
 // cipher, and a package loaded into the site table and read back through
 // the member reader.
+#include <zip.h>
+
 #include <filesystem>
 
 #include "core/DataFolder.h"
 #include "core/archive/ZipArchive.h"
 #include "fuzz/FuzzSupport.h"
+#include "sites/PackageDirectory.h"
 #include "sites/PackageMembers.h"
 #include "sites/SitePackage.h"
 #include "sites/SiteTable.h"
@@ -35,12 +38,47 @@ void CheckCipher(std::string_view plain, std::string_view key) {
     if (DecipherMember(*stored, key) != plain) fuzz::Broken("deciphering does not give the plain bytes back");
 }
 
+// What the direct directory reader accepts, libzip must read alike: the same
+// entries with the same names, sizes, CRCs, methods and stored bytes.
+void CheckDirectoryAgainstLibzip(std::string_view bytes) {
+    std::vector<PackageDirectory::Entry> entries;
+    if (!PackageDirectory::Read(bytes, entries)) return;
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
+    zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &ze) : nullptr;
+    zip_error_fini(&ze);
+    if (!za) {
+        zip_source_free(source);
+        fuzz::Broken("the directory reader accepted an archive libzip cannot open");
+    }
+    if (zip_get_num_entries(za, 0) != static_cast<zip_int64_t>(entries.size()))
+        fuzz::Broken("the directory reader counted other entries than libzip");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, i, 0, &st) != 0 || entries[i].name != st.name || entries[i].size != st.size ||
+            entries[i].crc != st.crc || entries[i].data.size() != st.comp_size ||
+            entries[i].deflated != (st.comp_method == ZIP_CM_DEFLATE) || st.encryption_method != ZIP_EM_NONE)
+            fuzz::Broken("the directory reader saw an entry unlike libzip");
+        std::string stored(entries[i].data.size(), '\0');
+        zip_file_t* file = zip_fopen_index(za, i, ZIP_FL_COMPRESSED);
+        if (!file) fuzz::Broken("libzip cannot open an entry the directory reader accepted");
+        const zip_int64_t got = zip_fread(file, stored.data(), stored.size());
+        zip_fclose(file);
+        if (got != static_cast<zip_int64_t>(stored.size()) || stored != entries[i].data)
+            fuzz::Broken("the directory reader found other stored bytes than libzip");
+    }
+    zip_discard(za);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = fuzz::Bytes(data, size);
     const std::filesystem::path package = Home() / "Sites/Fz.dat";
     fuzz::WriteFile(package, bytes);
+    CheckDirectoryAgainstLibzip(bytes);
 
     ZipArchive zip;
     zip.SetMemberLimit(SitePackage::kMemberLimit);

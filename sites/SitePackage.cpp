@@ -19,6 +19,7 @@
 
 #include "core/text/TextHelpers.h"
 #include "core/text/UniqueFd.h"
+#include "sites/PackageDirectory.h"
 #include "sites/PackageMembers.h"
 
 namespace quillon {
@@ -92,7 +93,7 @@ public:
     // Inflates in into out, at most limit bytes (both below 4 GiB); false
     // with why when the data is damaged or ends too early. Data that would
     // inflate beyond limit stops there (out then holds limit bytes).
-    bool Inflate(const std::string& in, std::string& out, std::size_t limit, std::string& why) {
+    bool Inflate(std::string_view in, std::string& out, std::size_t limit, std::string& why) {
         if (!ready_ || inflateReset(&stream_) != Z_OK) {
             why = "the decompressor cannot be set up";
             return false;
@@ -114,6 +115,30 @@ private:
     z_stream stream_{};
     bool ready_ = false;
 };
+
+// The checks of a member's data: its declared size, then its CRC.
+bool CheckEntryData(const std::string& bytes, std::uint64_t size, std::uint32_t crc, std::string& why) {
+    if (bytes.size() != size) {
+        why = bytes.size() > size ? "its data is larger than its header says"
+                                  : "its data is shorter than its header says";
+        return false;
+    }
+    const uLong actual = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                               static_cast<uInt>(bytes.size()));
+    if (actual != crc) {
+        why = "CRC error";
+        return false;
+    }
+    return true;
+}
+
+// Inflates a deflated member (size below kWholeReadLimit) and checks it.
+bool InflateEntry(std::string_view stored, std::uint64_t size, std::uint32_t crc, std::string& bytes,
+                  std::string& why) {
+    thread_local RawInflater inflater;
+    if (!inflater.Inflate(stored, bytes, static_cast<std::size_t>(size) + 1, why)) return false;
+    return CheckEntryData(bytes, size, crc, why);
+}
 
 // Reads member index as ReadEntryThroughLibzip does, with the same checks
 // (declared size, CRC). Stored and deflated members that are not encrypted
@@ -148,22 +173,19 @@ bool ReadEntry(zip_t* za, const zip_stat_t& st, std::string& bytes, std::string&
     }
     if (st.comp_method == ZIP_CM_STORE) {
         bytes = std::move(stored);
-    } else {
-        thread_local RawInflater inflater;
-        if (!inflater.Inflate(stored, bytes, static_cast<std::size_t>(size) + 1, why)) return false;
+        return CheckEntryData(bytes, size, st.crc, why);
     }
-    if (bytes.size() != size) {
-        why = bytes.size() > size ? "its data is larger than its header says"
-                                  : "its data is shorter than its header says";
-        return false;
+    return InflateEntry(stored, size, st.crc, bytes, why);
+}
+
+// Reads an entry of a package whose directory was read directly: the same
+// steps and checks as ReadEntry's, on the bytes already in memory.
+bool ReadDirectEntry(const PackageDirectory::Entry& entry, std::string& bytes, std::string& why) {
+    if (!entry.deflated) {
+        bytes.assign(entry.data);
+        return CheckEntryData(bytes, entry.size, entry.crc, why);
     }
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                            static_cast<uInt>(bytes.size()));
-    if (crc != st.crc) {
-        why = "CRC error";
-        return false;
-    }
-    return true;
+    return InflateEntry(entry.data, entry.size, entry.crc, bytes, why);
 }
 
 std::string ZipOpenError(int code) {
@@ -203,10 +225,13 @@ bool SameFile(const struct stat& st, const PackageCheck& check) {
 }
 
 // An opened package: the archive, read from the file's bytes in memory or,
-// for a large file, from the open file. data must outlive za (declared first,
-// destroyed last).
+// for a large file, from the open file. data must outlive za and entries
+// (declared first, destroyed last). An archive of the plain kind in memory
+// has its directory read directly (entries; no za).
 struct OpenedPackage {
     std::vector<char> data;
+    std::vector<PackageDirectory::Entry> entries;
+    bool direct = false;
     ZipHandle za;
     std::string problem; // why there is no archive
 };
@@ -229,17 +254,14 @@ bool OpenPackage(const std::filesystem::path& package, OpenedPackage& out, Packa
         return false;
     }
     if (check) Identify(st, *check);
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* source = nullptr;
-    if (static_cast<std::uint64_t>(st.st_size) <= SitePackage::kWholeReadLimit) {
+    const bool whole = static_cast<std::uint64_t>(st.st_size) <= SitePackage::kWholeReadLimit;
+    if (whole) {
         out.data.resize(static_cast<std::size_t>(st.st_size));
         std::size_t got = 0;
         while (got < out.data.size()) {
             const ssize_t n = ::read(fd.get(), out.data.data() + got, out.data.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                zip_error_fini(&ze);
                 out.problem = UnreadableText(ZIP_ER_READ);
                 return false;
             }
@@ -247,6 +269,16 @@ bool OpenPackage(const std::filesystem::path& package, OpenedPackage& out, Packa
             got += static_cast<std::size_t>(n);
         }
         out.data.resize(got);
+        // The plain kind needs no libzip.
+        if (PackageDirectory::Read(std::string_view(out.data.data(), out.data.size()), out.entries)) {
+            out.direct = true;
+            return true;
+        }
+    }
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* source = nullptr;
+    if (whole) {
         source = zip_source_buffer_create(out.data.data(), out.data.size(), 0, &ze);
     } else if (FILE* file = ::fdopen(fd.get(), "rb")) {
         fd.Release();
@@ -272,6 +304,7 @@ bool OpenPackage(const std::filesystem::path& package, OpenedPackage& out, Packa
 
 // Problem()'s verdict on an opened package.
 std::string OpenedProblem(const OpenedPackage& opened) {
+    if (opened.direct) return {}; // it holds at least one entry
     if (!opened.za) return opened.problem;
     if (zip_get_num_entries(opened.za.get(), 0) < 1) return "the package holds no member";
     return {};
@@ -333,10 +366,22 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
         std::string name;
         std::string ext;
         zip_uint64_t size;
+        const PackageDirectory::Entry* entry = nullptr; // read directly
     };
     std::vector<Candidate> candidates;
     std::map<std::string, int> seen; // kind -> entries of that kind
-    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (const PackageDirectory::Entry& entry : opened.entries) {
+        std::string memberExt = OwnExtension(entry.name, siteName);
+        if (memberExt.empty()) continue;
+        if (!want.empty() && memberExt != want) continue;
+        ++seen[memberExt];
+        Candidate& c = candidates.emplace_back();
+        c.name = entry.name;
+        c.ext = std::move(memberExt);
+        c.size = entry.size;
+        c.entry = &entry;
+    }
+    const zip_int64_t count = za ? zip_get_num_entries(za, 0) : 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
@@ -351,7 +396,7 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
             out.refused.push_back("member " + Quoted(st.name) + " refused: its size is unknown");
             continue;
         }
-        candidates.push_back({st, st.name, std::move(memberExt), st.size});
+        candidates.push_back({st, st.name, std::move(memberExt), st.size, nullptr});
     }
     std::uint64_t total = 0;
     for (Candidate& c : candidates) {
@@ -380,7 +425,9 @@ bool SitePackage::ReadMembers(const std::filesystem::path& package, std::string_
         member.name = std::move(c.name);
         member.ext = std::move(c.ext);
         std::string why;
-        if (!ReadEntry(za, c.st, member.bytes, why)) {
+        const bool read =
+            c.entry ? ReadDirectEntry(*c.entry, member.bytes, why) : ReadEntry(za, c.st, member.bytes, why);
+        if (!read) {
             out.refused.push_back("member " + Quoted(member.name) + " refused: " + why);
             continue;
         }

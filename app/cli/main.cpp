@@ -129,6 +129,7 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     quillon::PinLocalTimeZone();
+    quillon::UseLargePagesForHeap();
     using namespace quillon::cli;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {

@@ -81,6 +81,7 @@ QIcon AppIcon() {
 
 int main(int argc, char** argv) {
     quillon::PinLocalTimeZone();
+    quillon::UseLargePagesForHeap();
     if (AsksForText(argc, argv)) {
         QCoreApplication text(argc, argv);
         Name();

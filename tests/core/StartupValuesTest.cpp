@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -178,3 +182,49 @@ TEST(LocalTimeZone, PinningNamesTheSystemZoneFileAndKeepsLocalTimes) {
 
 } // namespace
 } // namespace quillon
+
+// The heap part that start-up fills is reserved at once and marked for huge
+// pages (VmFlags "hg" of its mapping); what is allocated afterwards lands
+// there and is usable.
+TEST(LargePageHeap, TheNextPartOfTheHeapIsReservedAndMarkedForHugePages) {
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage"))
+        GTEST_SKIP() << "the kernel offers no transparent huge pages";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator does not use the heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator does not use the heap";
+#endif
+#endif
+    const auto marked = [] {
+        // Sizes (kB) of the heap mappings that carry the huge page mark.
+        std::ifstream smaps("/proc/self/smaps");
+        std::vector<long> sizes;
+        std::string line;
+        bool heap = false;
+        long size = 0;
+        while (std::getline(smaps, line)) {
+            // A mapping's first line: "start-end perms offset dev inode [name]".
+            const bool mapping = !line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                                 line.find('-') < line.find(' ');
+            if (mapping) {
+                heap = line.find("[heap]") != std::string::npos;
+                size = 0;
+            } else if (line.rfind("Size:", 0) == 0) {
+                size = std::atol(line.c_str() + 5);
+            } else if (heap && line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos) {
+                sizes.push_back(size);
+            }
+        }
+        return sizes;
+    };
+    ASSERT_TRUE(marked().empty());
+    quillon::UseLargePagesForHeap();
+    const std::vector<long> sizes = marked();
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_GE(sizes[0] * 1024, static_cast<long>(quillon::kLargePageHeap));
+    // Start-up's many small objects come from there and keep their bytes.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) texts.push_back(std::string(100, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(texts[static_cast<std::size_t>(i)][99], 'a' + i % 26);
+}

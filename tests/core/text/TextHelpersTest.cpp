@@ -141,9 +141,25 @@ TEST(Cleaning, SearchWithoutCase) {
         int pos;
     };
     const std::vector<PosCase> cases = {
-        {"Hello World", "WORLD", 7}, {"Hello", "h", 1},     {"abc", "", 0}, {"ab", "abc", -1},
-        {"abcabc", "CA", 3},         {"\xE4x", "\xC4", -1}, {"", "", 0},    {"", "a", -1},
+        {"Hello World", "WORLD", 7},
+        {"Hello", "h", 1},
+        {"abc", "", 0},
+        {"ab", "abc", -1},
+        {"abcabc", "CA", 3},
+        {"\xE4x", "\xC4", -1},
+        {"", "", 0},
+        {"", "a", -1},
         {"xxab", "AB", 3},
+        // Patterns that open with a character without case (tags): the
+        // first place where the whole pattern matches, also after near misses
+        // and where the text ends inside the pattern.
+        {"<a><URLX><url>", "<URL", 4},
+        {"<SITENAME>x</SITENAME>", "</sitename", 12},
+        {"<UR", "<URL", -1},
+        {"a<b<c<URL", "<url", 6},
+        {"x<Ur", "<URL", -1},
+        {"<<<", "<<", 1},
+        {"1.5", ".5", 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PosNoCase(c.text, c.pattern), c.pos) << c.text << " / " << c.pattern;
