@@ -25,6 +25,13 @@ quillon::LazyLibrary& Curl() {
 // The library's function of the same name, looked up once.
 #define QUILLON_CURL_REAL(name) static const auto real = Curl().Get<decltype(&name)>(#name)
 
+// curl_easy_setopt and curl_easy_getinfo take an enum before their "...", as
+// libcurl declares (and defines) them; clang warns about va_start on an
+// enum, whose promoted type is the int it is made of here.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {
