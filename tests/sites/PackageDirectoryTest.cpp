@@ -131,7 +131,7 @@ TEST(PackageDirectory, OtherArchivesAreLeftToLibzip) {
          },
          true, 3},
         {"an end record inside a member's data",
-         [&](std::string& z) { z = PlainArchive(tree / "Other.dat", std::string("x PK\x05\x06 y", 10)); },
+         [&](std::string& z) { z = PlainArchive(tree / "Other.dat", std::string("x PK\x05\x06 y", 8)); },
          true, 3},
         {"an encrypted entry", [&](std::string& z) { Put16(z, central + 8, Get16(z, central + 8) | 1); },
          true, 2},
