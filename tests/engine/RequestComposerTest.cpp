@@ -348,6 +348,20 @@ TEST_F(ComposerTest, ExpireTimeAbortsFormRequestsButNotUploads) {
     EXPECT_EQ(result.outcome, HttpOutcome::TimedOut);
 }
 
+TEST_F(ComposerTest, TheTimerHoldsAgainAfterItsThreadWasLetGo) {
+    // A run lets the timer threads go at its end; a composer used again (a
+    // CAPTCHA page sent later) still ends a stalled request on time.
+    composer.SetExpireSeconds(1);
+    PageRequest first = Request("GET", "/stall");
+    EXPECT_TRUE(composer.Send(first).timedOut);
+    composer.EndWatch();
+    composer.EndWatch(); // twice: still one thread to collect
+    PageRequest again = Request("GET", "/stall");
+    const ExchangeResult result = composer.Send(again);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.outcome, HttpOutcome::TimedOut);
+}
+
 TEST_F(ComposerTest, AnUploadAnswerIsBounded) {
     composer.SetExpireSeconds(30);
     composer.SetMaxAnswerBytes(1 << 20);
