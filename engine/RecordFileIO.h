@@ -36,7 +36,8 @@ void ReplaceRecordFile(const std::filesystem::path& path, std::string_view text,
 // file of about the same size are reused rather than freed, which keeps the
 // write cheap where freeing blocks is not (file systems mounted with
 // discard). The file's former contents are not kept: a program killed during
-// the write leaves a mixture. For scratch files only (page files). A
+// the write leaves a mixture. For scratch files only (page files), or files
+// a sound copy elsewhere repairs (the resume files beside their snapshot). A
 // symbolic link in the file's place is replaced, never followed. Throws
 // IoError.
 void OverwriteRecordFile(const std::filesystem::path& path, std::string_view text);

@@ -129,7 +129,12 @@ void ResumeFiles::SaveResumeInfo(const ResumeData& data) {
         if (exists && written_[i] && *written_[i] == texts[i]) continue;
         if (!exists) created = true;
         written_[i].reset();
-        ReplaceRecordFile(path, texts[i], RecordSync::System);
+        // Written over in place: the snapshot above is what a reader goes
+        // by, and it repairs a file left half written. A new file (and a
+        // rename) per file and site made the file system hunt for a free
+        // inode past every one freed in the last seconds, which cost more
+        // than the rest of the run's own work.
+        OverwriteRecordFile(path, texts[i]);
         written_[i] = texts[i];
     }
     // New names must reach the disk for the resume offer after a power loss.

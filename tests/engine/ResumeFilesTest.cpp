@@ -2,8 +2,6 @@
 // the snapshot that makes an interrupted save read back whole.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <string>
 
@@ -306,6 +304,7 @@ TEST(ResumeFilesTest, ASaveInterruptedBetweenFilesReadsBackAsTheNewState) {
     files.SaveResumeInfo(before);
     const std::string oldSites = ReadRaw(resume / "sites.dat");
     const std::string oldResume = ReadRaw(resume / "resume.dat");
+    const std::string oldLog = ReadRaw(resume / "log.dat");
 
     ResumeData after = before;
     after.MarkFinished("Delta");
@@ -313,8 +312,12 @@ TEST(ResumeFilesTest, ASaveInterruptedBetweenFilesReadsBackAsTheNewState) {
     after.mainSubmit.processed = "4";
     after.mainSubmit.log.insert(after.mainSubmit.log.begin(), LogRow{"10:03:00", "Delta", "Done"});
     files.SaveResumeInfo(after);
-    // As if the program died after the log was replaced but before the queue
-    // and counters were.
+    // As if the program died while the log was being written over (its
+    // start new, its end still the old one), before the queue and counters
+    // were.
+    const std::string newLog = ReadRaw(resume / "log.dat");
+    ASSERT_GT(newLog.size(), oldLog.size());
+    WriteRaw(resume / "log.dat", newLog.substr(0, 5) + oldLog.substr(5));
     WriteRaw(resume / "sites.dat", oldSites);
     WriteRaw(resume / "resume.dat", oldResume);
 
@@ -323,6 +326,7 @@ TEST(ResumeFilesTest, ASaveInterruptedBetweenFilesReadsBackAsTheNewState) {
     EXPECT_EQ(opened.queue, (Lines{"Epsilon"}));
     EXPECT_EQ(opened.mainSubmit, after.mainSubmit);
     // The six files were completed as well.
+    EXPECT_EQ(ReadRaw(resume / "log.dat"), newLog);
     EXPECT_EQ(ReadRaw(resume / "sites.dat"), "Epsilon");
     EXPECT_EQ(ReadRaw(resume / "resume.dat").substr(0, 9), "1\r\n1\r\n4\r\n");
 }
@@ -395,18 +399,18 @@ TEST(ResumeFilesTest, AnUnchangedStateIsNotWrittenAgain) {
     ResumeFiles files(resume);
     ResumeData d = Stage1();
     files.SaveResumeInfo(d);
-    auto inode = [&](const char* name) {
-        struct stat st {};
-        ::stat((resume / name).c_str(), &st);
-        return st.st_ino;
-    };
-    const auto first = inode("sites.dat");
+    const std::string snapshot = ReadRaw(resume / "snapshot.dat");
+    // A marker in place of the files: a save that wrote anything would
+    // replace it.
+    WriteRaw(resume / "sites.dat", "marker");
+    WriteRaw(resume / "snapshot.dat", snapshot + "marker");
     files.SaveResumeInfo(d);
-    EXPECT_EQ(inode("sites.dat"), first);
+    EXPECT_EQ(ReadRaw(resume / "sites.dat"), "marker");
+    EXPECT_EQ(ReadRaw(resume / "snapshot.dat"), snapshot + "marker");
     d.MarkFinished("Delta");
     files.SaveResumeInfo(d);
-    EXPECT_NE(inode("sites.dat"), first);
     EXPECT_EQ(ReadRaw(resume / "sites.dat"), "Epsilon");
+    EXPECT_NE(ReadRaw(resume / "snapshot.dat"), snapshot + "marker");
     // Deleted meanwhile: the same state is written again.
     ResumeFiles::DeleteResumeInfo(resume);
     files.SaveResumeInfo(d);
