@@ -13,16 +13,11 @@
 #endif
 
 namespace {
-
-quillon::LazyLibrary& LibXml() {
-    static quillon::LazyLibrary library(QUILLON_LIBXML2_SONAME);
-    return library;
-}
-
+QUILLON_LAZY_LIBRARY(LibXml, QUILLON_LIBXML2_SONAME)
 } // namespace
 
 // The library's function of the same name, looked up once.
-#define QUILLON_XML_REAL(name) static const auto real = LibXml().Get<decltype(&name)>(#name)
+#define QUILLON_XML_REAL(name) QUILLON_LAZY_REAL(LibXml(), name)
 
 extern "C" {
 

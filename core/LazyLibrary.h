@@ -42,3 +42,14 @@ private:
 };
 
 } // namespace quillon
+
+// For the files that define a library's functions and forward them to it:
+// QUILLON_LAZY_LIBRARY(Accessor, soname) defines Accessor(), the library's
+// one LazyLibrary; QUILLON_LAZY_REAL(Accessor(), name), inside the function
+// of that name, defines `real`, the library's own function, looked up once.
+#define QUILLON_LAZY_LIBRARY(accessor, soname)       \
+    quillon::LazyLibrary& accessor() {               \
+        static quillon::LazyLibrary library(soname); \
+        return library;                              \
+    }
+#define QUILLON_LAZY_REAL(library, name) static const auto real = (library).Get<decltype(&name)>(#name)

@@ -2,7 +2,6 @@
 // extraction into a folder), the package member checks and the member
 // cipher, and a package loaded into the site table and read back through
 // the member reader.
-#include <zip.h>
 
 #include <filesystem>
 
@@ -13,6 +12,7 @@
 #include "sites/PackageMembers.h"
 #include "sites/SitePackage.h"
 #include "sites/SiteTable.h"
+#include "tests/support/LibzipView.h"
 
 using namespace quillon;
 
@@ -43,33 +43,19 @@ void CheckCipher(std::string_view plain, std::string_view key) {
 void CheckDirectoryAgainstLibzip(std::string_view bytes) {
     std::vector<PackageDirectory::Entry> entries;
     if (!PackageDirectory::Read(bytes, entries)) return;
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
-    zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &ze) : nullptr;
-    zip_error_fini(&ze);
-    if (!za) {
-        zip_source_free(source);
-        fuzz::Broken("the directory reader accepted an archive libzip cannot open");
-    }
-    if (zip_get_num_entries(za, 0) != static_cast<zip_int64_t>(entries.size()))
+    const auto view = test::LibzipView(bytes);
+    if (!view) fuzz::Broken("the directory reader accepted an archive libzip cannot open");
+    if (view->size() != entries.size())
         fuzz::Broken("the directory reader counted other entries than libzip");
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, i, 0, &st) != 0 || entries[i].name != st.name || entries[i].size != st.size ||
-            entries[i].crc != st.crc || entries[i].data.size() != st.comp_size ||
-            entries[i].deflated != (st.comp_method == ZIP_CM_DEFLATE) || st.encryption_method != ZIP_EM_NONE)
+        const test::LibzipEntry& e = (*view)[i];
+        if (!e.readable) fuzz::Broken("libzip cannot read an entry the directory reader accepted");
+        if (entries[i].name != e.name || entries[i].size != e.size || entries[i].crc != e.crc ||
+            entries[i].deflated != e.deflated || e.encrypted)
             fuzz::Broken("the directory reader saw an entry unlike libzip");
-        std::string stored(entries[i].data.size(), '\0');
-        zip_file_t* file = zip_fopen_index(za, i, ZIP_FL_COMPRESSED);
-        if (!file) fuzz::Broken("libzip cannot open an entry the directory reader accepted");
-        const zip_int64_t got = zip_fread(file, stored.data(), stored.size());
-        zip_fclose(file);
-        if (got != static_cast<zip_int64_t>(stored.size()) || stored != entries[i].data)
+        if (entries[i].data != e.data)
             fuzz::Broken("the directory reader found other stored bytes than libzip");
     }
-    zip_discard(za);
 }
 
 } // namespace

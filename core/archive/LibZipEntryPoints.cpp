@@ -14,16 +14,11 @@
 #endif
 
 namespace {
-
-quillon::LazyLibrary& LibZip() {
-    static quillon::LazyLibrary library(QUILLON_LIBZIP_SONAME);
-    return library;
-}
-
+QUILLON_LAZY_LIBRARY(LibZip, QUILLON_LIBZIP_SONAME)
 } // namespace
 
 // The library's function of the same name, looked up once.
-#define QUILLON_ZIP_REAL(name) static const auto real = LibZip().Get<decltype(&name)>(#name)
+#define QUILLON_ZIP_REAL(name) QUILLON_LAZY_REAL(LibZip(), name)
 
 extern "C" {
 

@@ -14,16 +14,11 @@
 #endif
 
 namespace {
-
-quillon::LazyLibrary& Curl() {
-    static quillon::LazyLibrary library(QUILLON_CURL_SONAME);
-    return library;
-}
-
+QUILLON_LAZY_LIBRARY(Curl, QUILLON_CURL_SONAME)
 } // namespace
 
 // The library's function of the same name, looked up once.
-#define QUILLON_CURL_REAL(name) static const auto real = Curl().Get<decltype(&name)>(#name)
+#define QUILLON_CURL_REAL(name) QUILLON_LAZY_REAL(Curl(), name)
 
 // curl_easy_setopt and curl_easy_getinfo take an enum before their "...", as
 // libcurl declares (and defines) them; clang warns about va_start on an

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "SitesTestSupport.h"
+#include "tests/support/LibzipView.h"
 #include "sites/PackageDirectory.h"
 #include "sites/SitePackage.h"
 
@@ -46,42 +47,6 @@ std::string PlainArchive(const std::filesystem::path& file, const std::string& s
     return test::ReadRaw(file);
 }
 
-// libzip's view of an archive in memory: name, size, CRC, method and stored
-// bytes of each entry; empty when libzip cannot open it.
-struct LibzipEntry {
-    std::string name, data;
-    std::uint64_t size;
-    std::uint32_t crc;
-    bool deflated;
-};
-std::vector<LibzipEntry> LibzipView(const std::string& bytes) {
-    std::vector<LibzipEntry> entries;
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
-    zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &ze) : nullptr;
-    zip_error_fini(&ze);
-    if (!za) {
-        zip_source_free(source);
-        return entries;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
-        LibzipEntry e{st.name, std::string(st.comp_size, '\0'), st.size, st.crc,
-                      st.comp_method == ZIP_CM_DEFLATE};
-        zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
-        if (f) {
-            e.data.resize(static_cast<std::size_t>(zip_fread(f, e.data.data(), e.data.size())));
-            zip_fclose(f);
-        }
-        entries.push_back(std::move(e));
-    }
-    zip_discard(za);
-    return entries;
-}
-
 TEST(PackageDirectory, APlainArchiveReadsAsLibzipReadsIt) {
     TempTree tree;
     for (const std::string& stored : {std::string("A\r\n1\r\nB\r\n2"), std::string()}) {
@@ -90,7 +55,9 @@ TEST(PackageDirectory, APlainArchiveReadsAsLibzipReadsIt) {
         ASSERT_FALSE(bytes.empty());
         std::vector<PackageDirectory::Entry> entries;
         ASSERT_TRUE(PackageDirectory::Read(bytes, entries));
-        const std::vector<LibzipEntry> expected = LibzipView(bytes);
+        const auto view = test::LibzipView(bytes);
+        ASSERT_TRUE(view);
+        const std::vector<test::LibzipEntry>& expected = *view;
         ASSERT_EQ(entries.size(), expected.size());
         ASSERT_EQ(entries.size(), 3u);
         for (std::size_t i = 0; i < entries.size(); ++i) {
