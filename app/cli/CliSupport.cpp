@@ -1,6 +1,5 @@
 #include "app/cli/CliSupport.h"
 
-#include "core/net/CurlGlobal.h"
 #include "core/text/CodePage.h"
 #include "core/text/FileIO.h"
 #include "core/text/TextHelpers.h"
@@ -153,7 +152,7 @@ std::u16string ToWideChecked(std::string_view utf8, std::string_view what) {
 
 std::string ToUtf8(std::string_view codePage) { return CodePageToUtf8(codePage); }
 
-Session::Session(const GlobalOptions& options, Use use)
+Session::Session(const GlobalOptions& options)
     : application(DataFolder::Locate(options.home, options.demo), Application::Mode::Headless),
       app(application.core),
       record(application.record),
@@ -161,15 +160,6 @@ Session::Session(const GlobalOptions& options, Use use)
       catalogue(application.catalogue) {
     // The application set the folder's code page.
     CodePageChosen();
-    // Started only now: loading a library holds the dynamic loader's lock,
-    // which the code page converters chosen above need too. A failure shows
-    // again where the run makes its clients.
-    if (use == Use::Network)
-        networkLoader_ = std::jthread([] {
-            try {
-                EnsureCurlGlobalInit();
-            } catch (const std::exception&) {}
-        });
     // The site table must hold the database before a product is opened:
     // saving the product writes its state at every site.
     application.RunStartup();

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "application/Application.h"
@@ -77,15 +76,7 @@ std::string ToUtf8(std::string_view codePage);
 // page, resource lists, site table, accounts), without a window.
 class Session {
 public:
-    // Network: the command goes on to use the network (a submission), so
-    // libcurl and its libraries are loaded on a thread of their own while
-    // the site database is read, instead of when the first client is made.
-    enum class Use {
-        Local,
-        Network
-    };
-
-    explicit Session(const GlobalOptions& options, Use use = Use::Local);
+    explicit Session(const GlobalOptions& options);
 
     Application application;
     AppCore& app;
@@ -101,10 +92,6 @@ public:
     // interrupted submission keeps its resume files. Refused when it cannot
     // be opened.
     void OpenProduct(const std::string& utf8Company, const std::string& utf8Product);
-
-private:
-    // Last, so that it is joined before the members above go.
-    std::jthread networkLoader_;
 };
 
 // A command group: "company", "product", ...

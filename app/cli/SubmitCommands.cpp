@@ -263,7 +263,7 @@ int Submit(const std::vector<std::string>& rawArgs, const GlobalOptions& options
         return 0;
     }
 
-    Session session(options, Session::Use::Network);
+    Session session(options);
     session.SelectCompany(args.company);
     session.SelectProduct(args.product);
     // The resume offer is taken with --resume and declined otherwise (which
