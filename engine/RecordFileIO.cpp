@@ -82,6 +82,11 @@ void OverwriteRecordFile(const std::filesystem::path& path, std::string_view tex
     if (f < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0) f = ::open(path.c_str(), flags, 0666);
     UniqueFd fd(f);
     if (fd.get() < 0) Fail("Cannot write", path, errno);
+    // Cut only a file that was longer: a new file, or one written over with
+    // as much text, needs no truncation (on ext4 a journalled change of the
+    // file's metadata, the dearest step here).
+    struct stat st {};
+    const bool longer = ::fstat(fd.get(), &st) != 0 || st.st_size > static_cast<off_t>(text.size());
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::pwrite(fd.get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
@@ -91,7 +96,8 @@ void OverwriteRecordFile(const std::filesystem::path& path, std::string_view tex
         }
         done += static_cast<size_t>(n);
     }
-    if (::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0) Fail("Cannot write", path, errno);
+    if (longer && ::ftruncate(fd.get(), static_cast<off_t>(text.size())) != 0)
+        Fail("Cannot write", path, errno);
     if (fd.Close() != 0) Fail("Cannot write", path, errno);
 }
 
