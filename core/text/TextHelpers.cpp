@@ -85,20 +85,12 @@ std::atomic<bool> g_decimalComma{false};
 // Case-folded search shared by the NoCase helpers.
 size_t FindNoCase(std::string_view text, std::string_view pattern, size_t from = 0) {
     if (pattern.size() > text.size()) return std::string_view::npos;
-    if (!pattern.empty() && Up(pattern[0]) == Low(pattern[0])) {
-        // A first character without case (the '<' of a tag): only where it
-        // occurs can the pattern start, and memchr finds those places fast.
-        const char first = pattern[0];
-        const std::string_view rest = pattern.substr(1);
-        for (size_t i = text.find(first, from);
-             i != std::string_view::npos && i + pattern.size() <= text.size(); i = text.find(first, i + 1)) {
-            size_t j = 0;
-            while (j < rest.size() && Up(text[i + 1 + j]) == Up(rest[j])) ++j;
-            if (j == rest.size()) return i;
-        }
-        return std::string_view::npos;
-    }
+    // A first character without case (the '<' of a tag): only where it
+    // occurs can the pattern start, and memchr finds those places fast.
+    const bool caseless = !pattern.empty() && Up(pattern[0]) == Low(pattern[0]);
     for (size_t i = from; i + pattern.size() <= text.size(); ++i) {
+        if (caseless && (i = text.find(pattern[0], i)) == std::string_view::npos) break;
+        if (i + pattern.size() > text.size()) break;
         size_t j = 0;
         while (j < pattern.size() && Up(text[i + j]) == Up(pattern[j])) ++j;
         if (j == pattern.size()) return i;
