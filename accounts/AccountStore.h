@@ -149,14 +149,23 @@ public:
 
 private:
     // The product account file as SaveProgramPasswords last wrote it (or
-    // found it written): its text and the file's identity then. A run
-    // stores an account after every login page; while neither the text nor
-    // the file changed, the file is not read back to be compared.
+    // found it written): its text, the list it was made from and the file's
+    // identity then. A run stores an account after every login page; while
+    // neither the list nor the file changed, nothing is written or read.
     struct WrittenFile {
         std::filesystem::path path;
         std::string text;
         std::uint64_t device = 0, inode = 0, size = 0;
         std::int64_t modified = 0, changed = 0; // nanoseconds
+        // The list the text was made from.
+        std::vector<AccountRow> rows;
+        std::vector<Passwordo> strays;
+        AccountDefaults defaults;
+
+        bool SameFile(const WrittenFile& other) const {
+            return device == other.device && inode == other.inode && size == other.size &&
+                   modified == other.modified && changed == other.changed;
+        }
     };
     static bool Identify(const std::filesystem::path& path, WrittenFile& file);
 

@@ -229,7 +229,8 @@ private:
     std::chrono::year_month_day OpenRunRecords();
     // Link validation before a submission pass; false when it did not pass.
     bool LinksValidated();
-    // The run order and its lanes; with mutex_ held.
+    // The lanes, one per site run side by side (no more than the run
+    // order holds); with mutex_ held.
     void SetUpLanes();
     // The lists and counters at the start; with mutex_ held.
     void ResetCounters();

@@ -139,6 +139,19 @@ TEST_F(StoredAccounts, RepeatedStoreLeavesTheFileButMendsOneChangedBehindItsBack
     EXPECT_EQ(ModeOf(productPath), 0600u);
 }
 
+TEST_F(StoredAccounts, RepeatedStoreWritesWhatChangedInTheListMeanwhile) {
+    store.StoreAccount("Omega", "ol", "op");
+    // Changed in the list (the Accounts tab), not saved: the next store of
+    // an unchanged account takes the change to the file all the same.
+    store.Rows()[0].login = "al";
+    store.Rows()[0].password = "ap";
+    store.StoreAccount("Omega", "ol", "op");
+    EXPECT_EQ(LoadLines(productPath)[4], "<Site_Login>al</Site_Login>");
+    store.Defaults().login = "dl";
+    store.StoreAccount("Omega", "ol", "op");
+    EXPECT_EQ(LoadLines(productPath)[0], "<Common_Login>dl</Common_Login>");
+}
+
 TEST_F(StoredAccounts, NoProductMeansNoFile) {
     store.productFile = [] { return std::filesystem::path{}; };
     store.StoreAccount("Omega", "x", "y");
