@@ -130,6 +130,8 @@ MainWindow::MainWindow(Application& app, QWidget* parent)
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::TabChanged);
     connect(productTab_, &ProductTab::statusChanged, this, &MainWindow::SetStatus);
     connect(productTab_, &ProductTab::editRequested, this, [this] { tabs_->setCurrentIndex(kInfoTab); });
+    connect(productTab_, &ProductTab::statsRequested, this, [this] { CollectProductStats(); });
+    connect(productTab_, &ProductTab::retrieveRequested, accountsTab_, &AccountsTab::RetrieveCommand);
     connect(productTab_, &ProductTab::productCreated, this, [this] {
         productAlreadyOpen_ = true;
         tabs_->setCurrentIndex(kInfoTab);

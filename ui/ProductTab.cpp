@@ -38,9 +38,6 @@ namespace quillon {
 
 namespace {
 
-// The buttons of actions that later versions add.
-[[maybe_unused]] const char* const kLater = "Not available in this version.";
-
 Ask AskYesNo(QWidget* parent) {
     return [parent](const std::string& question) {
         return MessageBoxes::Question(parent, FromCodePage(question));
@@ -109,9 +106,10 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
                                 FromCodePage(PadGenerator::kCreatePadHint));
     auto* uploadPad =
         AddButton(FromCodePage(PadUpload::kActionName), "uploadPad", FromCodePage(PadUpload::kActionHint));
-    auto* stats = AddButton(tr("Stats"), "stats", tr(kLater));
-    auto* retrieve = AddButton(tr("Retrieve"), "retrieve", tr(kLater));
-    for (auto* later : {stats, retrieve}) later->setEnabled(false);
+    auto* stats =
+        AddButton(tr("Stats"), "stats", tr("Collect the selected product's stats from the download sites"));
+    auto* retrieve = AddButton(tr("Retrieve"), "retrieve",
+                               tr("Retrieve forgotten passwords of the selected product's accounts"));
     auto* productButtons = new QVBoxLayout;
     for (auto* b : {newProduct, importPad, importPadAddress, deleteProduct, editProduct})
         productButtons->addWidget(b);
@@ -136,6 +134,8 @@ ProductTab::ProductTab(Application& app, QWidget* parent) : QWidget(parent), app
     connect(newProduct, &QPushButton::clicked, this, &ProductTab::NewProduct);
     connect(deleteProduct, &QPushButton::clicked, this, &ProductTab::DeleteProduct);
     connect(editProduct, &QPushButton::clicked, this, &ProductTab::editRequested);
+    connect(stats, &QPushButton::clicked, this, &ProductTab::statsRequested);
+    connect(retrieve, &QPushButton::clicked, this, &ProductTab::retrieveRequested);
     connect(importCompany, &QPushButton::clicked, this, &ProductTab::ImportCompany);
     connect(importPad, &QPushButton::clicked, this, &ProductTab::ImportPad);
     connect(importPadAddress, &QPushButton::clicked, this, &ProductTab::ImportPadFromAddress);

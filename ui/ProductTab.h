@@ -68,6 +68,10 @@ signals:
     void statusChanged(const QString& text);
     // "Edit" (or a double click on a product): open the selected product.
     void editRequested();
+    // "Stats" and "Retrieve": the window's product stats and password
+    // retrieval commands, for the product selected in the list.
+    void statsRequested();
+    void retrieveRequested();
     // A new product was created and opened: show it for editing.
     void productCreated();
     // Import PAD left the imported product in the record.

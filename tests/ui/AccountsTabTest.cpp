@@ -506,6 +506,17 @@ void AccountsTabTest::retrieveCommandNeedsDatabaseAndProduct() {
     QVERIFY(s.Tab()->InRetrievalMode());
     QVERIFY(s.Tab()->RetrievalPanel()->isVisible());
     QTest::mouseClick(s.Tab()->CancelButton(), Qt::LeftButton);
+    QVERIFY(!s.Tab()->InRetrievalMode());
+
+    // "Retrieve" beside the product list is the same command.
+    s.ShowTab(MainWindow::kProductTab);
+    auto* button = s.window->findChild<QPushButton*>("retrieve");
+    QVERIFY(button && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(s.CurrentTab(), int(MainWindow::kAccountsTab));
+    QVERIFY(s.Tab()->InRetrievalMode());
+    QTest::mouseClick(s.Tab()->CancelButton(), Qt::LeftButton);
+    QVERIFY(messages.Texts().isEmpty());
 
     // Without a site database the update is offered; only Yes starts it.
     int updates = 0;

@@ -305,18 +305,27 @@ private slots:
 
     // The menu command on the Product page opens the product selected in the
     // list first.
+    // "Stats" beside the product list is the same command.
     void menuOnTheProductPageTakesTheSelectedProduct() {
-        StatsSession s;
-        QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
-        s.app->record.ClearProgramData();
-        QString title;
-        WhenDialog([&](QDialog* dialog) {
-            title = dialog->windowTitle();
-            dialog->reject();
-        });
-        s.window->CollectProductStats();
-        QCOMPARE(title, QString("Collect Product Stats - Quillon Demo"));
-        QCOMPARE(s.app->record.Program_Name, std::string("Quillon Demo"));
+        for (const bool button : {false, true}) {
+            StatsSession s;
+            QCOMPARE(s.CurrentTab(), int(MainWindow::kProductTab));
+            s.app->record.ClearProgramData();
+            QString title;
+            WhenDialog([&](QDialog* dialog) {
+                title = dialog->windowTitle();
+                dialog->reject();
+            });
+            if (button) {
+                auto* stats = s.window->findChild<QPushButton*>("stats");
+                QVERIFY(stats && stats->isEnabled());
+                QTest::mouseClick(stats, Qt::LeftButton);
+            } else {
+                s.window->CollectProductStats();
+            }
+            QCOMPARE(title, QString("Collect Product Stats - Quillon Demo"));
+            QCOMPARE(s.app->record.Program_Name, std::string("Quillon Demo"));
+        }
     }
 
     void emptySiteTableAsksForTheDatabase() {
