@@ -1,4 +1,5 @@
 #include "ui/AccountDialog.h"
+#include "ui/CodePageValidator.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -20,6 +21,7 @@ AccountDialog::AccountDialog(const QString& siteName, const QString& loginLabel,
     setWindowTitle(siteName);
     auto* heading = new QLabel(FromCodePage(AccountPanel::kDialogTitle), this);
     login_ = new QLineEdit(login, this);
+    CodePageValidator::Install(login_, tr("Login"));
     login_->setObjectName("accountDialogLogin");
     password_ = new PasswordField(this);
     password_->setObjectName("accountDialogPassword");

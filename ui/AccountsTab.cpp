@@ -1,4 +1,5 @@
 #include "ui/AccountsTab.h"
+#include "ui/CodePageValidator.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -101,8 +102,10 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     auto* defaultsBox = new QGroupBox(FromCodePage(AccountPanel::kDefaultsGroup), this);
     defaultsBox_ = defaultsBox;
     defaultLogin_ = new QLineEdit(defaultsBox);
+    CodePageValidator::Install(defaultLogin_, tr("Default login"));
     defaultLogin_->setObjectName("defaultLogin");
     defaultEMail_ = new QLineEdit(defaultsBox);
+    CodePageValidator::Install(defaultEMail_, tr("Default e-mail login"));
     defaultEMail_->setObjectName("defaultEMailLogin");
     defaultPassword_ = new PasswordField(defaultsBox);
     defaultPassword_->setObjectName("defaultPassword");
@@ -134,6 +137,7 @@ AccountsTab::AccountsTab(Application& app, QWidget* parent)
     siteBox_->setObjectName("sitePanel");
     loginLabel_ = new QLabel(FromCodePage(AccountPanel::kLoginLabel), siteBox_);
     login_ = new QLineEdit(siteBox_);
+    CodePageValidator::Install(login_, tr("Login"));
     login_->setObjectName("siteLogin");
     loginLabel_->setBuddy(login_);
     auto* passwordLabel = new QLabel(FromCodePage(AccountPanel::kPasswordLabel), siteBox_);

@@ -1,4 +1,5 @@
 #include "ui/NewPasswordsPage.h"
+#include "ui/CodePageValidator.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -40,8 +41,10 @@ NewPasswordsPage::NewPasswordsPage(QWidget* parent) : QWidget(parent) {
     auto* defaults = new QGroupBox(FromCodePage(AccountPanel::kDefaultsGroup).replace("&&", "&"), this);
     auto* defaultsForm = new QFormLayout(defaults);
     defaultLogin_ = new QLineEdit(defaults);
+    CodePageValidator::Install(defaultLogin_, tr("Default login"));
     defaultLogin_->setObjectName("newDefaultLogin");
     defaultEMail_ = new QLineEdit(defaults);
+    CodePageValidator::Install(defaultEMail_, tr("Default e-mail login"));
     defaultEMail_->setObjectName("newDefaultEMailLogin");
     defaultPassword_ = new PasswordField(defaults);
     defaultPassword_->setObjectName("newDefaultPassword");
@@ -68,6 +71,7 @@ NewPasswordsPage::NewPasswordsPage(QWidget* parent) : QWidget(parent) {
     auto* siteForm = new QFormLayout(siteBox_);
     loginLabel_ = new QLabel(FromCodePage(AccountPanel::kLoginLabel), siteBox_);
     login_ = new QLineEdit(siteBox_);
+    CodePageValidator::Install(login_, tr("Login"));
     login_->setObjectName("newSiteLogin");
     password_ = new PasswordField(siteBox_);
     password_->setObjectName("newSitePassword");

@@ -1,4 +1,5 @@
 #include "ui/PasswordField.h"
+#include "ui/CodePageValidator.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -9,6 +10,7 @@ namespace quillon {
 PasswordField::PasswordField(QWidget* parent) : QWidget(parent) {
     edit_ = new QLineEdit(this);
     edit_->setEchoMode(QLineEdit::Password);
+    CodePageValidator::Install(edit_, tr("Password"), true);
     show_ = new QToolButton(this);
     show_->setText(tr("Show"));
     show_->setToolTip(tr("Show the password"));

@@ -1,4 +1,5 @@
 #include "ui/SitePropertiesDialog.h"
+#include "ui/CodePageValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,8 +138,10 @@ QWidget* SitePropertiesDialog::BuildCategoryPage(const std::string& padSpecific)
     auto* account = new QGroupBox(tr("Login and Password"), page);
     auto* form = new QFormLayout(account);
     login_ = new QLineEdit(account);
+    CodePageValidator::Install(login_, tr("Login"));
     login_->setObjectName("loginEdit");
     password_ = new QLineEdit(account);
+    CodePageValidator::Install(password_, tr("Password"), true);
     password_->setObjectName("passwordEdit");
     password_->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     form->addRow(tr("Login:"), login_);

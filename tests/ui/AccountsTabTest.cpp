@@ -15,6 +15,7 @@
 #include "accounts/AccountStore.h"
 #include "ui/AccountDialog.h"
 #include "ui/AccountsTab.h"
+#include "ui/CodePageValidator.h"
 #include "ui/ErrorHint.h"
 #include "ui/PasswordField.h"
 #include "engine/PasswordRequester.h"
@@ -175,6 +176,20 @@ void AccountsTabTest::typingWritesTheRowAndApplySaves() {
     s.app->accounts.dirty = false;
     QTest::keyClicks(s.Tab()->LoginEdit(), "rocketman");
     QTest::keyClicks(s.Tab()->PasswordEdit()->Edit(), "liftoff99");
+    // A character the code page lacks is refused with a message naming it
+    // (never stored as "?"); a password's refusal does not show it.
+    for (QLineEdit* edit : {s.Tab()->LoginEdit(), s.Tab()->PasswordEdit()->Edit()}) {
+        const bool secret = edit != s.Tab()->LoginEdit();
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString::fromUtf8("\xD0\x96"),
+                            Qt::NoModifier);
+        QCOMPARE(edit->text(), secret ? QString("liftoff99") : QString("rocketman"));
+        const auto* validator = qobject_cast<const CodePageValidator*>(edit->validator());
+        QVERIFY(validator);
+        QVERIFY2(validator->LastRefusal().contains("cannot be stored in the code page"),
+                 qPrintable(validator->LastRefusal()));
+        QCOMPARE(validator->LastRefusal().contains(QString::fromUtf8("\xD0\x96")), !secret);
+        QCOMPARE(validator->LastRefusal().contains("U+0416"), !secret);
+    }
     // At once in the row and in the list, before any Apply.
     QCOMPARE(s.Rows()[size_t(login)].login, std::string("rocketman"));
     QCOMPARE(s.Rows()[size_t(login)].password, std::string("liftoff99"));
