@@ -1,4 +1,5 @@
 #include "ui/PadUploadWindow.h"
+#include "ui/CodePageValidator.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -57,15 +58,20 @@ PadUploadWindow::PadUploadWindow(Application& app, QWidget* parent)
     auto* group = new QGroupBox(Q(PadUpload::kSettingsGroup), fields_);
     remoteDir_ = new QLineEdit(group);
     remoteDir_->setObjectName("remoteDir");
+    CodePageValidator::Install(remoteDir_, tr("Remote folder"));
     host_ = new QLineEdit(group);
     host_->setObjectName("ftpHost");
+    CodePageValidator::Install(host_, tr("Host"));
     port_ = new QLineEdit(group);
     port_->setObjectName("ftpPort");
+    CodePageValidator::Install(port_, tr("Port"));
     port_->setMaximumWidth(90);
     user_ = new QLineEdit(group);
     user_->setObjectName("ftpUser");
+    CodePageValidator::Install(user_, tr("User name"));
     password_ = new QLineEdit(group);
     password_->setObjectName("ftpPassword");
+    CodePageValidator::Install(password_, tr("Password"), true);
     password_->setEchoMode(QLineEdit::Password);
     auto* form = new QFormLayout(group);
     form->addRow(Q(PadUpload::kHostLabel), host_);

@@ -1,4 +1,5 @@
 #include "ui/PreferencesDialog.h"
+#include "ui/CodePageValidator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,6 +123,7 @@ QLineEdit* PreferencesDialog::AddLine(const QString& name, bool password) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
     if (password) edit->setEchoMode(QLineEdit::Password);
+    CodePageValidator::Install(edit, password ? tr("The password") : tr("The setting"), password);
     return edit;
 }
 

@@ -169,6 +169,8 @@ void PadWindowsTest::buttonsAreAvailable() {
         {"importPad", "Import product information from PAD file"},
         {"createPad", "Create PAD file using Quillon"},
         {"uploadPad", "Upload PAD file to FTP"},
+        {"stats", "Collect the selected product's stats from the download sites"},
+        {"retrieve", "Retrieve forgotten passwords of the selected product's accounts"},
     };
     for (const auto& [name, tip] : buttons) {
         QPushButton* b = ButtonOf(s, name);

@@ -331,6 +331,23 @@ private slots:
             QCOMPARE(Line(&dialog, name)->echoMode(), QLineEdit::Normal);
     }
 
+    // A character the code page lacks never reaches Prefs.ini as "?": the
+    // field refuses it as it is typed.
+    void fieldsRefuseWhatTheCodePageCannotHold() {
+        Session s(true);
+        PreferencesDialog dialog(*s.app);
+        for (const char* name : {"smtpUser", "smtpPassword", "proxyServer"}) {
+            QLineEdit* edit = Line(&dialog, name);
+            edit->setText("ab");
+            edit->setCursorPosition(2);
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString::fromUtf8("\xD0\x96"),
+                                Qt::NoModifier);
+            QCOMPARE(edit->text(), QString("ab"));
+            QTest::keyClicks(edit, "c");
+            QCOMPARE(edit->text(), QString("abc"));
+        }
+    }
+
     void autodetectTakesTheProxyFromTheEnvironment() {
         Session s(true);
         ScopedEnv noAll("all_proxy", nullptr), noAllUpper("ALL_PROXY", nullptr);
