@@ -1,5 +1,4 @@
 #include "ui/AccountDialog.h"
-#include "ui/CodePageValidator.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/AccountPanel.h"
+#include "ui/CodePageValidator.h"
 #include "ui/PasswordField.h"
 #include "ui/QtText.h"
 

@@ -1,5 +1,4 @@
 #include "ui/AccountsTab.h"
-#include "ui/CodePageValidator.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -21,6 +20,7 @@
 #include "catalogue/ProductChecks.h"
 #include "engine/PasswordRequester.h"
 #include "ui/AccountDialog.h"
+#include "ui/CodePageValidator.h"
 #include "ui/ErrorHint.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PasswordField.h"

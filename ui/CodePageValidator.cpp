@@ -26,7 +26,6 @@ QValidator::State CodePageValidator::validate(QString& text, int&) const {
                               .arg(QString::fromStdString(CodePage::Current()));
     lastRefusal_ = refusal;
     QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), refusal, edit_);
-    emit const_cast<CodePageValidator*>(this)->refused(refusal);
     return Invalid;
 }
 

@@ -21,9 +21,6 @@ public:
     // The last refusal; empty while none has been made.
     QString LastRefusal() const { return lastRefusal_; }
 
-signals:
-    void refused(const QString& message);
-
 private:
     CodePageValidator(QLineEdit* edit, QString what, bool secret);
 

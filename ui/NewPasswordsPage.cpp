@@ -1,5 +1,4 @@
 #include "ui/NewPasswordsPage.h"
-#include "ui/CodePageValidator.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,6 +12,7 @@
 
 #include "accounts/AccountPanel.h"
 #include "ui/AccountDialog.h"
+#include "ui/CodePageValidator.h"
 #include "ui/PasswordField.h"
 #include "ui/QtText.h"
 

@@ -1,5 +1,4 @@
 #include "ui/PadUploadWindow.h"
-#include "ui/CodePageValidator.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -19,6 +18,7 @@
 #include "application/Application.h"
 #include "catalogue/PadUpload.h"
 #include "core/net/FtpClient.h"
+#include "ui/CodePageValidator.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtText.h"
 #include "ui/UiDispatcher.h"

@@ -1,9 +1,10 @@
 #include "ui/PasswordField.h"
-#include "ui/CodePageValidator.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include "ui/CodePageValidator.h"
 
 namespace quillon {
 

@@ -1,5 +1,4 @@
 #include "ui/PreferencesDialog.h"
-#include "ui/CodePageValidator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +23,7 @@
 #include "core/PreferencesValues.h"
 #include "core/net/HttpClient.h"
 #include "core/text/ProxyDiscovery.h"
+#include "ui/CodePageValidator.h"
 #include "ui/MessageBoxes.h"
 #include "ui/QtText.h"
 

@@ -1,5 +1,4 @@
 #include "ui/SitePropertiesDialog.h"
-#include "ui/CodePageValidator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "sites/SiteTable.h"
+#include "ui/CodePageValidator.h"
 #include "ui/QtText.h"
 
 namespace quillon {
